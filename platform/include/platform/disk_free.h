@@ -1,0 +1,28 @@
+// Free-space figures of a drive, as DOS reports them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace platform {
+
+struct DiskFree {
+    uint16_t availableClusters = 0;
+    uint16_t totalClusters = 0;
+    uint16_t bytesPerSector = 0;
+    uint16_t sectorsPerCluster = 0xFFFF;  // 0xFFFF: invalid drive
+};
+
+// driveNumber: 0 the current drive, 1 A, 2 B, ... Derived from statvfs with
+// 512-byte sectors and 64 sectors per cluster, clusters capped at 65535 (so a
+// large drive reports just under 2 GiB). An unmapped or unreachable drive
+// reports sectorsPerCluster 0xFFFF.
+DiskFree GetDiskFree(unsigned driveNumber);
+
+// Replaces the figures for tests: while set, GetDiskFree asks the provider
+// first and uses its answer when it gives one. Pass an empty function to clear.
+using DiskFreeProvider = std::function<std::optional<DiskFree>(unsigned driveNumber)>;
+void SetDiskFreeProvider(DiskFreeProvider provider);
+
+}  // namespace platform

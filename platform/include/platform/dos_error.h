@@ -1,0 +1,25 @@
+// DOS error numbers, the vocabulary in which file failures are reported upward.
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+inline constexpr uint16_t kDosFileNotFound = 2;
+inline constexpr uint16_t kDosPathNotFound = 3;
+inline constexpr uint16_t kDosTooManyOpenFiles = 4;
+inline constexpr uint16_t kDosAccessDenied = 5;
+inline constexpr uint16_t kDosInvalidHandle = 6;
+inline constexpr uint16_t kDosNotEnoughMemory = 8;
+inline constexpr uint16_t kDosInvalidDrive = 15;
+inline constexpr uint16_t kDosNoMoreFiles = 18;
+inline constexpr uint16_t kDosWriteProtect = 19;
+inline constexpr uint16_t kDosGeneralFailure = 31;
+inline constexpr uint16_t kDosDiskFull = 39;
+inline constexpr uint16_t kDosFileExists = 80;
+inline constexpr uint16_t kDosInvalidParameter = 87;
+
+// Maps an errno value to its DOS error number (0 for 0, 31 for anything unlisted).
+uint16_t DosErrorFromErrno(int err) noexcept;
+
+}  // namespace platform

@@ -1,0 +1,69 @@
+// Drives: the letter table, the current drive, the per-drive current directories
+// and the resolution of DOS paths to host paths.
+//
+// Drive numbers here count from 0 (A) to 25 (Z). The table and the current
+// directories are process-wide, as they are on DOS; the real working directory
+// of the process is never changed.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr int kDriveCount = 26;
+
+// Host directory of each drive letter; an empty text means "not mapped".
+// Roots are absolute and carry no trailing '/' (except "/" itself).
+struct DriveTable {
+    std::array<std::string, kDriveCount> roots;
+};
+
+// Parses "X=/dir;Y=/other" (letters in either case). An empty text gives the
+// default table C=/. On bad syntax returns nullopt and describes why in *error.
+std::optional<DriveTable> ParseDriveTable(std::string_view spec, std::string* error = nullptr);
+
+// Installs a table and resets the current drive and directories: the current
+// drive becomes the mapped drive whose directory holds the process's working
+// directory (deepest match), with that directory current; otherwise C: if
+// mapped, else the lowest mapped letter, at its root.
+void SetDriveTable(const DriveTable& table);
+
+// The table in force. On first use it is read from KWDLL_DRIVES (C=/ when unset
+// or empty; an unparsable value gives an empty table).
+const DriveTable& GetDriveTable();
+
+// Reads KWDLL_DRIVES again and installs it. False (table unchanged) on bad syntax.
+bool ReloadDriveTableFromEnvironment(std::string* error = nullptr);
+
+bool IsDriveMapped(int drive) noexcept;
+int GetCurrentDrive();
+// Selects a mapped drive; an unmapped one leaves the current drive unchanged.
+bool SelectDrive(int drive);
+
+// Current directory of a drive in DOS form: "C:\" or "C:\WORK\SUB" (upper-case
+// letter). nullopt for an unmapped drive.
+std::optional<std::string> GetCurrentDirectory(int drive);
+
+// A resolved DOS path.
+struct ResolvedPath {
+    int drive = 0;
+    std::string dos;   // full DOS form, "C:\WORK\Report.doc", with the on-disk case
+    std::string host;  // the host path it stands for
+};
+
+// Resolves a DOS path ('\' and '/' both separate) against its drive or the
+// current drive and that drive's current directory. "." and ".." resolve by
+// name and never climb above the drive's root. Each component is looked up as
+// written, then case-insensitively (ASCII); components that do not exist keep
+// the case given. nullopt for an empty path or an unmapped drive.
+std::optional<ResolvedPath> ResolvePath(std::string_view path);
+
+// The DOS path of a host path inside a mapped drive (the deepest mapping wins),
+// or nullopt when no drive holds it.
+std::optional<std::string> DosPathOfHostPath(std::string_view hostPath);
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+// Buffered file streams with the DOS modes r, w, +, b and t.
+//
+// Text mode really translates: CR LF reads as LF, LF writes as CR LF, and
+// Ctrl-Z ends the file on reading. Sizes and positions are 64-bit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/packed_date.h"
+
+namespace platform {
+
+class Stream {
+public:
+    // Opens a DOS path. mode: "r", "w", optionally "+", optionally "b" or "t"
+    // (text is the default). Returns null on failure with the DOS error in *error.
+    static std::unique_ptr<Stream> Open(std::string_view path, std::string_view mode,
+                                        uint16_t* error = nullptr);
+    virtual ~Stream() = default;
+
+    // Buffered I/O. Read returns the bytes delivered (short at end of file or on
+    // error); Write returns the bytes accepted.
+    virtual size_t Read(void* buffer, size_t size) = 0;
+    virtual size_t Write(const void* buffer, size_t size) = 0;
+    virtual int GetChar() = 0;  // -1 at end of file or on error
+    virtual bool Seek(int64_t offset, int whence) = 0;  // SEEK_SET, SEEK_CUR, SEEK_END
+    virtual int64_t Tell() = 0;
+    virtual bool AtEnd() const = 0;
+    virtual bool HasError() const = 0;
+    virtual bool Flush() = 0;
+    // Flushes and closes; 0 or a DOS error. Further calls fail.
+    virtual uint16_t Close() = 0;
+
+    // Direct block I/O on the file itself, at the file's own position, past the
+    // stream's buffer (as a read on the stream's descriptor would). Returns the
+    // byte count, or -1 on error.
+    virtual int64_t ReadDirect(void* buffer, size_t size) = 0;
+    virtual int64_t WriteDirect(const void* buffer, size_t size) = 0;
+
+    // The open file's packed date and time; setting one flushes pending output
+    // first so that the stamp stays.
+    virtual uint16_t GetDateTime(PackedDateTime& stamp) = 0;
+    virtual uint16_t SetDateTime(PackedDateTime stamp) = 0;
+};
+
+}  // namespace platform
