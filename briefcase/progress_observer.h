@@ -1,0 +1,27 @@
+// Progress of long operations, for interactive hosts.
+//
+// The observer is an internal hook: the exports neither set nor change it, and
+// with no observer set the operations behave exactly as without this header.
+// A host that wants progress (the briefcase command) sets one around a call.
+#pragma once
+
+#include <cstdint>
+
+namespace kwdll {
+
+class ProgressObserver {
+public:
+    virtual ~ProgressObserver() = default;
+
+    // A single file is being copied or verified: bytes done of total.
+    virtual void OnFileBytes(const char* /*path*/, uint64_t /*done*/, uint64_t /*total*/) {}
+
+    // A tree walk finished one file with the given status code.
+    virtual void OnTreeFile(const char* /*officePath*/, uint64_t /*size*/, uint16_t /*status*/) {}
+};
+
+// Sets the observer (nullptr clears it) and returns the previous one.
+ProgressObserver* SetProgressObserver(ProgressObserver* observer) noexcept;
+ProgressObserver* GetProgressObserver() noexcept;
+
+}  // namespace kwdll
