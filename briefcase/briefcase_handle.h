@@ -1,0 +1,57 @@
+// The briefcase handle: the root of a briefcase, its inventory list, and the
+// mapping between office paths and briefcase paths.
+//
+// Layout: an office file C:\WORK\REPORT.DOC has its copy at
+// ROOT\C\WORK\REPORT.DOC. Names are kept whole (never cut to 8.3), so two
+// office files never share one briefcase copy.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "briefcase/path_text.h"
+
+namespace kwdll {
+
+struct InventoryEntry;
+
+class Briefcase {
+  public:
+    // Drops one trailing backslash from the host's own text (the host sees its
+    // buffer changed) and takes the result as the root. A null text is taken
+    // as empty. A root longer than 79 characters is not taken: the handle is
+    // then invalid, holds an empty root and every mapping refuses.
+    explicit Briefcase(char* hostRoot) noexcept;
+
+    Briefcase(const Briefcase&) = delete;
+    Briefcase& operator=(const Briefcase&) = delete;
+
+    const char* Root() const noexcept { return root_; }
+    // False when the root given was too long to hold.
+    bool IsValid() const noexcept { return valid_; }
+
+    // ROOT\<first character of the office path><directory part, less one
+    // trailing backslash>. nullopt when the handle is invalid, the office path
+    // is empty or longer than 255, or the result would exceed 255 characters.
+    std::optional<std::string> BriefcaseDirectoryOf(std::string_view officePath) const;
+    // BriefcaseDirectoryOf less one more trailing backslash, then "\", the base
+    // name and the extension. nullopt under the same conditions.
+    std::optional<std::string> BriefcasePathOf(std::string_view officePath) const;
+    // Drops the first two pieces of a briefcase path (the root), takes the third
+    // as the drive letter and gives "<third>:\<rest>". The root is not
+    // consulted. nullopt for a path with fewer than three pieces or longer than
+    // 255 characters.
+    std::optional<std::string> OfficePathOf(std::string_view briefcasePath) const;
+
+    // The inventory list (first and last record), built and freed by the
+    // inventory and reconciliation walks. Both null for a new handle.
+    InventoryEntry* inventoryHead = nullptr;
+    InventoryEntry* inventoryTail = nullptr;
+
+  private:
+    char root_[kMaxRootLength + 1] = {};
+    bool valid_ = true;
+};
+
+}  // namespace kwdll

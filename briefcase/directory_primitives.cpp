@@ -1,0 +1,90 @@
+#include "briefcase/directory_primitives.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "briefcase/path_text.h"
+#include "briefcase/status_codes.h"
+#include "platform/directory.h"
+#include "platform/drives.h"
+#include "platform/path_split.h"
+
+namespace kwdll {
+
+namespace {
+
+bool HasDrivePrefix(std::string_view path) noexcept {
+    return path.size() >= 2 && path[1] == ':';
+}
+
+bool IsSeparator(char c) noexcept {
+    return c == '\\' || c == '/';
+}
+
+// Pieces between separators; runs of separators give no empty piece.
+std::vector<std::string_view> SplitPieces(std::string_view text) {
+    std::vector<std::string_view> pieces;
+    size_t position = 0;
+    while (position < text.size()) {
+        while (position < text.size() && IsSeparator(text[position])) ++position;
+        const size_t start = position;
+        while (position < text.size() && !IsSeparator(text[position])) ++position;
+        if (position > start) pieces.push_back(text.substr(start, position - start));
+    }
+    return pieces;
+}
+
+}  // namespace
+
+uint16_t EnterDirectory(std::string_view path) {
+    if (HasDrivePrefix(path)) {
+        const char letter = path[0];
+        if (letter < 'A' || letter > 'Z') return kStatusBadParameter;
+        platform::SelectDrive(letter - 'A');
+    }
+    return platform::ChangeDirectory(path) == 0 ? kStatusSuccess : kStatusBadParameter;
+}
+
+uint16_t DeleteDirectory(std::string_view path) {
+    return platform::RemoveDirectory(path) == 0 ? kStatusSuccess : kStatusBadParameter;
+}
+
+uint16_t MakeDirectoryPath(std::string_view path) {
+    if (path.size() > kMaxPathLength) return kStatusBadFileName;
+    const std::optional<std::string> saved =
+        platform::GetCurrentDirectory(platform::GetCurrentDrive());
+
+    std::string_view rest = path;
+    bool placed = true;
+    if (HasDrivePrefix(path)) {
+        // The drive letter in either case; the first piece (everything before
+        // the first separator) is dropped and creation starts at the root. An
+        // unusable drive creates nothing, rather than creating the pieces on
+        // whichever drive happens to be current.
+        const char letter = path[0] >= 'a' && path[0] <= 'z' ? path[0] - 'a' + 'A' : path[0];
+        const size_t separator = path.find_first_of("\\/");
+        rest = separator == std::string_view::npos ? std::string_view() : path.substr(separator);
+        placed = letter >= 'A' && letter <= 'Z' && platform::SelectDrive(letter - 'A') &&
+                 platform::ChangeDirectory("\\") == 0;
+    }
+    if (placed) {
+        for (std::string_view piece : SplitPieces(rest)) {
+            // An existing piece is simply entered. A piece that can be neither
+            // created nor entered ends the walk: the pieces after it would
+            // otherwise land in the wrong directory.
+            platform::MakeDirectory(piece);
+            if (platform::ChangeDirectory(piece) != 0) break;
+        }
+    }
+    if (saved) EnterDirectory(*saved);
+    return kStatusSuccess;
+}
+
+uint16_t CreateDirectoryOf(std::string_view path) {
+    if (path.size() > kMaxPathLength) return kStatusBadFileName;
+    const platform::PathParts parts = platform::SplitPath(path);
+    return MakeDirectoryPath(parts.drive + parts.directory);
+}
+
+}  // namespace kwdll

@@ -1,0 +1,36 @@
+// Directory primitives on the process-wide current drive and directories, and
+// the operations behind KWCREATEDIRECTORY, KWREMOVEDIRECTORY and
+// KWDISKSPACEFREE. None of them touches the last status.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace kwdll {
+
+// Selects the drive when the path has a prefix (upper-case A-Z only; anything
+// else is refused with 7 and nothing changes), then makes the whole path the
+// current directory. 0, or 7. A failed change leaves the drive selected.
+uint16_t EnterDirectory(std::string_view path);
+
+// Removes one empty directory. 0, or 7.
+uint16_t DeleteDirectory(std::string_view path);
+
+// Creates every directory along the path, one level at a time, from the root
+// of the named drive (with a drive prefix; the first piece, everything before
+// the first backslash, is dropped) or from the current directory (without).
+// Runs of separators count as one. Stops at the first piece that can be neither
+// created nor entered. Makes the saved current directory (and its drive)
+// current again. 0; 1 for a path longer than 255 characters (nothing done).
+uint16_t MakeDirectoryPath(std::string_view path);
+
+// KWCREATEDIRECTORY: MakeDirectoryPath on the drive and directory part of the
+// path (the directory that would hold the named file).
+uint16_t CreateDirectoryOf(std::string_view path);
+
+// KWDISKSPACEFREE: free bytes on the drive named by the first character
+// (either case), as the 32-bit unsigned product available clusters x bytes per
+// sector x sectors per cluster; 0 for an invalid drive or an empty text.
+uint32_t DiskSpaceFree(std::string_view path);
+
+}  // namespace kwdll

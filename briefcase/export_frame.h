@@ -1,0 +1,36 @@
+// The frame shared by the exports: the three result tables of the
+// status-mapping exports, and a guard for the C arguments.
+//
+// Exports are defined in exports_*.cpp inside extern "C" { } after including
+// "kwdll.h", whose declarations carry default visibility; the version script
+// kwdll.map decides what leaves the library. A status-mapping export reads:
+//
+//     uint16_t KWADDFILE(char* root, const char* officeFile) {
+//         kwdll::Briefcase handle(root);
+//         return kwdll::StoreAndMap(kwdll::AddFile(handle, ...), kwdll::ResultTable::Add);
+//     }
+#pragma once
+
+#include <cstdint>
+
+namespace kwdll {
+
+enum class ResultTable {
+    Add,      // KWADDFILE, KWADDFILETRUE
+    Return,   // KWRETURNFILE, KWRETURNFILETRUE
+    Compare,  // KWCOMPAREFILES
+};
+
+// Translates an internal status code into the export value of a table.
+uint16_t MapStatus(uint16_t code, ResultTable table) noexcept;
+
+// Steps 3 and 4 of a status-mapping export: stores the code as the last status
+// and returns its export value.
+uint16_t StoreAndMap(uint16_t code, ResultTable table) noexcept;
+
+// A host may pass a null pointer; it is taken as an empty text.
+inline const char* TextArgument(const char* text) noexcept {
+    return text ? text : "";
+}
+
+}  // namespace kwdll

@@ -1,0 +1,21 @@
+// Exports over the directory primitives and the free-space query. They build
+// no briefcase handle and leave the last status alone.
+#include "briefcase/directory_primitives.h"
+#include "briefcase/export_frame.h"
+#include "kwdll.h"
+
+extern "C" {
+
+uint16_t KWCREATEDIRECTORY(const char* path) {
+    return kwdll::CreateDirectoryOf(kwdll::TextArgument(path));
+}
+
+uint16_t KWREMOVEDIRECTORY(const char* directoryPath) {
+    return kwdll::DeleteDirectory(kwdll::TextArgument(directoryPath));
+}
+
+uint32_t KWDISKSPACEFREE(const char* path) {
+    return kwdll::DiskSpaceFree(kwdll::TextArgument(path));
+}
+
+}  // extern "C"

@@ -1,0 +1,135 @@
+#include "briefcase/tracked_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "briefcase/library_state.h"
+#include "briefcase/status_codes.h"
+#include "platform/directory.h"
+
+namespace kwdll {
+
+namespace {
+
+// Copies a text into a fixed field; false when it does not fit.
+bool CopyField(char* field, size_t capacity, std::string_view text) noexcept {
+    if (text.size() >= capacity || text.find('\0') != std::string_view::npos) return false;
+    std::memcpy(field, text.data(), text.size());
+    field[text.size()] = '\0';
+    return true;
+}
+
+}  // namespace
+
+TrackedFile::TrackedFile() noexcept {
+    Clear();
+}
+
+TrackedFile::~TrackedFile() {
+    if (openFlag_ != 0 && stream_) stream_->Close();
+}
+
+void TrackedFile::Clear() noexcept {
+    openFlag_ = 0;
+    name_[0] = '\0';
+    stream_.reset();
+}
+
+uint16_t TrackedFile::Open(std::string_view path, std::string_view mode) {
+    // A path or mode that does not fit its field is refused like a file that
+    // cannot be opened: nothing is cut.
+    char name[kNameCapacity];
+    char modeText[kModeCapacity];
+    if (!CopyField(name, sizeof name, path) || !CopyField(modeText, sizeof modeText, mode)) {
+        Clear();
+        return kStatusBadFileName;
+    }
+    stream_ = platform::Stream::Open(path, mode);
+    if (!stream_) {
+        Clear();
+        return kStatusBadFileName;
+    }
+    openFlag_ = 1;
+    std::memcpy(name_, name, sizeof name);
+
+    platform::PackedDateTime stamp;
+    if (stream_->GetDateTime(stamp) == 0) {
+        date_ = stamp.date;
+        time_ = stamp.time;
+    }
+    const int64_t position = stream_->Tell();
+    stream_->Seek(0, SEEK_END);
+    size_ = stream_->Tell();
+    stream_->Seek(position, SEEK_SET);
+
+    std::memcpy(mode_, modeText, sizeof modeText);
+    return kStatusSuccess;
+}
+
+uint16_t TrackedFile::Reopen() {
+    if (openFlag_ != 0 && stream_) stream_->Close();
+    stream_ = platform::Stream::Open(name_, mode_);
+    if (!stream_) {
+        Clear();
+        return kStatusBadFileName;
+    }
+    openFlag_ = 1;
+    return kStatusSuccess;
+}
+
+uint16_t TrackedFile::Rewind() {
+    if (stream_) stream_->Seek(0, SEEK_SET);
+    return kStatusSuccess;
+}
+
+uint16_t TrackedFile::Close() {
+    if (openFlag_ == 0) return kStatusFileNotOpen;
+    if (stream_) stream_->Close();
+    stream_.reset();
+    openFlag_ = 0;
+    return kStatusSuccess;
+}
+
+uint16_t TrackedFile::ReadLine() {
+    if (openFlag_ == 0 || !stream_) return kStatusFileNotOpen;
+    // Read into a scratch line first: at end of file the buffer keeps the
+    // previous line.
+    char piece[kLineCapacity];
+    size_t stored = 0;
+    while (stored < kLineCapacity - 1) {
+        const int c = stream_->GetChar();
+        if (c < 0) break;
+        piece[stored++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    if (stream_->HasError()) return kStatusAtEndOfFile;
+    if (stored == 0) return kStatusAtEndOfFile;
+    std::memcpy(line_, piece, stored);
+    line_[stored] = '\0';
+    return kStatusSuccess;
+}
+
+uint16_t TrackedFile::Write(const void* block, uint16_t length) {
+    const bool whole = stream_ && stream_->Write(block, length) == length;
+    SetLastStatus(whole ? 1 : 0);
+    return whole ? kStatusSuccess : kStatusErrorWriting;
+}
+
+uint16_t TrackedFile::CloseAndDelete() {
+    if (stream_) stream_->Close();
+    stream_.reset();
+    const bool deleted = name_[0] != '\0' && platform::DeleteFile(name_) == 0;
+    const uint16_t outcome = deleted ? kStatusSuccess : kStatusFailure;
+    SetLastStatus(outcome);
+    Clear();
+    return outcome;
+}
+
+uint16_t TrackedFile::Exists(std::string_view path) {
+    std::unique_ptr<platform::Stream> stream = platform::Stream::Open(path, "rt");
+    if (!stream) return 0;
+    stream->Close();
+    return 1;
+}
+
+}  // namespace kwdll

@@ -1,0 +1,86 @@
+// TrackedFile: one file on disk with the name, packed date and time, size and
+// mode recorded when it was opened, so that it can later be compared, copied,
+// opened again, read line by line or deleted by that name.
+//
+// Tracked files live in storage local to one operation. The object owns its
+// stream; after Close, CloseAndDelete or a failed Open/Reopen it holds none.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "platform/stream.h"
+
+namespace kwdll {
+
+class TrackedFile {
+  public:
+    static constexpr size_t kLineCapacity = 255;  // 254 characters and the NUL
+    static constexpr size_t kNameCapacity = 255;  // 254 characters and the NUL
+    static constexpr size_t kModeCapacity = 5;    // 4 characters and the NUL
+
+    TrackedFile() noexcept;
+    ~TrackedFile();
+    TrackedFile(const TrackedFile&) = delete;
+    TrackedFile& operator=(const TrackedFile&) = delete;
+
+    // Opens a buffered stream with a mode of "r"/"w", "+", "b"/"t" and records
+    // the name, date, time and size. 0, or 1 when the file cannot be opened (or
+    // the path or mode does not fit its field); the object is then cleared.
+    uint16_t Open(std::string_view path, std::string_view mode);
+    // Opens the recorded name with the recorded mode again, at the start of the
+    // file; date, time and size are not read again. 0 or 1 (object cleared).
+    uint16_t Reopen();
+    // Moves the stream to the start of the file. 0.
+    uint16_t Rewind();
+    // 0, or 3 when no stream is open.
+    uint16_t Close();
+    // Reads up to a newline (kept) or 254 characters into the line buffer.
+    // 0; 2 at end of file (the buffer keeps the last line) or on a read error;
+    // 3 when no stream is open.
+    uint16_t ReadLine();
+    // Writes the block whole; stores 1 (written) or 0 in the last status.
+    // 0, or 4 when the block was not written whole.
+    uint16_t Write(const void* block, uint16_t length);
+    // Closes any stream, deletes the recorded name, stores 0 or 0xFFFF in the
+    // last status and clears the object. 0 when deleted, else 0xFFFF.
+    uint16_t CloseAndDelete();
+    // 1 when the path can be opened for reading as text, else 0. Uses no field.
+    static uint16_t Exists(std::string_view path);
+
+    // Byte-for-byte comparison with another file through the two transfer
+    // buffers: 0 same, 6 different, 1 when a file cannot be opened. Leaves an
+    // open stream open at its former position, a closed object closed.
+    uint16_t CompareContents(std::string_view otherPath);
+    // Copies the file by its recorded name to the target through the first
+    // transfer buffer and gives the target the source's date and time:
+    // 0, 1 (source or target cannot be opened), 19 (short write), 20 (write failed).
+    uint16_t CopyTo(std::string_view targetPath);
+
+    bool IsOpen() const noexcept { return openFlag_ != 0; }
+    const char* Line() const noexcept { return line_; }
+    uint16_t Time() const noexcept { return time_; }
+    uint16_t Date() const noexcept { return date_; }
+    // 64-bit: files of 2 GiB and more are ordinary on the hosts we run on.
+    int64_t Size() const noexcept { return size_; }
+    const char* Name() const noexcept { return name_; }
+    const char* Mode() const noexcept { return mode_; }
+    // The open stream, or null.
+    platform::Stream* GetStream() const noexcept { return stream_.get(); }
+
+  private:
+    // Open flag 0, name empty, no stream; line, date, time, size and mode stay.
+    void Clear() noexcept;
+
+    uint16_t openFlag_ = 0;
+    char line_[kLineCapacity] = {};
+    uint16_t time_ = 0;
+    uint16_t date_ = 0;
+    int64_t size_ = 0;
+    char name_[kNameCapacity] = {};
+    std::unique_ptr<platform::Stream> stream_;
+    char mode_[kModeCapacity] = {};
+};
+
+}  // namespace kwdll
