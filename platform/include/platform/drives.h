@@ -60,7 +60,15 @@ struct ResolvedPath {
 // name and never climb above the drive's root. Each component is looked up as
 // written, then case-insensitively (ASCII); components that do not exist keep
 // the case given. nullopt for an empty path or an unmapped drive.
+//
+// Symbolic links: a component that is a symbolic link is followed only when
+// its target lies inside the drive's host directory; one that leads outside
+// (or nowhere) makes the path fail, so no DOS path reaches past its drive.
 std::optional<ResolvedPath> ResolvePath(std::string_view path);
+// The same, with the reason for a nullopt as a DOS error number in *error:
+// 15 an unmapped or invalid drive, 3 an empty path or one holding a NUL,
+// 5 a symbolic link leading outside the drive. *error is 0 on success.
+std::optional<ResolvedPath> ResolvePath(std::string_view path, uint16_t* error);
 
 // The DOS path of a host path inside a mapped drive (the deepest mapping wins),
 // or nullopt when no drive holds it.

@@ -1,0 +1,31 @@
+// Internal: the attribute byte of a host entry, shared by the attribute
+// services and the directory search.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string_view>
+
+namespace platform::detail {
+
+// What the entry's type, mode and name say: 0x10 directory, 0x20 regular
+// file, 0x01 when the owner's write bit is clear, 0x02 for a name starting
+// with a dot ("." and ".." excepted).
+uint8_t NaturalAttributes(const struct stat& st, std::string_view name) noexcept;
+
+// Result of reading user.DOSATTRIB.
+enum class DosAttribRead { kPresent, kAbsent, kUnsupported };
+
+// Reads user.DOSATTRIB ("0x22": text, hexadecimal) of a host path, following
+// symbolic links. Text that does not parse counts as absent.
+DosAttribRead ReadDosAttrib(const char* hostPath, uint8_t& value) noexcept;
+
+// The natural attributes with hidden, system and archive taken from
+// user.DOSATTRIB where present.
+uint8_t MergeDosAttrib(uint8_t natural, uint8_t stored) noexcept;
+
+// The name part of a host path ("/a/b" -> "b", "/" -> "").
+std::string_view HostBaseName(std::string_view hostPath) noexcept;
+
+}  // namespace platform::detail

@@ -1,0 +1,42 @@
+// Internal: the process-wide drive state behind drives.h (the table, the real
+// paths of its roots, the current drive and each drive's current directory).
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/drives.h"
+
+namespace platform::detail {
+
+struct DriveState {
+    DriveTable table;
+    // realpath() of each root (the root itself when it cannot be resolved);
+    // symbolic links inside a drive must lead below this.
+    std::array<std::string, kDriveCount> realRoots;
+    int current = 2;  // C:
+    // Current directory below the root in DOS form without a leading
+    // separator ("" for the root, "WORK\SUB"), in the case found on disk.
+    std::array<std::string, kDriveCount> currentDirs;
+};
+
+// The state, loading the table from the environment on first use.
+DriveState& State();
+
+// True when drive is 0..25 and mapped.
+bool Mapped(const DriveState& state, int drive) noexcept;
+
+}  // namespace platform::detail
+
+namespace platform::detail {
+
+// The DOS path of an absolute, already normalised host path (deepest mapping
+// wins), or nullopt when no drive holds it.
+std::optional<std::string> DosPathOfAbsoluteHostPath(std::string_view hostPath);
+
+// True when realpath(hostPath) lies at or below the drive's real root.
+bool StaysInsideDrive(const DriveState& state, int drive, const std::string& hostPath);
+
+}  // namespace platform::detail

@@ -1,0 +1,119 @@
+// Attribute bytes and stamps of host paths: owner write bit, dot names and the
+// user.DOSATTRIB extended attribute.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "attribute_bits.h"
+#include "platform/attributes.h"
+#include "platform/directory.h"
+#include "platform/dos_error.h"
+#include "platform/packed_date.h"
+
+namespace platform {
+
+namespace detail {
+
+namespace {
+constexpr const char* kDosAttribName = "user.DOSATTRIB";
+constexpr uint8_t kStoredBits = kAttrHidden | kAttrSystem | kAttrArchive;
+}  // namespace
+
+uint8_t NaturalAttributes(const struct stat& st, std::string_view name) noexcept {
+    uint8_t attributes = 0;
+    if (S_ISDIR(st.st_mode)) attributes |= kAttrDirectory;
+    if (S_ISREG(st.st_mode)) attributes |= kAttrArchive;
+    if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+    if (!name.empty() && name.front() == '.' && name != "." && name != "..")
+        attributes |= kAttrHidden;
+    return attributes;
+}
+
+DosAttribRead ReadDosAttrib(const char* hostPath, uint8_t& value) noexcept {
+    char text[64];
+    const ssize_t length = ::getxattr(hostPath, kDosAttribName, text, sizeof text - 1);
+    if (length < 0) {
+        if (errno == ENOTSUP) return DosAttribRead::kUnsupported;
+        return DosAttribRead::kAbsent;  // ENODATA, ERANGE (not our text), gone meanwhile
+    }
+    // Some writers store the text with a terminating NUL; a binary record
+    // (other tools' format) does not start with "0x" and is ignored.
+    size_t end = static_cast<size_t>(length);
+    while (end > 0 && text[end - 1] == '\0') --end;
+    if (end < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
+        return DosAttribRead::kAbsent;
+    unsigned parsed = 0;
+    for (size_t i = 2; i < end; ++i) {
+        const char c = text[i];
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else {
+            return DosAttribRead::kAbsent;
+        }
+        parsed = (parsed << 4) | digit;
+        if (parsed > 0xFFFF) return DosAttribRead::kAbsent;
+    }
+    value = static_cast<uint8_t>(parsed & 0xFF);
+    return DosAttribRead::kPresent;
+}
+
+uint8_t MergeDosAttrib(uint8_t natural, uint8_t stored) noexcept {
+    return static_cast<uint8_t>((natural & ~kStoredBits) | (stored & kStoredBits));
+}
+
+std::string_view HostBaseName(std::string_view hostPath) noexcept {
+    while (hostPath.size() > 1 && hostPath.back() == '/') hostPath.remove_suffix(1);
+    const size_t slash = hostPath.rfind('/');
+    return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+}  // namespace detail
+
+uint16_t GetHostAttributes(const std::string& hostPath, uint8_t& attributes) {
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0) return DosErrorFromErrno(errno);
+    attributes = detail::NaturalAttributes(st, detail::HostBaseName(hostPath));
+    uint8_t stored = 0;
+    if (detail::ReadDosAttrib(hostPath.c_str(), stored) == detail::DosAttribRead::kPresent)
+        attributes = detail::MergeDosAttrib(attributes, stored);
+    return 0;
+}
+
+uint16_t SetHostAttributes(const std::string& hostPath, uint8_t attributes) {
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0) return DosErrorFromErrno(errno);
+    const mode_t mode = (attributes & kAttrReadOnly) != 0 ? (st.st_mode & ~mode_t{S_IWUSR})
+                                                          : (st.st_mode | S_IWUSR);
+    if ((mode & 07777) != (st.st_mode & 07777) && ::chmod(hostPath.c_str(), mode & 07777) != 0)
+        return DosErrorFromErrno(errno);
+    // Hidden, system and archive go to user.DOSATTRIB. When they are what the
+    // name and type give anyway, the record is removed rather than written, so
+    // plain files carry no extended attribute. Refusals are silent by design.
+    const uint8_t natural = detail::NaturalAttributes(st, detail::HostBaseName(hostPath));
+    const uint8_t wanted = detail::MergeDosAttrib(natural, attributes);
+    if (wanted == natural) {
+        ::removexattr(hostPath.c_str(), detail::kDosAttribName);
+    } else {
+        char text[8];
+        const int length = std::snprintf(text, sizeof text, "0x%x",
+                                         static_cast<unsigned>(wanted & ~kAttrReadOnly));
+        ::setxattr(hostPath.c_str(), detail::kDosAttribName, text, static_cast<size_t>(length), 0);
+    }
+    return 0;
+}
+
+uint16_t SetHostDateTime(const std::string& hostPath, uint16_t date, uint16_t time) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {UnpackTime(PackedDateTime{date, time}), 0}};
+    if (::utimensat(AT_FDCWD, hostPath.c_str(), times, 0) != 0) return DosErrorFromErrno(errno);
+    return 0;
+}
+
+}  // namespace platform
