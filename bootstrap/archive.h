@@ -1,0 +1,107 @@
+// The installer archive: a header ("ARCV") at the start of the first volume
+// file, then chunks ("CHNK") of stored or LZHUF-compressed data, possibly over
+// several volume files, with a CRC-32 check value and the file's size, date,
+// time and attribute byte. ExtractArchive turns one archive into one file.
+#pragma once
+
+#include <cstdint>
+
+#include "bootstrap/block_callback.h"
+#include "bootstrap/dos_file.h"
+
+namespace bootstrap {
+
+inline constexpr uint16_t kArchiveVersion = 0x0100;
+inline constexpr uint32_t kArchiveCompressed = 0x40;  // flags bit: every chunk is LZHUF
+inline constexpr uint32_t kArchiveRejectedFlags = 0xFFFFFFFFu;
+inline constexpr uint32_t kChunkRejectedKind = 0xFFFFFFFFu;
+inline constexpr uint32_t kArchiveFixedHeaderSize = 47;  // plus the name's length
+inline constexpr uint32_t kChunkHeaderSize = 16;
+inline constexpr uint16_t kStoredCopyBufferSize = 16384;
+inline constexpr uint16_t kVolumePathSize = 256;
+
+// Chunk kinds: 0 and 3 end the archive, 1 and 2 end the volume file, any other
+// value (except the rejected 0xFFFFFFFF) is followed by another chunk.
+constexpr bool IsArchiveEndKind(uint32_t kind) {
+    return kind == 0 || kind == 3;
+}
+constexpr bool IsVolumeEndKind(uint32_t kind) {
+    return kind == 1 || kind == 2;
+}
+
+// Results of ExtractArchive besides 0 and positive DOS error numbers.
+inline constexpr int16_t kExtractOk = 0;
+inline constexpr int16_t kExtractBadArchiveHeader = 8192;  // 0x2000, output not touched
+inline constexpr int16_t kExtractBadChunkHeader = 11;      // also a volume ending in a header
+inline constexpr int16_t kExtractChunkFailed = -1;         // copy/decode failed or refused
+inline constexpr int16_t kExtractCrcMismatch = 8208;       // 0x2010, tested before the size
+inline constexpr int16_t kExtractSizeMismatch = 30;        // 0x1E
+
+// The archive header in file order. During an extraction checkValue holds the
+// running CRC register; the recorded value is kept aside until the end.
+struct ArchiveHeader {
+    char magic[4];
+    uint16_t version;
+    uint16_t secondWord;
+    uint32_t flags;
+    char name[256];  // up to 255 characters and a NUL
+    uint32_t fileSize;
+    uint32_t secondValue;
+    uint32_t attributes;  // low byte: the attribute byte
+    uint32_t dateTime;    // date word high, time word low
+    uint32_t fifthValue;
+    uint32_t sixthValue;
+    uint32_t checkValue;
+    uint16_t trailingWord;
+    uint32_t trailingValue;
+};
+
+struct ChunkHeader {
+    char magic[4];
+    uint16_t version;
+    uint16_t secondWord;
+    uint32_t kind;
+    uint32_t dataSize;
+};
+
+// Called with volume 0 for each block of extracted bytes before it is written
+// (size 0..16384; the block must not be changed), and with volume 1, 2, ... at
+// each volume change, buffer then being a 256-byte path buffer holding the
+// archive path first given; the callback may rewrite it (at most 255
+// characters and a NUL) to name the next volume. Nonzero goes on, 0 stops.
+using ExtractCallback = int16_t (*)(uint8_t* buffer, uint16_t size, ArchiveHeader* header,
+                                    uint16_t volume, uint32_t userData);
+
+// Ties the chunk copiers to the caller.
+struct ExtractContext {
+    ExtractCallback callback;
+    ArchiveHeader* header;
+    uint32_t userData;
+};
+
+// Read the fields one by one in file order (little-endian). Each returns
+// LastDosError as its last read left it. The record is cleared first, so fields
+// a short read did not reach hold zeros, never earlier values; complete, when
+// given, tells whether every field was read in full.
+int16_t ReadArchiveHeader(DosHandle archive, ArchiveHeader& header, bool* complete = nullptr);
+int16_t ReadChunkHeader(DosHandle archive, ChunkHeader& chunk, bool* complete = nullptr);
+
+// The chunk copiers' block callback (a BlockCallback; context is an
+// ExtractContext): asks the caller's callback, then folds the block into the
+// header's running CRC whatever the answer. Returns the caller's answer.
+int16_t OnExtractedBlock(const uint8_t* block, uint16_t count, void* context);
+
+// Copies dataSize stored bytes from the archive to the output in blocks of at
+// most 16384, each handed to blockCallback before it is written. 0 on success.
+int16_t CopyStoredChunk(DosHandle archive, DosHandle output, uint32_t dataSize,
+                        BlockCallback blockCallback, void* context);
+
+// Extracts the archive whose first volume is archivePath into outputPath.
+// Returns 0 or one of the results above, or a DOS error number.
+int16_t ExtractArchive(const char* archivePath, const char* outputPath, ExtractCallback callback,
+                       uint32_t userData);
+
+// A short English description of an ExtractArchive result, for messages.
+const char* ExtractResultText(int16_t result);
+
+}  // namespace bootstrap

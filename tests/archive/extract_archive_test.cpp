@@ -1,0 +1,287 @@
+// ExtractArchive over hand-made stored archives: the result codes, what the
+// callback sees, volume changes, and what the output file holds afterwards.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "archive_bytes.h"
+#include "bootstrap/archive.h"
+#include "extract_recorder.h"
+#include "temp_dir.h"
+
+namespace archive_test {
+namespace {
+
+constexpr uint32_t kStamp = 0x2A4320A3;  // 2001-02-03 04:05:06
+constexpr time_t kStampUtc = 981173106;
+
+class ExtractArchiveTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+
+    // A stored archive of data in the given chunks (sizes add up to data's size).
+    Bytes StoredArchive(const Bytes& data, std::vector<std::pair<uint32_t, size_t>> chunks,
+                        HeaderFields header = {}) {
+        header.fileSize = static_cast<uint32_t>(data.size());
+        header.checkValue = JamCrc(data);
+        header.dateTime = kStamp;
+        Bytes out = HeaderBytes(header);
+        size_t at = 0;
+        for (auto [kind, size] : chunks) {
+            Bytes part(data.begin() + static_cast<long>(at),
+                       data.begin() + static_cast<long>(at + size));
+            at += size;
+            out = Concat({out, ChunkBytes({.kind = kind, .data = part})});
+        }
+        return out;
+    }
+
+    static time_t MTime(const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0);
+        return st.st_mtime;
+    }
+    static bool OwnerWritable(const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(stat(path.c_str(), &st), 0);
+        return (st.st_mode & S_IWUSR) != 0;
+    }
+
+    TempDir dir;
+    ExtractRecorder recorder;
+};
+
+TEST_F(ExtractArchiveTest, SingleStoredChunkOfEitherEndKindRestoresBytesDateAndAttributes) {
+    const Bytes data = SampleData(40000, 1);  // more than one 16384-byte block
+    for (uint32_t kind : {0u, 3u}) {
+        SCOPED_TRACE(kind);
+        HeaderFields header;
+        header.attributes = 0x21;  // archive + read-only
+        const std::string archive = dir.Write("A" + std::to_string(kind),
+                                              StoredArchive(data, {{kind, data.size()}}, header));
+        const std::string out = dir.Path("OUT" + std::to_string(kind));
+        ExtractRecorder rec;
+        ASSERT_EQ(rec.Extract(archive, out, 0xCAFEF00D), 0);
+        EXPECT_EQ(ReadAll(out), data);
+        EXPECT_EQ(MTime(out), kStampUtc);
+        EXPECT_FALSE(OwnerWritable(out));
+        const auto blocks = rec.Blocks();
+        ASSERT_EQ(blocks.size(), 3u);
+        EXPECT_EQ(blocks[0].size, 16384);
+        EXPECT_EQ(blocks[2].size, 40000 - 2 * 16384);
+        for (const auto& b : blocks) EXPECT_EQ(b.userData, 0xCAFEF00Du);
+    }
+}
+
+TEST_F(ExtractArchiveTest, ChunksFollowingInOneFileAreJoined) {
+    const Bytes data = SampleData(1000, 2);
+    const std::string archive =
+        dir.Write("A", StoredArchive(data, {{5, 300}, {0x1234, 0}, {0, 700}}));
+    ASSERT_EQ(recorder.Extract(archive, dir.Path("OUT")), 0);
+    EXPECT_EQ(ReadAll(dir.Path("OUT")), data);
+}
+
+TEST_F(ExtractArchiveTest, VolumeChangeHandsOverTheFirstPathEveryTime) {
+    const Bytes data = SampleData(900, 3);
+    HeaderFields header;
+    header.fileSize = 900;
+    header.checkValue = JamCrc(data);
+    auto slice = [&](size_t from, size_t n) {
+        return Bytes(data.begin() + static_cast<long>(from),
+                     data.begin() + static_cast<long>(from + n));
+    };
+    const std::string first = dir.Write(
+        "INSTALL.BIN", Concat({HeaderBytes(header), ChunkBytes({.kind = 5, .data = slice(0, 100)}),
+                               ChunkBytes({.kind = 1, .data = slice(100, 200)})}));
+    const std::string second =
+        dir.Write("INSTALL.BIN.2", ChunkBytes({.kind = 2, .data = slice(300, 300)}));
+    const std::string third =
+        dir.Write("INSTALL.BIN.3", ChunkBytes({.kind = 3, .data = slice(600, 300)}));
+    recorder.volumePaths = {second, third};
+    ASSERT_EQ(recorder.Extract(first, dir.Path("OUT"), 42), 0);
+    EXPECT_EQ(ReadAll(dir.Path("OUT")), data);
+    const auto changes = recorder.VolumeChanges();
+    ASSERT_EQ(changes.size(), 2u);
+    for (uint16_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(changes[i].volume, i + 1);
+        EXPECT_EQ(changes[i].size, 256);
+        EXPECT_EQ(changes[i].path, first);  // not the previous volume's path
+        EXPECT_EQ(changes[i].userData, 42u);
+    }
+}
+
+TEST_F(ExtractArchiveTest, UnchangedVolumePathReopensTheSameFileAtItsStart) {
+    // The first volume starts with "ARCV", so reading a chunk header there fails.
+    const Bytes data = SampleData(10, 4);
+    const std::string archive = dir.Write("A", StoredArchive(data, {{1, 10}}));
+    EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::kExtractBadChunkHeader);
+    EXPECT_EQ(recorder.VolumeChanges().size(), 1u);
+    EXPECT_EQ(ReadAll(dir.Path("OUT")), data);
+}
+
+TEST_F(ExtractArchiveTest, ContinuationVolumeThatCannotBeOpenedGivesItsDosError) {
+    const std::string archive = dir.Write("A", StoredArchive(SampleData(10, 5), {{2, 10}}));
+    recorder.volumePaths = {dir.Path("MISSING.2")};
+    EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")), 2);
+}
+
+TEST_F(ExtractArchiveTest, RefusalsStopWithMinusOneAndKeepEarlierData) {
+    const Bytes data = SampleData(30000, 6);
+    const std::string archive = dir.Write("A", StoredArchive(data, {{5, 20000}, {0, 10000}}));
+    // Blocks: 16384, 3616 (chunk 1), 10000 (chunk 2). Refuse the third.
+    recorder.refuseBlock = 2;
+    EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::kExtractChunkFailed);
+    EXPECT_EQ(ReadAll(dir.Path("OUT")), Bytes(data.begin(), data.begin() + 20000));
+
+    const std::string multi = dir.Write("M", StoredArchive(data, {{1, 30000}}));
+    ExtractRecorder refuseVolume;
+    refuseVolume.refuseVolumeFrom = 1;
+    EXPECT_EQ(refuseVolume.Extract(multi, dir.Path("OUT2")), bootstrap::kExtractChunkFailed);
+    EXPECT_EQ(refuseVolume.VolumeChanges().size(), 1u);
+}
+
+TEST_F(ExtractArchiveTest, RejectedArchiveHeaderLeavesNoOutput) {
+    const Bytes data = SampleData(50, 7);
+    struct Case {
+        const char* what;
+        Bytes archive;
+    };
+    HeaderFields badMagic, badVersion, badFlags;
+    badMagic.magic = "ARCW";
+    badVersion.version = 0x0101;
+    badFlags.flags = 0xFFFFFFFFu;
+    const Bytes good = StoredArchive(data, {{0, 50}});
+    const std::vector<Case> cases = {
+        {"magic", StoredArchive(data, {{0, 50}}, badMagic)},
+        {"version", StoredArchive(data, {{0, 50}}, badVersion)},
+        {"flags", StoredArchive(data, {{0, 50}}, badFlags)},
+        {"empty file", {}},
+        {"ends inside the header", Bytes(good.begin(), good.begin() + 40)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = dir.Path(std::string("OUT ") + c.what);
+        EXPECT_EQ(recorder.Extract(dir.Write(c.what, c.archive), out),
+                  bootstrap::kExtractBadArchiveHeader);
+        EXPECT_FALSE(Exists(out));
+    }
+}
+
+TEST_F(ExtractArchiveTest, RejectedOrMissingChunkHeaderGivesElevenAndKeepsEarlierChunks) {
+    const Bytes first = SampleData(64, 8);
+    HeaderFields header;
+    header.fileSize = 128;
+    const Bytes start = Concat({HeaderBytes(header), ChunkBytes({.kind = 5, .data = first})});
+    const Bytes second = ChunkBytes({.kind = 0, .data = SampleData(64, 9)});
+    ChunkFields badMagic{.kind = 0, .data = first, .magic = "CHNX"};
+    ChunkFields badVersion{.kind = 0, .data = first, .version = 0x0101};
+    ChunkFields badKind{.kind = 0xFFFFFFFFu, .data = first};
+    struct Case {
+        const char* what;
+        Bytes tail;
+    };
+    const std::vector<Case> cases = {
+        {"magic", ChunkBytes(badMagic)},
+        {"version", ChunkBytes(badVersion)},
+        {"kind", ChunkBytes(badKind)},
+        // The file ends where the next header should be: the previous chunk
+        // (kind 5) must not be taken again.
+        {"file ends in place of a header", {}},
+        {"file ends inside a header", Bytes(second.begin(), second.begin() + 9)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = dir.Path(std::string("OUT ") + c.what);
+        ExtractRecorder rec;
+        EXPECT_EQ(rec.Extract(dir.Write(c.what, Concat({start, c.tail})), out),
+                  bootstrap::kExtractBadChunkHeader);
+        EXPECT_EQ(ReadAll(out), first);
+        EXPECT_EQ(rec.Blocks().size(), 1u);
+    }
+}
+
+TEST_F(ExtractArchiveTest, ContinuationVolumeEndingInOrInPlaceOfAHeaderEndsTheExtraction) {
+    const Bytes data = SampleData(20, 10);
+    const std::string archive = dir.Write("A", StoredArchive(data, {{1, 20}}));
+    for (const Bytes& second : {Bytes{}, Bytes{'C', 'H', 'N', 'K', 0x00}}) {
+        const std::string path = dir.Write("A.2", second);
+        ExtractRecorder rec;
+        rec.volumePaths = {path};
+        EXPECT_EQ(rec.Extract(archive, dir.Path("OUT")), bootstrap::kExtractBadChunkHeader);
+        EXPECT_EQ(rec.Blocks().size(), 1u);
+    }
+}
+
+TEST_F(ExtractArchiveTest, CheckValueIsComparedBeforeTheSize) {
+    const Bytes data = SampleData(500, 11);
+    struct Case {
+        const char* what;
+        uint32_t check;
+        uint32_t size;
+        int16_t result;
+    };
+    const std::vector<Case> cases = {
+        {"plain CRC-32 recorded", PlainCrc32(data), 500, bootstrap::kExtractCrcMismatch},
+        {"plain CRC-32 and wrong size", PlainCrc32(data), 499, bootstrap::kExtractCrcMismatch},
+        {"right check, wrong size", JamCrc(data), 501, bootstrap::kExtractSizeMismatch},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeaderFields header;
+        header.fileSize = c.size;
+        header.checkValue = c.check;
+        header.dateTime = kStamp;
+        header.attributes = 0x21;
+        const std::string out = dir.Path(std::string("OUT ") + c.what);
+        const Bytes archive = Concat({HeaderBytes(header), ChunkBytes({.kind = 0, .data = data})});
+        EXPECT_EQ(recorder.Extract(dir.Write(c.what, archive), out), c.result);
+        EXPECT_EQ(ReadAll(out), data);
+        EXPECT_NE(MTime(out), kStampUtc);  // no date applied
+        EXPECT_TRUE(OwnerWritable(out));   // nor the read-only attribute
+    }
+}
+
+TEST_F(ExtractArchiveTest, EmptyFileGivesOneEmptyBlock) {
+    const std::string archive = dir.Write("A", StoredArchive({}, {{0, 0}}));
+    ASSERT_EQ(recorder.Extract(archive, dir.Path("OUT")), 0);
+    EXPECT_TRUE(ReadAll(dir.Path("OUT")).empty());
+    ASSERT_EQ(recorder.calls.size(), 1u);
+    EXPECT_EQ(recorder.calls[0].size, 0);
+    EXPECT_EQ(recorder.calls[0].volume, 0);
+}
+
+TEST_F(ExtractArchiveTest, MissingArchiveGivesTheOpenErrorAndCreatesNothing) {
+    const std::string notADir = dir.Write("FILE", {1});
+    struct Case {
+        std::string archive;
+        int16_t result;
+    };
+    for (const Case& c :
+         {Case{dir.Path("NOPE.BIN"), 2}, Case{notADir + "/NOPE.BIN", 3}, Case{dir.Path(""), 5}}) {
+        SCOPED_TRACE(c.archive);
+        EXPECT_EQ(recorder.Extract(c.archive, dir.Path("OUT")), c.result);
+        EXPECT_FALSE(Exists(dir.Path("OUT")));
+    }
+}
+
+TEST_F(ExtractArchiveTest, OutputThatCannotBeCreatedGivesItsDosError) {
+    const std::string archive = dir.Write("A", StoredArchive(SampleData(5, 12), {{0, 5}}));
+    EXPECT_EQ(recorder.Extract(archive, dir.Path("NO/SUCH/DIR/OUT")), 2);
+    EXPECT_TRUE(recorder.calls.empty());
+}
+
+TEST_F(ExtractArchiveTest, ArchiveEndingInsideStoredDataGivesMinusOne) {
+    const Bytes data = SampleData(20000, 13);
+    const Bytes whole = StoredArchive(data, {{0, 20000}});
+    const std::string archive = dir.Write("A", Bytes(whole.begin(), whole.end() - 100));
+    EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::kExtractChunkFailed);
+    EXPECT_EQ(ReadAll(dir.Path("OUT")), Bytes(data.begin(), data.end() - 100));
+}
+
+}  // namespace
+}  // namespace archive_test
