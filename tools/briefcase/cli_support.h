@@ -1,0 +1,71 @@
+// Shared pieces of the briefcase command: subcommand registration, turning
+// arguments into DOS paths through the drive table, and printing results.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace CLI {
+class App;
+}
+
+namespace briefcase_cli {
+
+// Exit codes of the command.
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitFailure = 1;  // the library reported a failure
+inline constexpr int kExitUsage = 2;    // bad arguments, unmapped drive: nothing was called
+
+// A subcommand adds its options to the CLI11 subcommand it is given and
+// returns the function that runs it once the command line is parsed and the
+// drive table is in force. The runner returns the exit code.
+using Runner = std::function<int()>;
+using Setup = Runner (*)(CLI::App& command);
+
+struct Registration {
+    const char* name;
+    const char* description;
+    Setup setup;
+};
+
+// Registers a subcommand; define one at namespace scope in each cmd_*.cpp:
+//   const briefcase_cli::CommandRegistration registered{"mkdir", "Create ...", Setup};
+class CommandRegistration {
+  public:
+    CommandRegistration(const char* name, const char* description, Setup setup);
+};
+
+// Every registered subcommand, in name order.
+std::vector<Registration> RegisteredCommands();
+
+// True for arguments written as host paths: starting with '/', './', '../'
+// or '~'.
+bool IsNativePath(std::string_view argument);
+
+// Turns a command-line path into the DOS path to pass to the library. DOS
+// paths pass unchanged; native paths are made absolute and mapped through the
+// drive table (a trailing '/' stays as a trailing '\'). When the path lies on
+// no mapped drive, prints a message naming the drive and how to map it and
+// gives nullopt: nothing must be called then.
+std::optional<std::string> DosPathArgument(std::string_view argument);
+
+// The drive letter a DOS path names by its prefix ('\0' without one).
+char DriveLetterOf(std::string_view dosPath);
+
+// Prints the message for a drive letter that is not in the table.
+void ReportUnmappedDrive(char letter);
+
+// Prints the status text of a code on standard output (codes without a text
+// print as "status N").
+void PrintStatus(uint16_t code);
+
+// Installs the drive table from --drive options ("X=DIR", DIR may be relative
+// or start with '~'). With no options the table of KWDLL_DRIVES stays. False
+// (with a message) when an entry is malformed or its directory does not exist.
+bool ApplyDriveOptions(const std::vector<std::string>& drives);
+
+}  // namespace briefcase_cli

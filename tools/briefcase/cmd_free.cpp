@@ -1,0 +1,41 @@
+// briefcase free PATH: free bytes on the drive named by PATH.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli_support.h"
+#include "kwdll.h"
+#include "platform/drives.h"
+
+namespace {
+
+int Run(const std::string& argument) {
+    const std::optional<std::string> path = briefcase_cli::DosPathArgument(argument);
+    if (!path) return briefcase_cli::kExitUsage;
+    // The library takes the drive from the first character alone.
+    char letter = path->empty() ? '\0' : path->front();
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z' || !platform::IsDriveMapped(letter - 'A')) {
+        briefcase_cli::ReportUnmappedDrive(letter);
+        return briefcase_cli::kExitUsage;
+    }
+    const uint32_t bytes = KWDISKSPACEFREE(path->c_str());
+    std::printf("%c: %lu bytes free\n", letter, static_cast<unsigned long>(bytes));
+    return briefcase_cli::kExitSuccess;
+}
+
+briefcase_cli::Runner Setup(CLI::App& command) {
+    auto path = std::make_shared<std::string>();
+    command
+        .add_option("PATH", *path,
+                    "A path on the drive (its first character names the drive; host paths are "
+                    "mapped first)")
+        ->required();
+    return [path] { return Run(*path); };
+}
+
+const briefcase_cli::CommandRegistration registered{
+    "free", "Free bytes on a drive (as the library reports them, at most just under 2 GiB)", Setup};
+
+}  // namespace

@@ -1,0 +1,48 @@
+// briefcase: the command-line host of the briefcase library.
+#include <CLI/CLI.hpp>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli_support.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{
+        "briefcase: keep briefcase copies of office files with the KWDLL library.\n"
+        "Paths are DOS paths (C:\\WORK\\REPORT.DOC) or host paths (/..., ./..., ~/...).\n"
+        "Drives map to host directories through KWDLL_DRIVES ('C=/home/me;A=/media/usb',\n"
+        "default C=/) or --drive, which replaces that table.",
+        "briefcase"};
+    std::vector<std::string> drives;
+    app.add_option("--drive", drives, "Map a drive letter to a host directory (repeatable)")
+        ->type_name("X=DIR")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.require_subcommand(1);
+    // --drive may also follow the subcommand.
+    app.fallthrough();
+
+    std::map<const CLI::App*, briefcase_cli::Runner> runners;
+    for (const briefcase_cli::Registration& command : briefcase_cli::RegisteredCommands()) {
+        CLI::App* subcommand = app.add_subcommand(command.name, command.description);
+        runners[subcommand] = command.setup(*subcommand);
+    }
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::CallForAllHelp& help) {
+        return app.exit(help);
+    } catch (const CLI::ParseError& error) {
+        app.exit(error);
+        return briefcase_cli::kExitUsage;
+    }
+
+    if (!briefcase_cli::ApplyDriveOptions(drives)) return briefcase_cli::kExitUsage;
+    for (const CLI::App* subcommand : app.get_subcommands()) {
+        const auto runner = runners.find(subcommand);
+        if (runner != runners.end()) return runner->second();
+    }
+    return briefcase_cli::kExitUsage;
+}
