@@ -1,0 +1,36 @@
+#include "bootstrap/path_helpers.h"
+
+namespace bootstrap {
+
+namespace {
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+}  // namespace
+
+size_t FileNamePart(std::string_view path) {
+    size_t separator = path.find_last_of("\\/");
+    if (separator != std::string_view::npos) return separator + 1;
+    size_t colon = path.find_last_of(':');
+    if (colon != std::string_view::npos) return colon + 1;
+    return 0;
+}
+
+size_t ExtensionPart(std::string_view path) {
+    size_t dot = path.find('.', FileNamePart(path));
+    return dot == std::string_view::npos ? path.size() : dot;
+}
+
+void StripTrailingBackslash(std::string& path) {
+    if (path.size() <= 1 || !IsSeparator(path.back())) return;
+    if (path.size() == 3 && path[1] == ':') return;
+    path.pop_back();
+}
+
+bool HasWildcard(std::string_view path) {
+    return path.find_first_of("*?", FileNamePart(path)) != std::string_view::npos;
+}
+
+}  // namespace bootstrap
