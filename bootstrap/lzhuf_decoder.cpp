@@ -1,0 +1,263 @@
+#include "bootstrap/lzhuf_decoder.h"
+
+#include <cstring>
+
+namespace bootstrap {
+
+namespace {
+
+constexpr int kLeaf = LzhufModel::kNodes;  // child entries at or above this are leaves
+constexpr int kRoot = LzhufModel::kRoot;
+constexpr uint16_t kWindowMask = LzhufDecoder::kWindowSize - 1;
+
+// Bytes the fast path must still have in the block: its refill loads 8 at once.
+constexpr int kFastInputMargin = 8;
+// Bits a symbol needs at most beyond its code: 8 + 6 for a distance.
+constexpr int kDistanceBits = 14;
+
+inline uint64_t LoadBigEndian64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_bswap64(v);
+}
+
+}  // namespace
+
+LzhufDecoder::LzhufDecoder(uint16_t rebuildLimit) : model_(rebuildLimit) {}
+
+void LzhufDecoder::StartStream() {
+    inProgress_ = true;
+    bitBuffer_ = 0;
+    bitCount_ = 0;
+    model_.Init();
+    std::memset(window_, ' ', sizeof window_);
+    writePos_ = kFirstWritePosition;
+    phase_ = Phase::Symbol;
+    node_ = model_.child[kRoot];
+}
+
+uint16_t LzhufDecoder::Step(const uint8_t* input, uint8_t* output, uint16_t& inputPos,
+                            uint16_t& outputPos, uint16_t inputLength, uint16_t outputCapacity,
+                            bool final) {
+    const uint16_t outputStart = outputPos;
+    if (!inProgress_) StartStream();
+    for (;;) {
+        RunFast(input, output, inputPos, outputPos, inputLength, outputCapacity);
+        // The exact path returns at a stop, or at a symbol boundary when the
+        // fast path can take over again.
+        const LzhufStop stop =
+            RunExact(input, output, inputPos, outputPos, inputLength, outputCapacity, final);
+        if (stop != static_cast<LzhufStop>(0xFF)) {
+            stop_ = stop;
+            if (stop == StreamEnded) inProgress_ = false;
+            break;
+        }
+    }
+    return static_cast<uint16_t>(outputPos - outputStart);
+}
+
+// Decodes whole symbols from a 64-bit bit buffer while the block holds enough
+// bytes for any symbol and the output has room for any match. On leaving, the
+// reader state is put back exactly as the byte-at-a-time reader would hold it:
+// that reader fetches a byte whenever fewer than 8 bits are left before a read,
+// so after a read that began at bit T it has fetched floor((T + 15) / 8) bytes.
+void LzhufDecoder::RunFast(const uint8_t* input, uint8_t* output, uint16_t& inputPos,
+                           uint16_t& outputPos, uint16_t inputLength, uint16_t outputCapacity) {
+    if (phase_ != Phase::Symbol || node_ != model_.child[kRoot]) return;
+    if (inputLength - inputPos < kFastInputMargin || outputCapacity - outputPos < kMaxMatch) {
+        return;
+    }
+    const uint8_t* p = input + inputPos;
+    const uint8_t* const loadLimit = input + inputLength - kFastInputMargin;
+    uint8_t* out = output + outputPos;
+    uint8_t* const outLimit = output + outputCapacity - kMaxMatch;
+    uint64_t bits = static_cast<uint64_t>(bitBuffer_) << 48;
+    int avail = bitCount_;
+    unsigned w = writePos_;
+    int lastReadBits = 0;  // length of the last read of the last whole symbol
+    const uint16_t* const child = model_.child;
+    uint8_t* const window = window_;
+
+    while (p <= loadLimit && out <= outLimit) {
+        // Refill to 56-63 bits; bits below `avail` may already hold the next ones.
+        bits |= LoadBigEndian64(p) >> avail;
+        p += (63 - avail) >> 3;
+        avail |= 56;
+
+        const uint64_t symbolBits = bits;
+        const int symbolAvail = avail;
+        unsigned v = child[kRoot];
+        while (v < kLeaf) {
+            v = child[v + static_cast<unsigned>(bits >> 63)];
+            bits <<= 1;
+            --avail;
+        }
+        if (avail < kDistanceBits) {
+            // Deeper than any tree the model can build; let the exact path decide.
+            bits = symbolBits;
+            avail = symbolAvail;
+            break;
+        }
+        const int symbol = static_cast<int>(v) - kLeaf;
+        model_.Update(symbol);
+        if (symbol < 256) {
+            *out++ = static_cast<uint8_t>(symbol);
+            window[w] = static_cast<uint8_t>(symbol);
+            w = (w + 1) & kWindowMask;
+            lastReadBits = 1;
+            continue;
+        }
+        const unsigned high = static_cast<unsigned>(bits >> 56);
+        const int extra = kDistanceTables.codeLength[high] - 2;
+        const unsigned distance = (static_cast<unsigned>(kDistanceTables.upper[high]) << 6) |
+                                  (static_cast<unsigned>(bits >> (56 - extra)) & 63u);
+        bits <<= 8 + extra;
+        avail -= 8 + extra;
+        lastReadBits = extra;
+        const int length = symbol - 253;
+        unsigned source = (w - distance - 1) & kWindowMask;
+        if (source + length <= kWindowSize && w + length <= kWindowSize &&
+            (source + length <= w || w + length <= source)) {
+            // No wrap and no overlap with the bytes being written.
+            std::memcpy(out, window + source, length);
+            std::memcpy(window + w, window + source, length);
+            out += length;
+            w = (w + length) & kWindowMask;
+        } else {
+            for (int k = 0; k < length; ++k) {
+                const uint8_t b = window[source];
+                source = (source + 1) & kWindowMask;
+                *out++ = b;
+                window[w] = b;
+                w = (w + 1) & kWindowMask;
+            }
+        }
+    }
+
+    const auto written = static_cast<uint16_t>(out - (output + outputPos));
+    if (lastReadBits == 0 && written == 0) return;  // nothing decoded
+    // Bit position in the block (negative while still in bits carried over).
+    const long consumed = 8L * (p - input) - avail;
+    const long fetched = (consumed - lastReadBits + 15) >> 3;
+    const int count = static_cast<int>(8 * fetched - consumed);
+    inputPos = static_cast<uint16_t>(fetched);
+    bitCount_ = static_cast<uint8_t>(count);
+    bitBuffer_ = count == 0 ? 0 : static_cast<uint16_t>((bits >> 48) & (0xFFFFu << (16 - count)));
+    outputPos = static_cast<uint16_t>(outputPos + written);
+    writePos_ = static_cast<uint16_t>(w);
+}
+
+// The byte-at-a-time decoder: stops at any byte of input or output. Returns
+// the stop, or 0xFF at a symbol boundary where the fast path may run again.
+LzhufStop LzhufDecoder::RunExact(const uint8_t* input, uint8_t* output, uint16_t& inputPos,
+                                 uint16_t& outputPos, uint16_t inputLength, uint16_t outputCapacity,
+                                 bool final) {
+    constexpr auto kContinue = static_cast<LzhufStop>(0xFF);
+    // Fetch before a read when fewer than 8 bits are left; at the end of the
+    // final block no byte is appended and the caller applies its end rule.
+    auto fetch = [&]() -> bool {
+        if (bitCount_ >= 8) return true;
+        if (inputPos < inputLength) {
+            bitBuffer_ = static_cast<uint16_t>(bitBuffer_ | (input[inputPos++] << (8 - bitCount_)));
+            bitCount_ = static_cast<uint8_t>(bitCount_ + 8);
+            return true;
+        }
+        return false;
+    };
+    auto take = [&](int n) -> unsigned {
+        const unsigned v = bitBuffer_ >> (16 - n);
+        bitBuffer_ = static_cast<uint16_t>(bitBuffer_ << n);
+        bitCount_ = static_cast<uint8_t>(bitCount_ - n);
+        return v;
+    };
+    auto roomForFast = [&]() {
+        return inputLength - inputPos >= kFastInputMargin &&
+               outputCapacity - outputPos >= kMaxMatch;
+    };
+
+    for (;;) {
+        switch (phase_) {
+            case Phase::Symbol: {
+                while (node_ < kLeaf) {
+                    if (!fetch()) {
+                        if (!final) return NeedsInput;
+                        if (bitCount_ == 0) return StreamEnded;  // a partial code is dropped
+                    }
+                    node_ = model_.child[node_ + take(1)];
+                }
+                const int symbol = node_ - kLeaf;
+                model_.Update(symbol);
+                if (symbol < 256) {
+                    literal_ = static_cast<uint8_t>(symbol);
+                    phase_ = Phase::Literal;
+                } else {
+                    length_ = static_cast<uint8_t>(symbol - 253);
+                    phase_ = Phase::DistanceHigh;
+                }
+                break;
+            }
+            case Phase::Literal:
+                if (outputPos >= outputCapacity) return OutputFull;
+                output[outputPos++] = literal_;
+                window_[writePos_] = literal_;
+                writePos_ = (writePos_ + 1) & kWindowMask;
+                phase_ = Phase::Symbol;
+                node_ = model_.child[kRoot];
+                if (roomForFast()) return kContinue;
+                break;
+            case Phase::DistanceHigh:
+                if (!fetch()) {
+                    if (!final) return NeedsInput;
+                    return StreamEnded;  // fewer than 8 bits: the match is dropped
+                }
+                high_ = static_cast<uint8_t>(take(8));
+                phase_ = Phase::DistanceLow;
+                break;
+            case Phase::DistanceLow: {
+                const int extra = kDistanceTables.codeLength[high_] - 2;
+                if (!fetch()) {
+                    if (!final) return NeedsInput;
+                    if (bitCount_ < extra) return StreamEnded;
+                }
+                const unsigned x = take(extra);
+                const unsigned distance = kDistanceTables.upper[high_] * 64u +
+                                          (((static_cast<unsigned>(high_) << extra) | x) & 63u);
+                source_ = static_cast<uint16_t>((writePos_ - distance - 1) & kWindowMask);
+                copied_ = 0;
+                phase_ = Phase::Copy;
+                break;
+            }
+            case Phase::Copy:
+                while (copied_ < length_) {
+                    if (outputPos >= outputCapacity) return OutputFull;
+                    const uint8_t b = window_[(source_ + copied_) & kWindowMask];
+                    output[outputPos++] = b;
+                    window_[writePos_] = b;
+                    writePos_ = (writePos_ + 1) & kWindowMask;
+                    ++copied_;
+                }
+                phase_ = Phase::Symbol;
+                node_ = model_.child[kRoot];
+                if (roomForFast()) return kContinue;
+                break;
+        }
+    }
+}
+
+LzhufDecoder& ProgramDecoder() {
+    static LzhufDecoder decoder;
+    return decoder;
+}
+
+void ResetDecoder() {
+    ProgramDecoder().Reset();
+}
+
+uint16_t DecodeStep(const uint8_t* inputBlock, uint8_t* outputBuffer, uint16_t& inputPos,
+                    uint16_t& outputPos, uint16_t inputLength, uint16_t outputCapacity,
+                    bool final) {
+    return ProgramDecoder().Step(inputBlock, outputBuffer, inputPos, outputPos, inputLength,
+                                 outputCapacity, final);
+}
+
+}  // namespace bootstrap

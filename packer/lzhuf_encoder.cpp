@@ -1,0 +1,263 @@
+#include "packer/lzhuf_encoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "bootstrap/lzhuf_decoder.h"
+#include "bootstrap/lzhuf_model.h"
+
+namespace packer {
+
+namespace {
+
+using bootstrap::LzhufModel;
+
+constexpr int kWindow = 4096;
+constexpr int kMinMatch = 3;
+constexpr int kMaxMatch = 60;
+constexpr int kHashBits = 15;
+constexpr int kChainSize = 2 * kWindow;  // a power of two above the window
+// Positions parsed together; matches never reach past a block's end.
+constexpr int kBlock = 4096;
+// A match at least this long is taken without weighing alternatives.
+constexpr int kTakeLongMatch = 40;
+
+inline uint32_t Hash3(const uint8_t* p) {
+    const uint32_t v = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+    return (v * 2654435761u) >> (32 - kHashBits);
+}
+
+inline int DistanceBits(unsigned distance) {
+    return bootstrap::DistanceCodeLength(static_cast<int>(distance >> 6)) + 6;
+}
+
+// MSB-first bit writer.
+class BitWriter {
+  public:
+    void Put(uint64_t code, int length, std::vector<uint8_t>& out) {
+        while (length > 32) {
+            Put(code >> (length - 32), 32, out);
+            length -= 32;
+            code &= (uint64_t{1} << length) - 1;
+        }
+        acc_ = (acc_ << length) | code;
+        count_ += length;
+        while (count_ >= 8) {
+            count_ -= 8;
+            out.push_back(static_cast<uint8_t>(acc_ >> count_));
+        }
+        acc_ &= (uint64_t{1} << count_) - 1;
+    }
+    int PendingBits() const { return count_; }
+    void PadToByte(std::vector<uint8_t>& out) {
+        if (count_ > 0) Put(0, 8 - count_, out);
+    }
+
+  private:
+    uint64_t acc_ = 0;
+    int count_ = 0;
+};
+
+struct Step {
+    uint8_t length;     // 1 for a literal
+    uint16_t distance;  // for a match
+};
+
+}  // namespace
+
+struct LzhufEncoder::Impl {
+    explicit Impl(const LzhufEncoderOptions& o) : options(o), model(o.rebuildLimit) {
+        model.Init();
+        // The decoder's window starts as spaces: a virtual history of 4096
+        // spaces precedes the data, and matches may reach into it.
+        data.assign(kWindow, ' ');
+        head.assign(size_t{1} << kHashBits, -1);
+        chain.assign(kChainSize, -1);
+        for (int64_t i = 0; i + kMinMatch <= kWindow; ++i) Insert(i);
+        pos = kWindow;
+    }
+
+    const uint8_t* At(int64_t abs) const { return data.data() + (abs - base); }
+    int64_t End() const { return base + static_cast<int64_t>(data.size()); }
+
+    void Insert(int64_t abs) {
+        const uint32_t h = Hash3(At(abs));
+        chain[abs & (kChainSize - 1)] = head[h];
+        head[h] = abs;
+    }
+
+    // Collects, for position `abs`, matches of increasing length, each with the
+    // closest distance that reaches it. Lengths stop at `limit`.
+    void FindMatches(int64_t abs, int limit, std::vector<Step>& matches) {
+        matches.clear();
+        if (limit < kMinMatch) return;
+        const uint8_t* cur = At(abs);
+        int best = kMinMatch - 1;
+        int depth = options.searchDepth;
+        for (int64_t cand = head[Hash3(cur)]; cand >= 0 && abs - cand <= kWindow && depth-- > 0;
+             cand = chain[cand & (kChainSize - 1)]) {
+            const uint8_t* c = At(cand);
+            if (c[best] != cur[best]) continue;
+            int len = 0;
+            while (len < limit && c[len] == cur[len]) ++len;
+            if (len > best) {
+                best = len;
+                matches.push_back(
+                    {static_cast<uint8_t>(len), static_cast<uint16_t>(abs - cand - 1)});
+                if (len >= limit) break;
+            }
+        }
+    }
+
+    void RefreshCosts() {
+        for (int s = 0; s < LzhufModel::kSymbols; ++s) symbolCost[s] = model.CodeLength(s);
+    }
+
+    void EncodeSymbol(int symbol, std::vector<uint8_t>& out) {
+        uint64_t code = 0;
+        int length = 0;
+        for (int k = model.parent[LzhufModel::kNodes + symbol]; k != LzhufModel::kRoot;
+             k = model.parent[k]) {
+            code |= uint64_t(k & 1) << length;
+            ++length;
+        }
+        writer.Put(code, length, out);
+        model.Update(symbol);
+    }
+
+    void EncodeMatch(int length, unsigned distance, std::vector<uint8_t>& out) {
+        EncodeSymbol(253 + length, out);
+        const unsigned upper = distance >> 6;
+        writer.Put(bootstrap::kDistanceTables.code[upper],
+                   bootstrap::DistanceCodeLength(static_cast<int>(upper)), out);
+        writer.Put(distance & 63, 6, out);
+    }
+
+    // Parses [pos, pos + count) by least estimated cost and encodes it.
+    void EncodeBlock(int count, std::vector<uint8_t>& out) {
+        cost.assign(count + 1, UINT32_MAX);
+        choice.resize(count + 1);
+        cost[0] = 0;
+        // The model moves only as the block is encoded, so its costs are
+        // taken once per block.
+        RefreshCosts();
+        for (int i = 0; i < count; ++i) {
+            const int64_t abs = pos + i;
+            const int remaining = count - i;
+            FindMatches(abs, std::min(kMaxMatch, remaining), found);
+            if (abs + kMinMatch <= End()) Insert(abs);
+            const uint32_t here = cost[i];
+            const uint32_t lit = here + symbolCost[*At(abs)];
+            if (lit < cost[i + 1]) cost[i + 1] = lit, choice[i + 1] = {1, 0};
+            int shorter = kMinMatch - 1;
+            for (const Step& m : found) {
+                const uint32_t dist = here + DistanceBits(m.distance);
+                for (int len = shorter + 1; len <= m.length; ++len) {
+                    const uint32_t c = dist + symbolCost[253 + len];
+                    if (c < cost[i + len]) {
+                        cost[i + len] = c;
+                        choice[i + len] = {static_cast<uint8_t>(len), m.distance};
+                    }
+                }
+                shorter = m.length;
+            }
+            if (shorter >= kTakeLongMatch) {
+                // Long repeats: commit to the match and skip the search inside it.
+                const int length = found.back().length;
+                for (int k = 1; k < length; ++k) {
+                    if (abs + k + kMinMatch <= End()) Insert(abs + k);
+                }
+                i += length - 1;
+            }
+        }
+        // Walk the chosen path back, then encode it forwards.
+        path.clear();
+        for (int i = count; i > 0; i -= choice[i].length) path.push_back(choice[i]);
+        int64_t at = pos;
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            if (it->length == 1) {
+                EncodeSymbol(*At(at), out);
+            } else {
+                EncodeMatch(it->length, it->distance, out);
+            }
+            at += it->length;
+        }
+        pos += count;
+    }
+
+    // Encodes full blocks while enough input is buffered (or everything when
+    // finishing), then drops history the window no longer reaches.
+    void Drain(bool finishing, std::vector<uint8_t>& out) {
+        while (End() - pos >= kBlock + kMaxMatch || (finishing && End() > pos)) {
+            EncodeBlock(static_cast<int>(std::min<int64_t>(kBlock, End() - pos)), out);
+        }
+        const int64_t keep = pos - kWindow;
+        if (keep - base >= (int64_t{1} << 20)) {
+            data.erase(data.begin(), data.begin() + (keep - base));
+            base = keep;
+        }
+    }
+
+    // Ends the stream so that the zero bits padding the last byte decode to
+    // nothing: if they would spell out a literal, a match symbol goes first,
+    // and its missing distance ends the stream without output.
+    void Terminate(std::vector<uint8_t>& out) {
+        const int pad = (8 - writer.PendingBits()) & 7;
+        int v = model.child[LzhufModel::kRoot];
+        for (int k = 0; k < pad && v < LzhufModel::kNodes; ++k) v = model.child[v];
+        if (v >= LzhufModel::kNodes && v - LzhufModel::kNodes < 256) {
+            int best = 256;
+            for (int s = 257; s < LzhufModel::kSymbols; ++s) {
+                if (model.CodeLength(s) < model.CodeLength(best)) best = s;
+            }
+            EncodeSymbol(best, out);
+        }
+        writer.PadToByte(out);
+    }
+
+    LzhufEncoderOptions options;
+    LzhufModel model;
+    BitWriter writer;
+    std::vector<uint8_t> data;  // bytes from absolute position `base` on
+    int64_t base = 0;
+    int64_t pos = 0;  // next position to encode
+    std::vector<int64_t> head, chain;
+    int symbolCost[LzhufModel::kSymbols] = {};
+    std::vector<uint32_t> cost;
+    std::vector<Step> choice, found, path;
+    bool finished = false;
+};
+
+LzhufEncoder::LzhufEncoder(const LzhufEncoderOptions& options)
+    : impl_(std::make_unique<Impl>(options)) {}
+
+LzhufEncoder::~LzhufEncoder() = default;
+
+void LzhufEncoder::Write(std::span<const uint8_t> input, std::vector<uint8_t>& out) {
+    if (impl_->finished || input.empty()) return;
+    impl_->data.insert(impl_->data.end(), input.begin(), input.end());
+    impl_->Drain(false, out);
+}
+
+void LzhufEncoder::Finish(std::vector<uint8_t>& out) {
+    if (impl_->finished) return;
+    impl_->Drain(true, out);
+    impl_->Terminate(out);
+    impl_->finished = true;
+}
+
+uint64_t LzhufEncoder::InputSize() const {
+    return static_cast<uint64_t>(impl_->End() - kWindow);
+}
+
+std::vector<uint8_t> CompressLzhuf(std::span<const uint8_t> input,
+                                   const LzhufEncoderOptions& options) {
+    LzhufEncoder encoder(options);
+    std::vector<uint8_t> out;
+    out.reserve(input.size() / 2 + 16);
+    encoder.Write(input, out);
+    encoder.Finish(out);
+    return out;
+}
+
+}  // namespace packer
