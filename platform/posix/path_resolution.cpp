@@ -130,6 +130,7 @@ std::optional<ResolvedPath> ResolvePath(std::string_view path, uint16_t* error) 
     out.host.reserve(root.size() + components.size() + 1);
     if (root != "/") out.host = root;
     out.dos.append(components, 0, known);
+    if (known > 0) out.host += '/';
     for (size_t i = 0; i < known; ++i) out.host += components[i] == '\\' ? '/' : components[i];
 
     bool lookUp = true;

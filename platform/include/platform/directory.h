@@ -21,8 +21,12 @@ inline constexpr uint8_t kAttrArchive = 0x20;
 
 // Makes the path the current directory of its drive (the path's drive or the
 // current one). Like DOS chdir it does not select the drive.
+// Fails with 3 when the path is not an existing directory.
 uint16_t ChangeDirectory(std::string_view path);
+// 5 when the name exists already, 3 when the parent does not.
 uint16_t MakeDirectory(std::string_view path);
+// Removes an empty directory: 5 when it is not empty or is a drive's root,
+// 16 when it is the current directory of a drive, 3 when it does not exist.
 uint16_t RemoveDirectory(std::string_view path);
 // Deletes a file. Directories and read-only files are refused (5), as on DOS.
 uint16_t DeleteFile(std::string_view path);
@@ -35,8 +39,11 @@ struct FindEntry {
 };
 
 // One first/next search. Searches are independent of each other and of the
-// current directory once started. Entries come in byte-wise ascending name
-// order; "." and ".." are returned for every directory but a drive's root.
+// current directory once started (First takes a snapshot). Entries come in
+// byte-wise ascending name order; "." and ".." are returned for every
+// directory but a drive's root, ahead of the others as on DOS, "." with the
+// directory's own attributes and ".." with its parent's. A symbolic link shows
+// as what it leads to, and only when that lies on the same drive.
 //
 // The filter follows DOS: an entry with the hidden, system or directory bit is
 // returned only when the filter holds that bit; volume labels never are. So
@@ -47,7 +54,7 @@ public:
     // pattern: a DOS path whose last component may hold '*' and '?' (matched
     // case-insensitively; "*.*" matches every name). Returns 0 with the first
     // entry, 18 when nothing matches, 3 when the directory does not exist, 15
-    // for an unmapped drive.
+    // for an unmapped drive. "C:*.*" searches the current directory of C:.
     uint16_t First(std::string_view pattern, uint8_t filter, FindEntry& entry);
     // Returns 0 with the next entry, or 18 when there is none.
     uint16_t Next(FindEntry& entry);

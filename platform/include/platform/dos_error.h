@@ -12,6 +12,7 @@ inline constexpr uint16_t kDosAccessDenied = 5;
 inline constexpr uint16_t kDosInvalidHandle = 6;
 inline constexpr uint16_t kDosNotEnoughMemory = 8;
 inline constexpr uint16_t kDosInvalidDrive = 15;
+inline constexpr uint16_t kDosCurrentDirectory = 16;  // removing a current directory
 inline constexpr uint16_t kDosNoMoreFiles = 18;
 inline constexpr uint16_t kDosWriteProtect = 19;
 inline constexpr uint16_t kDosGeneralFailure = 31;

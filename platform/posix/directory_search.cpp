@@ -1,0 +1,168 @@
+// First/next directory search: a sorted snapshot of the matching entries,
+// taken at First, so searches stay independent of each other.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "attribute_bits.h"
+#include "drive_state.h"
+#include "platform/directory.h"
+#include "platform/dos_error.h"
+#include "platform/drives.h"
+
+namespace platform {
+
+namespace {
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool HasWildcard(std::string_view name) {
+    return name.find_first_of("*?") != std::string_view::npos;
+}
+
+// Collects the entries of one open directory that pass the name pattern and
+// the attribute filter.
+class Collector {
+  public:
+    Collector(const detail::DriveState& state, int drive, const std::string& host, uint8_t filter,
+              std::vector<FindEntry>& out)
+        : state_(state), drive_(drive), filter_(filter), path_(host), out_(out) {
+        if (path_ != "/") path_ += '/';
+        base_ = path_.size();
+    }
+
+    // name is an entry of the directory open as dirFd.
+    void Add(int dirFd, std::string_view name) {
+        path_.resize(base_);
+        path_ += name;
+        struct stat st {};
+        if (::fstatat(dirFd, path_.c_str() + base_, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+        if (S_ISLNK(st.st_mode)) {
+            // A link shows as what it leads to, and only when that stays on the drive.
+            if (!detail::StaysInsideDrive(state_, drive_, path_)) return;
+            if (::stat(path_.c_str(), &st) != 0) return;
+        }
+        Push(name, st, path_.c_str(), detail::NaturalAttributes(st, name));
+    }
+
+    // "." or "..", standing for the directory at hostPath.
+    void AddDot(std::string_view name, const std::string& hostPath) {
+        struct stat st {};
+        if (::stat(hostPath.c_str(), &st) != 0) return;
+        Push(name, st, hostPath.c_str(), detail::NaturalAttributes(st, name));
+    }
+
+  private:
+    void Push(std::string_view name, const struct stat& st, const char* hostPath,
+              uint8_t attributes) {
+        if (xattrs_) {
+            uint8_t stored = 0;
+            switch (detail::ReadDosAttrib(hostPath, stored)) {
+                case detail::DosAttribRead::kPresent:
+                    attributes = detail::MergeDosAttrib(attributes, stored);
+                    break;
+                case detail::DosAttribRead::kUnsupported:
+                    xattrs_ = false;
+                    break;
+                case detail::DosAttribRead::kAbsent:
+                    break;
+            }
+        }
+        // Hidden, system and directory entries need their bit in the filter.
+        constexpr uint8_t kGuarded = kAttrHidden | kAttrSystem | kAttrDirectory;
+        if ((attributes & kGuarded & ~filter_) != 0) return;
+        FindEntry entry;
+        entry.name.assign(name);
+        entry.attributes = attributes;
+        entry.stamp = PackTime(st.st_mtime);
+        entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+        out_.push_back(std::move(entry));
+    }
+
+    const detail::DriveState& state_;
+    int drive_;
+    uint8_t filter_;
+    std::string path_;
+    size_t base_ = 0;
+    bool xattrs_ = true;
+    std::vector<FindEntry>& out_;
+};
+
+std::string ParentHost(const std::string& host) {
+    const size_t slash = host.find_last_of('/');
+    return (slash == std::string::npos || slash == 0) ? std::string("/") : host.substr(0, slash);
+}
+
+}  // namespace
+
+uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEntry& entry) {
+    entries_.clear();
+    next_ = 0;
+
+    // Directory part and name pattern: "C:\DIR\*.TXT", "C:*.*", "*.*".
+    size_t cut = pattern.size();
+    while (cut > 0 && !IsSeparator(pattern[cut - 1])) --cut;
+    if (cut == 0 && pattern.size() >= 2 && pattern[1] == ':') cut = 2;
+    const std::string_view namePattern = pattern.substr(cut);
+    std::string directory(pattern.substr(0, cut));
+    if (directory.empty() || (directory.size() == 2 && directory[1] == ':')) directory += '.';
+    if (pattern.find('\0') != std::string_view::npos) return kDosPathNotFound;
+
+    uint16_t error = 0;
+    const auto resolved = ResolvePath(directory, &error);
+    if (!resolved) return error;
+    const detail::DriveState& state = detail::State();
+
+    DIR* stream = ::opendir(resolved->host.c_str());
+    if (stream == nullptr) {
+        if (errno == ENOENT || errno == ENOTDIR) return kDosPathNotFound;
+        return DosErrorFromErrno(errno);
+    }
+    if (namePattern.empty()) {
+        ::closedir(stream);
+        return kDosNoMoreFiles;
+    }
+    const int dirFd = ::dirfd(stream);
+    Collector collect(state, resolved->drive, resolved->host, filter, entries_);
+
+    // DOS shows "." and ".." in every directory but a root, first.
+    const bool isRoot = resolved->dos.size() == 3;
+    if (!isRoot && (filter & kAttrDirectory) != 0) {
+        if (MatchesWildcard(namePattern, ".")) collect.AddDot(".", resolved->host);
+        if (MatchesWildcard(namePattern, "..")) collect.AddDot("..", ParentHost(resolved->host));
+    }
+    const size_t dots = entries_.size();
+
+    struct stat st {};
+    const bool literal = !HasWildcard(namePattern) && namePattern != "." && namePattern != "..";
+    if (literal &&
+        ::fstatat(dirFd, std::string(namePattern).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        // An exact name needs no scan.
+        collect.Add(dirFd, namePattern);
+    } else {
+        while (const dirent* item = ::readdir(stream)) {
+            const std::string_view name(item->d_name);
+            if (name == "." || name == "..") continue;
+            if (!MatchesWildcard(namePattern, name)) continue;
+            collect.Add(dirFd, name);
+        }
+    }
+    ::closedir(stream);
+
+    std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(dots), entries_.end(),
+              [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+    return Next(entry);
+}
+
+uint16_t DirectorySearch::Next(FindEntry& entry) {
+    if (next_ >= entries_.size()) return kDosNoMoreFiles;
+    entry = std::move(entries_[next_++]);
+    return 0;
+}
+
+}  // namespace platform

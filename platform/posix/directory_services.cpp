@@ -1,0 +1,125 @@
+// Change, make and remove directories, delete files, and attribute bytes of
+// DOS paths. The process's own working directory is never touched.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "attribute_bits.h"
+#include "drive_state.h"
+#include "host_errors.h"
+#include "platform/attributes.h"
+#include "platform/directory.h"
+#include "platform/dos_error.h"
+#include "platform/drives.h"
+
+namespace platform {
+
+namespace {
+
+bool IsDriveRoot(const ResolvedPath& resolved) {
+    return resolved.dos.size() == 3;
+}
+
+// The host path of a drive's current directory.
+std::string CurrentHostDirectory(const detail::DriveState& state, int drive) {
+    const std::string& root = state.table.roots[static_cast<size_t>(drive)];
+    const std::string& tail = state.currentDirs[static_cast<size_t>(drive)];
+    if (tail.empty()) return root;
+    std::string host = root == "/" ? std::string() : root;
+    host += '/';
+    for (char c : tail) host += c == '\\' ? '/' : c;
+    return host;
+}
+
+}  // namespace
+
+uint16_t ChangeDirectory(std::string_view path) {
+    uint16_t error = 0;
+    const auto resolved = ResolvePath(path, &error);
+    if (!resolved) return error;
+    struct stat st {};
+    if (::stat(resolved->host.c_str(), &st) != 0) {
+        return (errno == ENOENT || errno == ENOTDIR) ? kDosPathNotFound : DosErrorFromErrno(errno);
+    }
+    if (!S_ISDIR(st.st_mode)) return kDosPathNotFound;
+    detail::State().currentDirs[static_cast<size_t>(resolved->drive)] = resolved->dos.substr(3);
+    return 0;
+}
+
+uint16_t MakeDirectory(std::string_view path) {
+    uint16_t error = 0;
+    const auto resolved = ResolvePath(path, &error);
+    if (!resolved) return error;
+    if (::mkdir(resolved->host.c_str(), 0777) == 0) return 0;
+    if (errno == EEXIST) return kDosAccessDenied;  // as DOS answers for an existing name
+    if (errno == ENOENT || errno == ENOTDIR) return kDosPathNotFound;
+    return DosErrorFromErrno(errno);
+}
+
+uint16_t RemoveDirectory(std::string_view path) {
+    uint16_t error = 0;
+    const auto resolved = ResolvePath(path, &error);
+    if (!resolved) return error;
+    // Removing a drive's root would remove the host directory behind the
+    // letter; removing a current directory would leave that drive nowhere.
+    if (IsDriveRoot(*resolved)) return kDosAccessDenied;
+    const detail::DriveState& state = detail::State();
+    for (int drive = 0; drive < kDriveCount; ++drive) {
+        if (detail::Mapped(state, drive) && CurrentHostDirectory(state, drive) == resolved->host)
+            return kDosCurrentDirectory;
+    }
+    if (::rmdir(resolved->host.c_str()) == 0) return 0;
+    switch (errno) {
+        case ENOTEMPTY:
+        case EEXIST:
+            return kDosAccessDenied;
+        case ENOENT:
+        case ENOTDIR:
+            return kDosPathNotFound;
+        default:
+            return DosErrorFromErrno(errno);
+    }
+}
+
+uint16_t DeleteFile(std::string_view path) {
+    uint16_t error = 0;
+    const auto resolved = ResolvePath(path, &error);
+    if (!resolved) return error;
+    struct stat st {};
+    if (::lstat(resolved->host.c_str(), &st) != 0)
+        return detail::HostCallError(errno, resolved->host);
+    // DOS refuses directories and read-only files; checked here rather than
+    // left to permissions, which do not bind a privileged user.
+    if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
+    if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return kDosAccessDenied;
+    if (::unlink(resolved->host.c_str()) != 0) return detail::HostCallError(errno, resolved->host);
+    return 0;
+}
+
+uint16_t GetAttributes(std::string_view path, uint8_t& attributes) {
+    uint16_t error = 0;
+    const auto resolved = ResolvePath(path, &error);
+    if (!resolved) return error;
+    struct stat st {};
+    if (::stat(resolved->host.c_str(), &st) != 0)
+        return detail::HostCallError(errno, resolved->host);
+    // The root's host directory may be called anything; it is never hidden.
+    const std::string_view name =
+        IsDriveRoot(*resolved) ? std::string_view() : detail::HostBaseName(resolved->host);
+    attributes = detail::NaturalAttributes(st, name);
+    uint8_t stored = 0;
+    if (detail::ReadDosAttrib(resolved->host.c_str(), stored) == detail::DosAttribRead::kPresent)
+        attributes = detail::MergeDosAttrib(attributes, stored);
+    return 0;
+}
+
+uint16_t SetAttributes(std::string_view path, uint8_t attributes) {
+    uint16_t error = 0;
+    const auto resolved = ResolvePath(path, &error);
+    if (!resolved) return error;
+    const uint16_t result = SetHostAttributes(resolved->host, attributes);
+    return result == kDosFileNotFound ? detail::MissingEntryError(resolved->host) : result;
+}
+
+}  // namespace platform

@@ -1,0 +1,388 @@
+// Buffered streams over a file descriptor, with DOS text-mode translation.
+#include "platform/stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "host_errors.h"
+#include "platform/dos_error.h"
+#include "platform/drives.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kBufferSize = 64 * 1024;
+constexpr int kCtrlZ = 0x1A;
+
+struct OpenMode {
+    bool write = false;   // "w": create or truncate
+    bool update = false;  // "+": the other direction too
+    bool text = true;     // "t" (default) or "b"
+};
+
+bool ParseMode(std::string_view text, OpenMode& mode) {
+    if (text.empty() || (text[0] != 'r' && text[0] != 'w')) return false;
+    mode.write = text[0] == 'w';
+    bool plus = false;
+    bool kind = false;
+    for (char c : text.substr(1)) {
+        if (c == '+' && !plus) {
+            plus = mode.update = true;
+        } else if ((c == 'b' || c == 't') && !kind) {
+            kind = true;
+            mode.text = c == 't';
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// read() and write() until done, end of file or a real error.
+ssize_t ReadFully(int fd, char* buffer, size_t size) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, buffer + done, std::min<size_t>(size - done, 1u << 30));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+ssize_t WriteFully(int fd, const char* buffer, size_t size, int& err) {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, buffer + done, std::min<size_t>(size - done, 1u << 30));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(done);
+}
+
+class PosixStream final : public Stream {
+  public:
+    PosixStream(int fd, bool canRead, bool canWrite, bool text)
+        : fd_(fd), canRead_(canRead), canWrite_(canWrite), text_(text) {}
+    ~PosixStream() override { Close(); }
+    PosixStream(const PosixStream&) = delete;
+    PosixStream& operator=(const PosixStream&) = delete;
+
+    size_t Read(void* buffer, size_t size) override {
+        if (!EnterRead()) return 0;
+        char* out = static_cast<char*>(buffer);
+        if (text_) {
+            size_t done = 0;
+            while (done < size) {
+                const int c = TextGet();
+                if (c < 0) break;
+                out[done++] = static_cast<char>(c);
+            }
+            return done;
+        }
+        size_t done = 0;
+        while (done < size) {
+            if (pos_ < len_) {
+                const size_t n = std::min(size - done, len_ - pos_);
+                std::memcpy(out + done, buffer_.get() + pos_, n);
+                pos_ += n;
+                done += n;
+                continue;
+            }
+            if (eof_) break;
+            if (size - done >= kBufferSize) {
+                // Large reads go straight to the caller's memory.
+                const ssize_t n = ReadFully(fd_, out + done, size - done);
+                if (n < 0) {
+                    error_ = true;
+                    break;
+                }
+                if (static_cast<size_t>(n) < size - done) eof_ = true;
+                done += static_cast<size_t>(n);
+                continue;
+            }
+            if (!Fill()) break;
+        }
+        return done;
+    }
+
+    size_t Write(const void* buffer, size_t size) override {
+        if (!EnterWrite()) return 0;
+        const char* in = static_cast<const char*>(buffer);
+        if (text_) {
+            for (size_t done = 0; done < size; ++done) {
+                if (in[done] == '\n' && !Put('\r')) return done;
+                if (!Put(in[done])) return done;
+            }
+            return size;
+        }
+        if (size >= kBufferSize) {
+            if (!Drain()) return 0;
+            int err = 0;
+            const ssize_t n = WriteFully(fd_, in, size, err);
+            if (err != 0) Fail(err);
+            return static_cast<size_t>(n);
+        }
+        if (len_ + size > kBufferSize && !Drain()) return 0;
+        std::memcpy(Buffer() + len_, in, size);
+        len_ += size;
+        return size;
+    }
+
+    int GetChar() override {
+        if (!EnterRead()) return -1;
+        return text_ ? TextGet() : RawGet();
+    }
+
+    bool Seek(int64_t offset, int whence) override {
+        if (fd_ < 0) return false;
+        if (phase_ == Phase::kWriting && !Drain()) return false;
+        if (phase_ == Phase::kReading && whence == SEEK_CUR)
+            offset -= static_cast<int64_t>(len_ - pos_);
+        pos_ = len_ = 0;
+        phase_ = Phase::kIdle;
+        if (::lseek(fd_, static_cast<off_t>(offset), whence) < 0) return false;
+        eof_ = false;
+        return true;
+    }
+
+    int64_t Tell() override {
+        if (fd_ < 0) return -1;
+        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        if (at < 0) return -1;
+        if (phase_ == Phase::kReading) return at - static_cast<int64_t>(len_ - pos_);
+        if (phase_ == Phase::kWriting) return at + static_cast<int64_t>(len_);
+        return at;
+    }
+
+    bool AtEnd() const override { return eof_; }
+    bool HasError() const override { return error_; }
+
+    bool Flush() override {
+        if (fd_ < 0) return false;
+        if (phase_ == Phase::kWriting) return Drain();
+        return !error_;
+    }
+
+    uint16_t Close() override {
+        if (fd_ < 0) return kDosInvalidHandle;
+        uint16_t result = 0;
+        if (phase_ == Phase::kWriting && !Drain()) result = DosErrorFromErrno(lastErrno_);
+        if (::close(fd_) != 0 && result == 0) result = DosErrorFromErrno(errno);
+        fd_ = -1;
+        buffer_.reset();
+        pos_ = len_ = 0;
+        phase_ = Phase::kIdle;
+        return result;
+    }
+
+    int64_t ReadDirect(void* buffer, size_t size) override {
+        if (fd_ < 0 || !canRead_) return -1;
+        if (phase_ == Phase::kWriting && !Drain()) return -1;
+        return ReadFully(fd_, static_cast<char*>(buffer), size);
+    }
+
+    int64_t WriteDirect(const void* buffer, size_t size) override {
+        if (fd_ < 0 || !canWrite_) return -1;
+        // Pending buffered output goes first, so the file keeps the order of writes.
+        if (phase_ == Phase::kWriting && !Drain()) return -1;
+        int err = 0;
+        const ssize_t n = WriteFully(fd_, static_cast<const char*>(buffer), size, err);
+        if (err != 0 && n == 0) return -1;
+        return n;
+    }
+
+    uint16_t GetDateTime(PackedDateTime& stamp) override {
+        if (fd_ < 0) return kDosInvalidHandle;
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return DosErrorFromErrno(errno);
+        stamp = PackTime(st.st_mtime);
+        return 0;
+    }
+
+    uint16_t SetDateTime(PackedDateTime stamp) override {
+        if (fd_ < 0) return kDosInvalidHandle;
+        if (phase_ == Phase::kWriting && !Drain()) return DosErrorFromErrno(lastErrno_);
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {UnpackTime(stamp), 0}};
+        if (::futimens(fd_, times) != 0) return DosErrorFromErrno(errno);
+        return 0;
+    }
+
+  private:
+    enum class Phase { kIdle, kReading, kWriting };
+
+    char* Buffer() {
+        if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
+        return buffer_.get();
+    }
+
+    void Fail(int err) {
+        error_ = true;
+        lastErrno_ = err;
+    }
+
+    // Like stdio, a stream changes direction only after its buffer is settled;
+    // here that happens by itself: pending output is written, unread input is
+    // given back to the file position.
+    bool EnterRead() {
+        if (fd_ < 0 || !canRead_) {
+            Fail(EBADF);
+            return false;
+        }
+        if (phase_ == Phase::kWriting && !Drain()) return false;
+        phase_ = Phase::kReading;
+        return true;
+    }
+
+    bool EnterWrite() {
+        if (fd_ < 0 || !canWrite_) {
+            Fail(EBADF);
+            return false;
+        }
+        if (phase_ == Phase::kReading) {
+            if (len_ > pos_ && ::lseek(fd_, -static_cast<off_t>(len_ - pos_), SEEK_CUR) < 0) {
+                Fail(errno);
+                return false;
+            }
+            pos_ = len_ = 0;
+            eof_ = false;
+        }
+        phase_ = Phase::kWriting;
+        return true;
+    }
+
+    bool Fill() {
+        if (eof_) return false;
+        const ssize_t n = ReadFully(fd_, Buffer(), kBufferSize);
+        if (n < 0) {
+            Fail(errno);
+            return false;
+        }
+        pos_ = 0;
+        len_ = static_cast<size_t>(n);
+        if (n == 0) eof_ = true;
+        return n > 0;
+    }
+
+    int RawGet() {
+        if (pos_ >= len_ && !Fill()) return -1;
+        return static_cast<unsigned char>(buffer_[pos_++]);
+    }
+
+    // CR LF reads as LF; Ctrl-Z ends the file and stays unread.
+    int TextGet() {
+        if (eof_ && pos_ >= len_) return -1;
+        const int c = RawGet();
+        if (c == kCtrlZ) {
+            --pos_;
+            eof_ = true;
+            return -1;
+        }
+        if (c == '\r') {
+            if (pos_ >= len_) Fill();
+            if (pos_ < len_ && buffer_[pos_] == '\n') {
+                ++pos_;
+                return '\n';
+            }
+        }
+        return c;
+    }
+
+    bool Put(char c) {
+        if (len_ == kBufferSize && !Drain()) return false;
+        Buffer()[len_++] = c;
+        return true;
+    }
+
+    // Writes out pending output. On failure the pending bytes are dropped and
+    // the error is kept for Close.
+    bool Drain() {
+        if (len_ == 0) return true;
+        int err = 0;
+        WriteFully(fd_, buffer_.get(), len_, err);
+        len_ = 0;
+        if (err != 0) {
+            Fail(err);
+            return false;
+        }
+        return true;
+    }
+
+    int fd_;
+    bool canRead_;
+    bool canWrite_;
+    bool text_;
+    std::unique_ptr<char[]> buffer_;
+    size_t pos_ = 0;  // reading: next unread byte
+    size_t len_ = 0;  // reading: bytes in the buffer; writing: pending bytes
+    Phase phase_ = Phase::kIdle;
+    bool eof_ = false;
+    bool error_ = false;
+    int lastErrno_ = 0;
+};
+
+uint16_t OpenHost(const std::string& host, const OpenMode& mode, int& fd) {
+    const int access = mode.update ? O_RDWR : (mode.write ? O_WRONLY : O_RDONLY);
+    bool created = false;
+    if (mode.write) {
+        // Exclusive create first, so an existing file is checked before it is
+        // truncated, and a dangling link is never followed to create a file.
+        fd = ::open(host.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        created = fd >= 0;
+        if (fd < 0 && errno == EEXIST) fd = ::open(host.c_str(), access | O_CLOEXEC);
+    } else {
+        fd = ::open(host.c_str(), access | O_CLOEXEC);
+    }
+    if (fd < 0) return detail::HostCallError(errno, host);
+    if (created) return 0;
+    struct stat st {};
+    uint16_t refused = 0;
+    if (::fstat(fd, &st) != 0) {
+        refused = DosErrorFromErrno(errno);
+    } else if (S_ISDIR(st.st_mode)) {
+        refused = kDosAccessDenied;
+    } else if ((mode.write || mode.update) && (st.st_mode & S_IWUSR) == 0) {
+        // DOS refuses writing a read-only file, whoever asks.
+        refused = kDosAccessDenied;
+    } else if (mode.write && ::ftruncate(fd, 0) != 0) {
+        refused = DosErrorFromErrno(errno);
+    }
+    if (refused != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return refused;
+}
+
+}  // namespace
+
+std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mode,
+                                     uint16_t* error) {
+    uint16_t ignored = 0;
+    uint16_t& err = error != nullptr ? *error : ignored;
+    OpenMode parsed;
+    if (!ParseMode(mode, parsed)) {
+        err = kDosInvalidParameter;
+        return nullptr;
+    }
+    const auto resolved = ResolvePath(path, &err);
+    if (!resolved) return nullptr;
+    int fd = -1;
+    err = OpenHost(resolved->host, parsed, fd);
+    if (err != 0) return nullptr;
+    return std::make_unique<PosixStream>(fd, !parsed.write || parsed.update,
+                                         parsed.write || parsed.update, parsed.text);
+}
+
+}  // namespace platform

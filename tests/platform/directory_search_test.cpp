@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/directory.h"
+#include "platform/drives.h"
+#include "platform/packed_date.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_drives.h"
+
+namespace {
+
+using platform::DirectorySearch;
+using platform::FindEntry;
+using platform::MatchesWildcard;
+
+TEST(MatchesWildcard, DosRules) {
+    const struct {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.*", "REPORT.DOC", true},
+        {"*.*", "README", true},
+        {"*.*", ".", true},
+        {"*.*", "a.b.c", true},
+        {"*", "REPORT.DOC", true},
+        {"*.TXT", "notes.txt", true},
+        {"*.TXT", "notes.txt.bak", false},
+        {"*.TXT", "TXT", false},
+        {"?.C", "A.C", true},
+        {"?.C", "AB.C", false},
+        {"?.C", ".C", false},
+        {"REP??T.*", "report.doc", true},
+        {"REPORT.*", "REPORT", true},
+        {"REPORT.", "REPORT", true},
+        {"REPORT.", "REPORT.DOC", false},
+        {"a*b*c", "aXXbYYc", true},
+        {"a*b*c", "aXXbYY", false},
+        {"exact.name", "EXACT.NAME", true},
+        {"", "", true},
+        {"", "x", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
+}
+
+std::vector<std::string> Names(const std::string& pattern, uint8_t filter,
+                               uint16_t* first = nullptr) {
+    DirectorySearch search;
+    FindEntry entry;
+    std::vector<std::string> names;
+    uint16_t rc = search.First(pattern, filter, entry);
+    if (first != nullptr) *first = rc;
+    while (rc == 0) {
+        names.push_back(entry.name);
+        rc = search.Next(entry);
+    }
+    if (first == nullptr || *first == 0) {
+        EXPECT_EQ(rc, 18) << pattern;
+    }
+    return names;
+}
+
+using List = std::vector<std::string>;
+
+class DirectorySearchTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        kwtest::WriteHostFile(C("Dir/b.txt"), "bb");
+        kwtest::WriteHostFile(C("Dir/A.TXT"), "a");
+        kwtest::WriteHostFile(C("Dir/c.doc"), "ccc");
+        kwtest::WriteHostFile(C("Dir/README"), "");
+        kwtest::WriteHostFile(C("Dir/.hidden"), "h");
+        kwtest::MakeHostDirs(C("Dir/Sub"));
+        kwtest::WriteHostFile(C("top.txt"), "t");
+        kwtest::MakeHostDirs(C("Top"));
+    }
+    std::string C(std::string_view relative) const { return drives_.HostPath('C', relative); }
+    kwtest::TempDrives drives_{'C'};
+};
+
+TEST_F(DirectorySearchTest, OrderAndDotEntries) {
+    // Byte-wise ascending ("A.TXT" before "README" before "b.txt"), "." and ".." first.
+    EXPECT_EQ(Names("C:\\DIR\\*.*", 0x10),
+              (List{".", "..", "A.TXT", "README", "Sub", "b.txt", "c.doc"}));
+    // The root has no "." or "..".
+    EXPECT_EQ(Names("C:\\*.*", 0x10), (List{"Dir", "Top", "top.txt"}));
+    // Dot entries are directories: a file-only filter leaves them out.
+    EXPECT_EQ(Names("C:\\Dir\\*.*", 0), (List{"A.TXT", "README", "b.txt", "c.doc"}));
+}
+
+TEST_F(DirectorySearchTest, PatternsAreCaseInsensitive) {
+    EXPECT_EQ(Names("C:\\Dir\\*.TXT", 0), (List{"A.TXT", "b.txt"}));
+    EXPECT_EQ(Names("C:\\Dir\\?.*", 0), (List{"A.TXT", "b.txt", "c.doc"}));
+    EXPECT_EQ(Names("c:/dir/readme", 0), (List{"README"}));
+    EXPECT_EQ(Names("C:\\Dir\\*", 0x12),
+              (List{".", "..", ".hidden", "A.TXT", "README", "Sub", "b.txt", "c.doc"}));
+}
+
+TEST_F(DirectorySearchTest, RelativePatternsUseTheCurrentDirectory) {
+    ASSERT_EQ(platform::ChangeDirectory("C:\\Dir"), 0);
+    EXPECT_EQ(Names("*.doc", 0), (List{"c.doc"}));
+    EXPECT_EQ(Names("C:*.doc", 0), (List{"c.doc"}));
+    EXPECT_EQ(Names("..\\*.TXT", 0), (List{"top.txt"}));
+}
+
+TEST_F(DirectorySearchTest, FilterFollowsDos) {
+    EXPECT_EQ(Names("C:\\Dir\\*.*", 0x02), (List{".hidden", "A.TXT", "README", "b.txt", "c.doc"}));
+    EXPECT_EQ(Names("C:\\Dir\\.hidden", 0), (List{}));
+    // Read-only does not hide anything; a read-only directory reports 0x11.
+    kwtest::SetHostWritable(C("Dir/Sub"), false);
+    kwtest::SetHostWritable(C("Dir/c.doc"), false);
+    DirectorySearch search;
+    FindEntry entry;
+    ASSERT_EQ(search.First("C:\\Dir\\SUB", 0x10, entry), 0);
+    EXPECT_EQ(entry.name, "Sub");
+    EXPECT_EQ(entry.attributes, 0x11);
+    EXPECT_EQ(Names("C:\\Dir\\*.doc", 0), (List{"c.doc"}));
+}
+
+TEST_F(DirectorySearchTest, DosAttribHidesAndMarks) {
+    if (!kwtest::HostSupportsUserXattr(C("Dir/b.txt")))
+        GTEST_SKIP() << "the temporary file system refuses user extended attributes";
+    ASSERT_TRUE(kwtest::SetHostDosAttrib(C("Dir/b.txt"), "0x22"));
+    ASSERT_TRUE(kwtest::SetHostDosAttrib(C("Dir/c.doc"), "0x24"));
+    ASSERT_TRUE(kwtest::SetHostDosAttrib(C("Dir/.hidden"), "0x20"));
+    ASSERT_TRUE(kwtest::SetHostDosAttrib(C("Dir/Sub"), "0x30"));
+    EXPECT_EQ(Names("C:\\Dir\\*.*", 0), (List{".hidden", "A.TXT", "README"}));
+    EXPECT_EQ(Names("C:\\Dir\\*.*", 0x02), (List{".hidden", "A.TXT", "README", "b.txt"}));
+    EXPECT_EQ(Names("C:\\Dir\\*.*", 0x04), (List{".hidden", "A.TXT", "README", "c.doc"}));
+    DirectorySearch search;
+    FindEntry entry;
+    ASSERT_EQ(search.First("C:\\Dir\\Sub", 0x10, entry), 0);
+    EXPECT_EQ(entry.attributes, 0x30) << "a directory with the archive bit, as a walk must see it";
+}
+
+TEST_F(DirectorySearchTest, EntriesCarrySizeStampAndAttributes) {
+    kwtest::ScopedTimeZone tz("UTC");
+    kwtest::SetHostMtime(C("Dir/c.doc"), 946684799);  // 1999-12-31 23:59:59
+    DirectorySearch search;
+    FindEntry entry;
+    ASSERT_EQ(search.First("C:\\Dir\\C.DOC", 0, entry), 0);
+    EXPECT_EQ(entry.name, "c.doc");
+    EXPECT_EQ(entry.size, 3u);
+    EXPECT_EQ(entry.attributes, 0x20);
+    EXPECT_EQ(entry.stamp.date, platform::MakePackedDate(1999, 12, 31));
+    EXPECT_EQ(entry.stamp.time, platform::MakePackedTime(23, 59, 58));
+    ASSERT_EQ(search.First("C:\\Dir\\*.*", 0x10, entry), 0);
+    EXPECT_EQ(entry.name, ".");
+    EXPECT_EQ(entry.attributes, 0x10);
+    EXPECT_EQ(entry.size, 0u);
+}
+
+TEST_F(DirectorySearchTest, ResultCodes) {
+    uint16_t rc = 0;
+    EXPECT_EQ(Names("C:\\Dir\\*.XYZ", 0x10, &rc), List{});
+    EXPECT_EQ(rc, 18);
+    Names("C:\\Nowhere\\*.*", 0x10, &rc);
+    EXPECT_EQ(rc, 3);
+    Names("C:\\top.txt\\*.*", 0x10, &rc);
+    EXPECT_EQ(rc, 3);
+    Names("Q:\\*.*", 0x10, &rc);
+    EXPECT_EQ(rc, 15);
+    DirectorySearch fresh;
+    FindEntry entry;
+    EXPECT_EQ(fresh.Next(entry), 18) << "Next before First finds nothing";
+}
+
+TEST_F(DirectorySearchTest, SearchesAreIndependentSnapshots) {
+    DirectorySearch dirs;
+    DirectorySearch files;
+    FindEntry d;
+    FindEntry f;
+    ASSERT_EQ(dirs.First("C:\\*.*", 0x10, d), 0);
+    ASSERT_EQ(files.First("C:\\Dir\\*.TXT", 0, f), 0);
+    EXPECT_EQ(d.name, "Dir");
+    EXPECT_EQ(f.name, "A.TXT");
+    kwtest::WriteHostFile(C("Dir/AA.TXT"), "late");
+    ASSERT_EQ(platform::ChangeDirectory("C:\\Top"), 0);
+    ASSERT_EQ(dirs.Next(d), 0);
+    ASSERT_EQ(files.Next(f), 0);
+    EXPECT_EQ(d.name, "Top");
+    EXPECT_EQ(f.name, "b.txt") << "entries made after First are not seen";
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "platform/drives.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "platform/directory.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_drives.h"
+
+namespace {
+
+using platform::ParseDriveTable;
+
+TEST(ParseDriveTable, AcceptsBothLetterCasesAndNormalisesRoots) {
+    std::string error;
+    const auto table = ParseDriveTable("c=/srv//office/;D=/media/stick ; ;z=/", &error);
+    ASSERT_TRUE(table) << error;
+    EXPECT_EQ(table->roots[2], "/srv/office");
+    EXPECT_EQ(table->roots[3], "/media/stick");
+    EXPECT_EQ(table->roots[25], "/");
+    EXPECT_TRUE(table->roots[0].empty());
+}
+
+TEST(ParseDriveTable, EmptyTextMeansCOnRoot) {
+    for (const char* text : {"", "  "}) {
+        const auto table = ParseDriveTable(text);
+        ASSERT_TRUE(table) << '"' << text << '"';
+        EXPECT_EQ(table->roots[2], "/");
+        for (size_t d = 0; d < table->roots.size(); ++d)
+            if (d != 2) {
+                EXPECT_TRUE(table->roots[d].empty());
+            }
+    }
+}
+
+TEST(ParseDriveTable, RefusesBadEntriesWithAReason) {
+    for (const char* text : {"C=relative/dir", "1=/tmp", "C:/tmp", "C=/a;c=/b", "CC=/tmp", "C="}) {
+        std::string error;
+        EXPECT_FALSE(ParseDriveTable(text, &error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+    }
+}
+
+TEST(DriveTable, EnvironmentVariableIsReadOnReload) {
+    kwtest::TempDrives drives({'C'});  // restores the table afterwards
+    const char* old = std::getenv("KWDLL_DRIVES");
+    const std::string saved = old != nullptr ? old : "";
+    ::setenv("KWDLL_DRIVES", ("q=" + drives.Host('C')).c_str(), 1);
+    EXPECT_TRUE(platform::ReloadDriveTableFromEnvironment());
+    EXPECT_TRUE(platform::IsDriveMapped('Q' - 'A'));
+    EXPECT_FALSE(platform::IsDriveMapped('C' - 'A'));
+
+    ::setenv("KWDLL_DRIVES", "Q=not/absolute", 1);
+    std::string error;
+    EXPECT_FALSE(platform::ReloadDriveTableFromEnvironment(&error));
+    EXPECT_TRUE(platform::IsDriveMapped('Q' - 'A')) << "a bad value leaves the table alone";
+    if (old != nullptr)
+        ::setenv("KWDLL_DRIVES", saved.c_str(), 1);
+    else
+        ::unsetenv("KWDLL_DRIVES");
+}
+
+TEST(DriveTable, StartRulePicksTheDriveHoldingTheWorkingDirectory) {
+    kwtest::TempDrives drives({'C', 'E'});
+    kwtest::MakeHostDirs(drives.HostPath('E', "Work/Deep"));
+    char saved[4096];
+    ASSERT_NE(::getcwd(saved, sizeof saved), nullptr);
+
+    platform::DriveTable table = platform::GetDriveTable();
+    // E's directory also lies inside a mapping of the base directory on D:;
+    // the deepest match wins.
+    table.roots[3] = drives.Base();
+    ASSERT_EQ(::chdir(drives.HostPath('E', "Work/Deep").c_str()), 0);
+    platform::SetDriveTable(table);
+    ASSERT_EQ(::chdir(saved), 0);
+    EXPECT_EQ(platform::GetCurrentDrive(), 'E' - 'A');
+    EXPECT_EQ(platform::GetCurrentDirectory('E' - 'A'), "E:\\Work\\Deep");
+    EXPECT_EQ(platform::GetCurrentDirectory('C' - 'A'), "C:\\");
+
+    // Outside every drive: C: when mapped, else the lowest mapped letter.
+    platform::SetDriveTable(table);
+    EXPECT_EQ(platform::GetCurrentDrive(), 'C' - 'A');
+    table.roots[2].clear();
+    platform::SetDriveTable(table);
+    EXPECT_EQ(platform::GetCurrentDrive(), 'D' - 'A');
+}
+
+TEST(DriveTable, SelectDriveRefusesUnmappedLetters) {
+    kwtest::TempDrives drives({'C', 'D'});
+    EXPECT_TRUE(platform::SelectDrive('D' - 'A'));
+    EXPECT_EQ(platform::GetCurrentDrive(), 'D' - 'A');
+    EXPECT_FALSE(platform::SelectDrive('X' - 'A'));
+    EXPECT_FALSE(platform::SelectDrive(-1));
+    EXPECT_FALSE(platform::SelectDrive(26));
+    EXPECT_EQ(platform::GetCurrentDrive(), 'D' - 'A');
+    EXPECT_EQ(platform::GetCurrentDirectory('X' - 'A'), std::nullopt);
+}
+
+TEST(CurrentDirectory, ChangeDirectoryIsPerDriveAndKeepsOnDiskCase) {
+    kwtest::TempDrives drives({'C', 'D'});
+    kwtest::MakeHostDirs(drives.HostPath('C', "Work/Sub"));
+    kwtest::MakeHostDirs(drives.HostPath('D', "Data"));
+    kwtest::WriteHostFile(drives.HostPath('C', "Work/file.txt"), "x");
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+
+    EXPECT_EQ(platform::ChangeDirectory("C:\\WORK"), 0);
+    EXPECT_EQ(platform::ChangeDirectory("d:/data"), 0);
+    EXPECT_EQ(platform::GetCurrentDrive(), 'C' - 'A')
+        << "changing D:'s directory does not select D:";
+    EXPECT_EQ(platform::GetCurrentDirectory('C' - 'A'), "C:\\Work");
+    EXPECT_EQ(platform::GetCurrentDirectory('D' - 'A'), "D:\\Data");
+
+    EXPECT_EQ(platform::ChangeDirectory("sub"), 0) << "relative to C:'s current directory";
+    EXPECT_EQ(platform::GetCurrentDirectory('C' - 'A'), "C:\\Work\\Sub");
+    EXPECT_EQ(platform::ChangeDirectory(".."), 0);
+    EXPECT_EQ(platform::GetCurrentDirectory('C' - 'A'), "C:\\Work");
+
+    EXPECT_EQ(platform::ChangeDirectory("C:\\Work\\file.txt"), 3);
+    EXPECT_EQ(platform::ChangeDirectory("C:\\NOWHERE"), 3);
+    EXPECT_EQ(platform::ChangeDirectory("X:\\"), 15);
+    EXPECT_EQ(platform::GetCurrentDirectory('C' - 'A'), "C:\\Work") << "failures change nothing";
+
+    char after[4096];
+    ASSERT_NE(::getcwd(after, sizeof after), nullptr);
+    EXPECT_STREQ(before, after) << "the process working directory is never changed";
+}
+
+}  // namespace
