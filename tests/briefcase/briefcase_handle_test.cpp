@@ -1,0 +1,152 @@
+#include "briefcase/briefcase_handle.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using kwdll::Briefcase;
+
+// A writable copy of a text, as a host buffer.
+std::vector<char> HostBuffer(const std::string& text) {
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back('\0');
+    return buffer;
+}
+
+TEST(DropTrailingBackslash, RemovesOneBackslashOnly) {
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"A:\\BRIEFCAS\\", "A:\\BRIEFCAS"},
+        {"A:\\BRIEFCAS\\\\", "A:\\BRIEFCAS\\"},
+        {"A:\\", "A:"},
+        {"A:\\BRIEFCAS", "A:\\BRIEFCAS"},
+        {"", ""},
+        {"\\", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> buffer = HostBuffer(c.in);
+        EXPECT_STREQ(kwdll::DropTrailingBackslash(buffer.data()), c.out) << c.in;
+        std::string text = c.in;
+        EXPECT_EQ(kwdll::DropTrailingBackslash(text), c.out) << c.in;
+    }
+}
+
+TEST(BriefcaseHandle, ConstructorDropsOneBackslashInTheHostBuffer) {
+    const struct {
+        const char* given;
+        const char* held;
+    } cases[] = {
+        {"A:\\BRIEFCAS\\", "A:\\BRIEFCAS"},
+        {"A:\\BRIEFCAS\\\\", "A:\\BRIEFCAS\\"},
+        {"A:\\BRIEFCAS", "A:\\BRIEFCAS"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<char> buffer = HostBuffer(c.given);
+        Briefcase handle(buffer.data());
+        EXPECT_STREQ(handle.Root(), c.held) << c.given;
+        EXPECT_STREQ(buffer.data(), c.held) << c.given;
+        EXPECT_TRUE(handle.IsValid());
+        EXPECT_EQ(handle.inventoryHead, nullptr);
+        EXPECT_EQ(handle.inventoryTail, nullptr);
+    }
+    Briefcase fromNull(nullptr);
+    EXPECT_STREQ(fromNull.Root(), "");
+}
+
+TEST(BriefcaseHandle, MapsOfficePathsToBriefcasePaths) {
+    const struct {
+        const char* office;
+        const char* directory;
+        const char* path;
+    } cases[] = {
+        {"C:\\WORK\\REPORT.DOC", "A:\\BRIEFCAS\\C\\WORK", "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC"},
+        {"C:\\REPORT.DOC", "A:\\BRIEFCAS\\C", "A:\\BRIEFCAS\\C\\REPORT.DOC"},
+        {"c:\\work\\notes.txt", "A:\\BRIEFCAS\\c\\work", "A:\\BRIEFCAS\\c\\work\\notes.txt"},
+        {"C:\\WORK\\SUB\\A", "A:\\BRIEFCAS\\C\\WORK\\SUB", "A:\\BRIEFCAS\\C\\WORK\\SUB\\A"},
+        // Long names map whole: a 12-character base name, a long extension.
+        {"C:\\PROJECTS2026\\QUARTERLYPLN.DOCX", "A:\\BRIEFCAS\\C\\PROJECTS2026",
+         "A:\\BRIEFCAS\\C\\PROJECTS2026\\QUARTERLYPLN.DOCX"},
+        {"C:\\WORK\\archive.tar.gz", "A:\\BRIEFCAS\\C\\WORK",
+         "A:\\BRIEFCAS\\C\\WORK\\archive.tar.gz"},
+        // A drive-relative directory joins the letter and the first name.
+        {"C:WORK\\A.TXT", "A:\\BRIEFCAS\\CWORK", "A:\\BRIEFCAS\\CWORK\\A.TXT"},
+    };
+    char root[] = "A:\\BRIEFCAS\\";
+    Briefcase handle(root);
+    for (const auto& c : cases) {
+        EXPECT_EQ(handle.BriefcaseDirectoryOf(c.office).value_or("<refused>"), c.directory)
+            << c.office;
+        EXPECT_EQ(handle.BriefcasePathOf(c.office).value_or("<refused>"), c.path) << c.office;
+    }
+}
+
+TEST(BriefcaseHandle, LongNamesThatShareEightCharactersStayApart) {
+    char root[] = "A:\\BRIEFCAS";
+    Briefcase handle(root);
+    EXPECT_NE(handle.BriefcasePathOf("C:\\WORK\\BUDGET2025.XLS"),
+              handle.BriefcasePathOf("C:\\WORK\\BUDGET2026.XLS"));
+}
+
+TEST(BriefcaseHandle, RefusesTooLongRootsAndPathsInsteadOfCutting) {
+    std::string longest(79, 'R');
+    longest.replace(0, 3, "A:\\");
+    std::vector<char> fits = HostBuffer(longest);
+    Briefcase fitting(fits.data());
+    EXPECT_TRUE(fitting.IsValid());
+    EXPECT_EQ(fitting.Root(), longest);
+
+    std::vector<char> over = HostBuffer(longest + "X");
+    Briefcase tooLong(over.data());
+    EXPECT_FALSE(tooLong.IsValid());
+    EXPECT_STREQ(tooLong.Root(), "");
+    EXPECT_FALSE(tooLong.BriefcaseDirectoryOf("C:\\WORK\\A.TXT"));
+    EXPECT_FALSE(tooLong.BriefcasePathOf("C:\\WORK\\A.TXT"));
+
+    // Root 79 + "\C" + directory: a result of 255 fits, 256 does not.
+    const std::string office255 = "C:\\" + std::string(255 - 79 - 2 - 1 - 6, 'D') + "\\A.TXT";
+    ASSERT_EQ(fitting.BriefcasePathOf(office255).value_or("").size(), 255u);
+    const std::string office256 = "C:\\" + std::string(255 - 79 - 2 - 1 - 6, 'D') + "\\AB.TXT";
+    EXPECT_FALSE(fitting.BriefcasePathOf(office256));
+    EXPECT_FALSE(fitting.BriefcaseDirectoryOf("C:\\" + std::string(300, 'D') + "\\A.TXT"));
+    EXPECT_FALSE(fitting.BriefcaseDirectoryOf(""));
+}
+
+TEST(BriefcaseHandle, MapsBriefcasePathsBackToOfficePaths) {
+    const struct {
+        const char* briefcase;
+        const char* office;
+    } cases[] = {
+        {"A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC", "C:\\WORK\\REPORT.DOC"},
+        {"A:\\BRIEFCAS\\C\\REPORT.DOC", "C:\\REPORT.DOC"},
+        {"A:\\BRIEFCAS\\C\\WORK", "C:\\WORK"},
+        {"A:\\BRIEFCAS\\C", "C:\\"},
+        {"A:\\BRIEFCAS\\C\\\\X.TXT", "C:\\\\X.TXT"},
+        {"A:\\BRIEFCAS\\CD\\X.TXT", "CD:\\X.TXT"},
+        {"\\\\A:\\\\BRIEFCAS\\C\\X.TXT", "C:\\X.TXT"},
+    };
+    char root[] = "A:\\BRIEFCAS";
+    char otherRoot[] = "Z:\\ELSEWHERE";
+    const Briefcase handle(root);
+    const Briefcase other(otherRoot);
+    for (const auto& c : cases) {
+        EXPECT_EQ(handle.OfficePathOf(c.briefcase).value_or("<none>"), c.office) << c.briefcase;
+        EXPECT_EQ(other.OfficePathOf(c.briefcase), handle.OfficePathOf(c.briefcase));
+    }
+}
+
+TEST(BriefcaseHandle, OfficePathOfRefusesPathsWithoutThreePieces) {
+    char root[] = "A:\\BRIEFCAS";
+    const Briefcase handle(root);
+    for (const char* path : {"", "A:", "A:\\BRIEFCAS", "A:\\BRIEFCAS\\", "\\\\\\"}) {
+        EXPECT_FALSE(handle.OfficePathOf(path)) << path;
+    }
+    EXPECT_FALSE(handle.OfficePathOf("A:\\B\\C\\" + std::string(260, 'x')));
+}
+
+}  // namespace

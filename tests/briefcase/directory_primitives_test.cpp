@@ -1,0 +1,180 @@
+#include "briefcase/directory_primitives.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "platform/directory.h"
+#include "platform/drives.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_drives.h"
+
+namespace {
+
+using kwdll::CreateDirectoryOf;
+using kwdll::DeleteDirectory;
+using kwdll::EnterDirectory;
+using kwdll::MakeDirectoryPath;
+using kwtest::HostExists;
+using kwtest::MakeHostDirs;
+using kwtest::WriteHostFile;
+
+constexpr int kC = 2;
+constexpr int kD = 3;
+
+// Every directory and file below a host directory, relative, for "nothing
+// else was created" checks.
+std::set<std::string> TreeOf(const std::string& host) {
+    std::set<std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(host)) {
+        entries.insert(std::filesystem::relative(entry.path(), host).string());
+    }
+    return entries;
+}
+
+class DirectoryPrimitivesTest : public testing::Test {
+  protected:
+    kwtest::TempDrives drives_{'C', 'D'};
+    std::string C(const char* relative) const { return drives_.HostPath('C', relative); }
+    std::string D(const char* relative) const { return drives_.HostPath('D', relative); }
+    static std::string Current(int drive) {
+        return platform::GetCurrentDirectory(drive).value_or("<unmapped>");
+    }
+    // Makes D:\HOME current, the starting point of the restoring checks.
+    void StartOnD() {
+        MakeHostDirs(D("HOME"));
+        ASSERT_TRUE(platform::SelectDrive(kD));
+        ASSERT_EQ(platform::ChangeDirectory("D:\\HOME"), 0);
+    }
+};
+
+TEST_F(DirectoryPrimitivesTest, EnterDirectoryTakesOnlyUpperCaseDriveLetters) {
+    MakeHostDirs(C("DATA"));
+    StartOnD();
+    for (const char* refused : {"c:\\DATA", "1:\\DATA", "[:\\DATA"}) {
+        EXPECT_EQ(EnterDirectory(refused), 7) << refused;
+        EXPECT_EQ(platform::GetCurrentDrive(), kD) << refused;
+        EXPECT_EQ(Current(kD), "D:\\HOME") << refused;
+        EXPECT_EQ(Current(kC), "C:\\") << refused;
+    }
+    EXPECT_EQ(EnterDirectory("C:\\DATA"), 0);
+    EXPECT_EQ(platform::GetCurrentDrive(), kC);
+    EXPECT_EQ(Current(kC), "C:\\DATA");
+    EXPECT_EQ(EnterDirectory(".."), 0);
+    EXPECT_EQ(Current(kC), "C:\\");
+}
+
+TEST_F(DirectoryPrimitivesTest, EnterDirectoryKeepsTheDriveSelectedWhenTheChangeFails) {
+    StartOnD();
+    EXPECT_EQ(EnterDirectory("C:\\MISSING"), 7);
+    EXPECT_EQ(platform::GetCurrentDrive(), kC);
+    EXPECT_EQ(Current(kC), "C:\\");
+}
+
+TEST_F(DirectoryPrimitivesTest, DeleteDirectoryRemovesOnlyEmptyDirectories) {
+    MakeHostDirs(C("EMPTY"));
+    WriteHostFile(C("FULL/FILE.TXT"), "x");
+    EXPECT_EQ(DeleteDirectory("C:\\EMPTY"), 0);
+    EXPECT_FALSE(HostExists(C("EMPTY")));
+    EXPECT_EQ(DeleteDirectory("C:\\FULL"), 7);
+    EXPECT_TRUE(HostExists(C("FULL/FILE.TXT")));
+    EXPECT_EQ(DeleteDirectory("C:\\NEVER"), 7);
+    EXPECT_EQ(DeleteDirectory("C:\\FULL\\FILE.TXT"), 7);
+    EXPECT_TRUE(HostExists(C("FULL/FILE.TXT")));
+}
+
+TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathCreatesEachLevelAndRestoresTheCurrentPlace) {
+    MakeHostDirs(C("A"));
+    StartOnD();
+    const std::string path = "C:\\A\\B\\C";
+    EXPECT_EQ(MakeDirectoryPath(path), 0);
+    EXPECT_EQ(path, "C:\\A\\B\\C");
+    EXPECT_TRUE(std::filesystem::is_directory(C("A/B/C")));
+    EXPECT_EQ(platform::GetCurrentDrive(), kD);
+    EXPECT_EQ(Current(kD), "D:\\HOME");
+    // The other drive keeps the last directory entered.
+    EXPECT_EQ(Current(kC), "C:\\A\\B\\C");
+}
+
+TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathSplitsLikeTheLibraryAlwaysHas) {
+    MakeHostDirs(C("WORK"));
+    ASSERT_EQ(EnterDirectory("C:\\WORK"), 0);
+    const struct {
+        const char* path;
+        const char* created;  // host path below C
+    } cases[] = {
+        {"C:\\RUN\\\\\\OF\\", "RUN/OF"},    // runs of backslashes are one separator
+        {"REL\\SUB", "WORK/REL/SUB"},       // no prefix: below the current directory
+        {"\\LEAD\\SUB", "WORK/LEAD/SUB"},   // a leading backslash too
+        {"C:SUB\\X", "X"},                  // the first piece C:SUB is dropped
+        {"c:\\lower\\case", "lower/case"},  // the drive letter in either case
+        {"C:/SLASH/ED", "SLASH/ED"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MakeDirectoryPath(c.path), 0) << c.path;
+        EXPECT_TRUE(std::filesystem::is_directory(C(c.created))) << c.path;
+        EXPECT_EQ(platform::GetCurrentDrive(), kC) << c.path;
+        EXPECT_EQ(Current(kC), "C:\\WORK") << c.path;
+    }
+    EXPECT_FALSE(HostExists(C("SUB"))) << "C:SUB is not a directory to create";
+    EXPECT_FALSE(HostExists(C("WORK/X")));
+}
+
+TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathStopsAtAPieceThatCannotBeEntered) {
+    // BLOCK is a file: neither created as a directory nor entered. The pieces
+    // after it must not land in the root or in the current directory.
+    WriteHostFile(C("BLOCK"), "file");
+    MakeHostDirs(C("WORK"));
+    ASSERT_EQ(EnterDirectory("C:\\WORK"), 0);
+    const std::set<std::string> before = TreeOf(drives_.Host('C'));
+    EXPECT_EQ(MakeDirectoryPath("C:\\BLOCK\\NEXT\\LAST"), 0);
+    EXPECT_EQ(TreeOf(drives_.Host('C')), before);
+    EXPECT_EQ(Current(kC), "C:\\WORK");
+}
+
+TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathOnAnUnmappedDriveCreatesNothing) {
+    MakeHostDirs(C("WORK"));
+    ASSERT_EQ(EnterDirectory("C:\\WORK"), 0);
+    const std::set<std::string> beforeC = TreeOf(drives_.Host('C'));
+    const std::set<std::string> beforeD = TreeOf(drives_.Host('D'));
+    EXPECT_EQ(MakeDirectoryPath("Q:\\A\\B"), 0);
+    EXPECT_EQ(MakeDirectoryPath("1:\\A\\B"), 0);
+    EXPECT_EQ(TreeOf(drives_.Host('C')), beforeC);
+    EXPECT_EQ(TreeOf(drives_.Host('D')), beforeD);
+    EXPECT_EQ(platform::GetCurrentDrive(), kC);
+    EXPECT_EQ(Current(kC), "C:\\WORK");
+}
+
+TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathRefusesOverlongPaths) {
+    const std::string longPath = "C:\\" + std::string(120, 'A') + "\\" + std::string(140, 'B');
+    EXPECT_EQ(MakeDirectoryPath(longPath), 1);
+    EXPECT_TRUE(TreeOf(drives_.Host('C')).empty());
+}
+
+TEST_F(DirectoryPrimitivesTest, CreateDirectoryOfCreatesTheDirectoryThatHoldsTheName) {
+    const struct {
+        const char* path;
+        const char* created;     // must exist afterwards ("" for none)
+        const char* notCreated;  // must not exist afterwards ("" for none)
+    } cases[] = {
+        {"C:\\A\\B\\FILE.TXT", "A/B", "A/B/FILE.TXT"},
+        {"C:\\P\\Q", "P", "P/Q"},
+        {"C:\\X\\Y\\", "X/Y", ""},
+        {"  C:\\BLANKS\\F", "BLANKS", ""},
+        {"C:\\DOTS\\.", "DOTS", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CreateDirectoryOf(c.path), 0) << c.path;
+        EXPECT_TRUE(std::filesystem::is_directory(C(c.created))) << c.path;
+        if (*c.notCreated != '\0') {
+            EXPECT_FALSE(HostExists(C(c.notCreated))) << c.path;
+        }
+    }
+    const std::set<std::string> before = TreeOf(drives_.Host('C'));
+    EXPECT_EQ(CreateDirectoryOf("FILE.TXT"), 0);
+    EXPECT_EQ(TreeOf(drives_.Host('C')), before);
+}
+
+}  // namespace
