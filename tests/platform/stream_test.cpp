@@ -1,0 +1,200 @@
+#include "platform/stream.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/packed_date.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_drives.h"
+
+namespace {
+
+using platform::Stream;
+
+class StreamTest : public ::testing::Test {
+  protected:
+    std::string C(std::string_view relative) const { return drives_.HostPath('C', relative); }
+    std::unique_ptr<Stream> Open(std::string_view path, std::string_view mode,
+                                 uint16_t expect = 0) {
+        uint16_t error = 0xFFFF;
+        auto stream = Stream::Open(path, mode, &error);
+        EXPECT_EQ(error, expect) << path << " " << mode;
+        EXPECT_EQ(stream != nullptr, expect == 0) << path << " " << mode;
+        return stream;
+    }
+    std::string ReadAll(Stream& stream) {
+        std::string out;
+        char block[7];  // odd size: translation must work across block edges
+        size_t n = 0;
+        while ((n = stream.Read(block, sizeof block)) > 0) out.append(block, n);
+        return out;
+    }
+    kwtest::TempDrives drives_{'C'};
+};
+
+TEST_F(StreamTest, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
+    kwtest::WriteHostFile(C("in.txt"), "one\r\ntwo\r\n\rbare\r\r\nlast\x1Atrailing junk");
+    auto text = Open("C:\\IN.TXT", "rt");
+    EXPECT_EQ(ReadAll(*text), "one\ntwo\n\rbare\r\nlast");
+    EXPECT_TRUE(text->AtEnd());
+    EXPECT_EQ(text->GetChar(), -1);
+    EXPECT_FALSE(text->HasError());
+
+    auto byDefault = Open("C:\\in.txt", "r");
+    std::string got;
+    for (int c; (c = byDefault->GetChar()) != -1;) got += static_cast<char>(c);
+    EXPECT_EQ(got, "one\ntwo\n\rbare\r\nlast") << "text is the default";
+
+    auto binary = Open("C:\\in.txt", "rb");
+    EXPECT_EQ(ReadAll(*binary), "one\r\ntwo\r\n\rbare\r\r\nlast\x1Atrailing junk");
+}
+
+TEST_F(StreamTest, CrLfSplitAcrossTheBufferIsStillOneLineEnd) {
+    std::string content(64 * 1024 - 1, 'x');
+    content += "\r\nend";
+    kwtest::WriteHostFile(C("edge.txt"), content);
+    auto text = Open("C:\\edge.txt", "rt");
+    std::string expect(64 * 1024 - 1, 'x');
+    expect += "\nend";
+    EXPECT_EQ(ReadAll(*text), expect);
+}
+
+TEST_F(StreamTest, TextWritesCrLfAndBinaryWritesBytes) {
+    auto text = Open("C:\\out.txt", "wt");
+    EXPECT_EQ(text->Write("a\nb\n", 4), 4u);
+    EXPECT_EQ(text->Close(), 0);
+    EXPECT_EQ(kwtest::ReadHostFile(C("out.txt")), "a\r\nb\r\n");
+    EXPECT_EQ(text->Close(), 6) << "a closed stream stays closed";
+    EXPECT_EQ(text->Write("x", 1), 0u);
+
+    auto binary = Open("C:\\out.bin", "wb");
+    EXPECT_EQ(binary->Write("a\nb\x1A", 4), 4u);
+    EXPECT_EQ(binary->Close(), 0);
+    EXPECT_EQ(kwtest::ReadHostFile(C("out.bin")), "a\nb\x1A");
+}
+
+TEST_F(StreamTest, OpenModesAndRefusals) {
+    kwtest::WriteHostFile(C("old.txt"), "previous content");
+    kwtest::MakeHostDirs(C("Dir"));
+    Open("C:\\missing.txt", "rb", 2);
+    Open("C:\\NoDir\\x.txt", "wb", 3);
+    Open("C:\\Dir", "rb", 5);
+    Open("C:\\Dir", "wb", 5);
+    Open("Q:\\x.txt", "rb", 15);
+    for (const char* bad : {"", "a", "rw", "r++", "rbt", "wbb", "x"}) Open("C:\\old.txt", bad, 87);
+    EXPECT_EQ(kwtest::ReadHostFile(C("old.txt")), "previous content")
+        << "refusals truncate nothing";
+
+    auto readOnly = Open("C:\\old.txt", "rb");
+    EXPECT_EQ(readOnly->Write("x", 1), 0u);
+    EXPECT_TRUE(readOnly->HasError());
+
+    auto truncating = Open("C:\\OLD.TXT", "wb");
+    EXPECT_EQ(truncating->Close(), 0);
+    EXPECT_EQ(kwtest::ReadHostFile(C("old.txt")), "");
+
+    // A read-only file is refused for writing even to a privileged user, and
+    // is not truncated by the attempt.
+    kwtest::WriteHostFile(C("locked.txt"), "keep");
+    kwtest::SetHostWritable(C("locked.txt"), false);
+    Open("C:\\locked.txt", "wb", 5);
+    Open("C:\\locked.txt", "r+b", 5);
+    EXPECT_EQ(kwtest::ReadHostFile(C("locked.txt")), "keep");
+    EXPECT_TRUE(Open("C:\\locked.txt", "rb"));
+}
+
+TEST_F(StreamTest, NewFilesTakeTheUmask) {
+    const mode_t old = ::umask(022);
+    auto stream = Open("C:\\new.bin", "wb");
+    ::umask(old);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->Close(), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat(C("new.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+TEST_F(StreamTest, UpdateModeSwitchesBetweenReadingAndWriting) {
+    kwtest::WriteHostFile(C("u.bin"), "0123456789");
+    auto stream = Open("C:\\u.bin", "r+b");
+    char two[2];
+    ASSERT_EQ(stream->Read(two, 2), 2u);
+    EXPECT_EQ(stream->Tell(), 2);
+    EXPECT_EQ(stream->Write("ab", 2), 2u) << "writes go where reading stopped";
+    EXPECT_EQ(stream->Tell(), 4);
+    EXPECT_EQ(stream->GetChar(), '4') << "pending output is written before reading";
+    ASSERT_TRUE(stream->Seek(-1, SEEK_END));
+    EXPECT_EQ(stream->GetChar(), '9');
+    EXPECT_EQ(stream->GetChar(), -1);
+    EXPECT_TRUE(stream->AtEnd());
+    ASSERT_TRUE(stream->Seek(0, SEEK_SET));
+    EXPECT_FALSE(stream->AtEnd()) << "seeking clears the end-of-file state";
+    EXPECT_FALSE(stream->Seek(-100, SEEK_SET));
+    EXPECT_EQ(stream->Close(), 0);
+    EXPECT_EQ(kwtest::ReadHostFile(C("u.bin")), "01ab456789");
+
+    auto fresh = Open("C:\\w.bin", "w+b");
+    EXPECT_EQ(fresh->Write("hello", 5), 5u);
+    ASSERT_TRUE(fresh->Seek(0, SEEK_SET));
+    char five[6] = {};
+    EXPECT_EQ(fresh->Read(five, 5), 5u);
+    EXPECT_STREQ(five, "hello");
+}
+
+TEST_F(StreamTest, SizesAndPositionsAreSixtyFourBit) {
+    auto stream = Open("C:\\big.bin", "w+b");
+    const int64_t beyond4G = (int64_t{1} << 32) + 10;
+    ASSERT_TRUE(stream->Seek(beyond4G, SEEK_SET));  // sparse: no 4 GiB written
+    EXPECT_EQ(stream->Write("z", 1), 1u);
+    ASSERT_TRUE(stream->Seek(0, SEEK_END));
+    EXPECT_EQ(stream->Tell(), beyond4G + 1);
+    ASSERT_TRUE(stream->Seek(-1, SEEK_CUR));
+    EXPECT_EQ(stream->GetChar(), 'z');
+}
+
+TEST_F(StreamTest, DirectBlockIoUsesTheFileItself) {
+    std::string content;
+    for (int i = 0; i < 100000; ++i) content += static_cast<char>('a' + i % 26);
+    kwtest::WriteHostFile(C("d.bin"), content);
+    auto in = Open("C:\\d.bin", "rb");
+    std::string block(16384, '\0');
+    std::string got;
+    for (int64_t n; (n = in->ReadDirect(block.data(), block.size())) > 0;)
+        got.append(block, 0, static_cast<size_t>(n));
+    EXPECT_EQ(got, content);
+    EXPECT_EQ(in->ReadDirect(block.data(), block.size()), 0);
+
+    auto out = Open("C:\\copy.bin", "wb");
+    EXPECT_EQ(out->Write("head:", 5), 5u);
+    EXPECT_EQ(out->WriteDirect(content.data(), content.size()), 100000);
+    EXPECT_EQ(out->Close(), 0);
+    EXPECT_EQ(kwtest::ReadHostFile(C("copy.bin")), "head:" + content)
+        << "buffered output goes out before a direct write";
+    EXPECT_EQ(out->ReadDirect(block.data(), 1), -1);
+}
+
+TEST_F(StreamTest, DateAndTimeOfTheOpenFile) {
+    kwtest::ScopedTimeZone tz("UTC");
+    kwtest::WriteHostFile(C("s.txt"), "x");
+    kwtest::SetHostMtime(C("s.txt"), 946684799);
+    auto in = Open("C:\\s.txt", "rb");
+    platform::PackedDateTime stamp;
+    ASSERT_EQ(in->GetDateTime(stamp), 0);
+    EXPECT_EQ(stamp, (platform::PackedDateTime{platform::MakePackedDate(1999, 12, 31),
+                                               platform::MakePackedTime(23, 59, 58)}));
+
+    // Pending output is flushed first, so closing does not move the stamp.
+    auto out = Open("C:\\t.txt", "wb");
+    const platform::PackedDateTime wanted{platform::MakePackedDate(2001, 2, 3),
+                                          platform::MakePackedTime(4, 5, 6)};
+    EXPECT_EQ(out->Write("pending", 7), 7u);
+    ASSERT_EQ(out->SetDateTime(wanted), 0);
+    EXPECT_EQ(out->Close(), 0);
+    EXPECT_EQ(kwtest::GetHostMtime(C("t.txt")), platform::UnpackTime(wanted));
+    EXPECT_EQ(kwtest::ReadHostFile(C("t.txt")), "pending");
+}
+
+}  // namespace
