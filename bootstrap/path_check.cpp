@@ -1,0 +1,140 @@
+#include "bootstrap/path_check.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "bootstrap/dos_file.h"
+#include "bootstrap/path_helpers.h"
+#include "platform/directory.h"
+#include "platform/dos_error.h"
+#include "platform/drives.h"
+
+namespace bootstrap {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool HasDrivePrefix(std::string_view path) {
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
+int16_t DosErrorOf(const std::error_code& error) {
+    return static_cast<int16_t>(
+        platform::DosErrorFromErrno(error.default_error_condition().value()));
+}
+
+// The absolute, normalised form of a native path: '/'-separated, no empty,
+// "." or ".." components, no trailing separator (except the root itself).
+std::string NativeFullForm(std::string_view path) {
+    std::string text;
+    if (path.empty() || !IsSeparator(path.front())) {
+        std::error_code error;
+        text = fs::current_path(error).string();
+        text += '/';
+    }
+    text.append(path);
+
+    std::vector<std::string> components;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = start;
+        while (end < text.size() && !IsSeparator(text[end])) ++end;
+        std::string component = text.substr(start, end - start);
+        if (component == "..") {
+            if (!components.empty()) components.pop_back();
+        } else if (!component.empty() && component != ".") {
+            components.push_back(std::move(component));
+        }
+        start = end + 1;
+    }
+    std::string full;
+    for (const std::string& component : components) full += '/' + component;
+    return full.empty() ? "/" : full;
+}
+
+// What a search for nothing gives: "no more files", told apart by how the
+// caller wrote the path.
+int16_t NothingFound(bool trailingSeparator) {
+    LastDosError = static_cast<int16_t>(trailingSeparator ? platform::kDosPathNotFound
+                                                          : platform::kDosFileNotFound);
+    return -1;
+}
+
+// The search of an absolute host path (not the root) for its first entry.
+int16_t Search(const std::string& host, bool trailingSeparator) {
+    size_t slash = host.find_last_of('/');
+    std::string parent = slash == 0 ? "/" : host.substr(0, slash);
+    std::string name = host.substr(slash + 1);
+    std::error_code error;
+
+    if (!HasWildcard(name)) {
+        fs::file_status status = fs::status(host, error);
+        if (fs::exists(status)) return fs::is_directory(status) ? 1 : 0;
+        if (error && error != std::errc::no_such_file_or_directory) {
+            LastDosError = DosErrorOf(error);
+            return -1;
+        }
+        if (!fs::is_directory(fs::status(parent, error))) {
+            LastDosError = static_cast<int16_t>(platform::kDosPathNotFound);
+            return -1;
+        }
+        return NothingFound(trailingSeparator);
+    }
+
+    fs::directory_iterator entries(parent, error);
+    if (error) {
+        LastDosError = error == std::errc::no_such_file_or_directory
+                           ? static_cast<int16_t>(platform::kDosPathNotFound)
+                           : DosErrorOf(error);
+        return -1;
+    }
+    // Every directory but a root lists "." and "..", and a pattern may match them.
+    if (parent != "/" &&
+        (platform::MatchesWildcard(name, ".") || platform::MatchesWildcard(name, ".."))) {
+        return 0;
+    }
+    for (const fs::directory_entry& entry : entries) {
+        if (platform::MatchesWildcard(name, entry.path().filename().string())) return 0;
+    }
+    return NothingFound(trailingSeparator);
+}
+
+}  // namespace
+
+bool DriveExists(char letter) {
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+    if (letter < 'A' || letter > 'Z') return false;
+    return platform::IsDriveMapped(letter - 'A');
+}
+
+int16_t PathStatus(std::string_view path) {
+    LastDosError = 0;
+    const bool trailingSeparator = !path.empty() && IsSeparator(path.back());
+
+    std::string host;
+    if (HasDrivePrefix(path)) {
+        std::optional<platform::ResolvedPath> resolved;
+        if (DriveExists(path[0])) resolved = platform::ResolvePath(path);
+        if (!resolved) {
+            LastDosError = static_cast<int16_t>(platform::kDosInvalidDrive);
+            return -1;
+        }
+        if (resolved->dos.size() == 3) return 1;  // "X:\"
+        host = NativeFullForm(resolved->host);
+    } else {
+        host = NativeFullForm(path);
+        if (host == "/") return 1;
+    }
+    return Search(host, trailingSeparator);
+}
+
+}  // namespace bootstrap
