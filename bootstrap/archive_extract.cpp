@@ -1,12 +1,9 @@
 #include <cstring>
 
 #include "bootstrap/archive.h"
-#include "bootstrap/file_stamp.h"
-#if __has_include("bootstrap/expand_chunk.h")
 #include "bootstrap/expand_chunk.h"
+#include "bootstrap/file_stamp.h"
 #include "bootstrap/lzhuf_decoder.h"
-#define KW_HAVE_EXPAND 1
-#endif
 
 namespace bootstrap {
 
@@ -32,15 +29,11 @@ uint32_t CopyChunk(DosHandle archive, DosHandle output, const ChunkHeader& chunk
                    ? chunk.dataSize
                    : kChunkFailed;
     }
-#ifdef KW_HAVE_EXPAND
     // The driver counts in signed 32 bits; a larger chunk cannot be consumed.
     if (chunk.dataSize > 0x7FFFFFFFu) return kChunkFailed;
     return static_cast<uint32_t>(
         ExpandCompressedChunk(archive, output, static_cast<int32_t>(chunk.dataSize),
                               IsArchiveEndKind(chunk.kind), OnExtractedBlock, &context));
-#else
-    return kChunkFailed;
-#endif
 }
 
 // Closes the current volume, asks the callback for the next one's path (the
@@ -92,11 +85,9 @@ int16_t ExtractArchive(const char* archivePath, const char* outputPath, ExtractC
     uint32_t total = 0;
     uint16_t volume = 0;
     const bool compressed = (header.flags & kArchiveCompressed) != 0;
-#ifdef KW_HAVE_EXPAND
     // A stream left in progress by an earlier extraction (one that failed, or
     // whose last chunk was empty) must not run on into this one.
     if (compressed) ResetDecoder();
-#endif
 
     ChunkHeader chunk;
     for (;;) {

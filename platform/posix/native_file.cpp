@@ -159,4 +159,8 @@ uint16_t NativeSetFileTime(NativeHandle handle, uint16_t date, uint16_t time) no
     return 0;
 }
 
+bool NativeIsTerminal(NativeHandle handle) noexcept {
+    return ::isatty(handle) == 1;
+}
+
 }  // namespace platform

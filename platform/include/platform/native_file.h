@@ -10,6 +10,7 @@ namespace platform {
 
 using NativeHandle = int32_t;
 inline constexpr NativeHandle kNoNativeHandle = -1;
+inline constexpr NativeHandle kStandardError = 2;
 
 // DOS access codes: 0 read only, 1 write only, 2 read and write. Sharing bits
 // above the low three are ignored; any other access code gives 12. A directory
@@ -45,5 +46,8 @@ uint16_t NativeGetFileTime(NativeHandle handle, uint16_t& date, uint16_t& time) 
 // Sets the open file's modification time from a packed DOS date and time; the
 // access time is left alone.
 uint16_t NativeSetFileTime(NativeHandle handle, uint16_t date, uint16_t time) noexcept;
+
+// Whether the handle is a terminal (progress lines are drawn only there).
+bool NativeIsTerminal(NativeHandle handle) noexcept;
 
 }  // namespace platform

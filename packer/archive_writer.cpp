@@ -1,0 +1,226 @@
+#include "packer/archive_writer.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "bootstrap/archive.h"
+#include "bootstrap/crc32.h"
+#include "packer/chunk_sink.h"
+#include "packer/same_file.h"
+#include "platform/attributes.h"
+#include "platform/native_file.h"
+
+namespace packer {
+
+namespace {
+
+constexpr uint32_t kReadBlock = 1u << 16;
+
+void Put16(std::vector<uint8_t>& out, uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+struct InputFacts {
+    uint32_t size = 0;
+    uint32_t attributes = 0;
+    uint32_t dateTime = 0;
+};
+
+// The header in file order; the check value is filled in after the data.
+std::vector<uint8_t> HeaderBytes(const std::string& name, uint32_t flags, const InputFacts& input,
+                                 uint32_t checkValue) {
+    std::vector<uint8_t> out = {'A', 'R', 'C', 'V'};
+    Put16(out, bootstrap::kArchiveVersion);
+    Put16(out, 0);
+    Put32(out, flags);
+    out.push_back(static_cast<uint8_t>(name.size()));
+    out.insert(out.end(), name.begin(), name.end());
+    Put32(out, input.size);
+    Put32(out, 0);
+    Put32(out, input.attributes);
+    Put32(out, input.dateTime);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, checkValue);
+    Put16(out, 0);
+    Put32(out, 0);
+    return out;
+}
+
+std::optional<std::string> CheckOptions(const ArchiveWriterOptions& o, size_t nameLength) {
+    if (nameLength > 255) return "the recorded name is longer than 255 bytes";
+    const uint32_t k = o.continueKind;
+    if (k <= 3 || k == bootstrap::kChunkRejectedKind) {
+        return "a continuing chunk's kind must not be 0 to 3 or 0xFFFFFFFF";
+    }
+    if (!bootstrap::IsVolumeEndKind(o.volumeEndKind)) return "a volume-ending kind must be 1 or 2";
+    if (!bootstrap::IsArchiveEndKind(o.archiveEndKind)) {
+        return "an archive-ending kind must be 0 or 3";
+    }
+    const uint64_t firstNeeds =
+        bootstrap::kArchiveFixedHeaderSize + nameLength + bootstrap::kChunkHeaderSize + 1;
+    if (o.volumeSize != 0 && o.volumeSize < firstNeeds) {
+        return "the volume size must be at least " + std::to_string(firstNeeds) +
+               " bytes (the header, one chunk header and one byte)";
+    }
+    return std::nullopt;
+}
+
+std::string DosText(const std::string& what, uint16_t error) {
+    return what + " (DOS error " + std::to_string(error) + ")";
+}
+
+class Writer {
+  public:
+    Writer(const std::string& inputPath, const std::string& archivePath,
+           const ArchiveWriterOptions& options)
+        : inputPath_(inputPath), archivePath_(archivePath), options_(options) {}
+
+    ~Writer() {
+        if (input_ != platform::kNoNativeHandle) platform::NativeClose(input_);
+        std::vector<std::string> created;
+        if (archive_ != platform::kNoNativeHandle || sink_) created.push_back(archivePath_);
+        if (sink_) created = sink_->volumes();
+        sink_.reset();
+        if (archive_ != platform::kNoNativeHandle) platform::NativeClose(archive_);
+        if (!result_.ok) {
+            // Nothing half-made is left behind.
+            for (const std::string& v : created) platform::NativeDelete(v.c_str());
+        }
+    }
+
+    ArchiveWriteResult Run() {
+        if (Write()) result_.ok = true;
+        return result_;
+    }
+
+  private:
+    bool Fail(std::string message) {
+        result_.error = std::move(message);
+        return false;
+    }
+
+    bool OpenInput(InputFacts& facts) {
+        uint16_t error = platform::NativeOpen(inputPath_.c_str(), 0, input_);
+        if (error != 0) return Fail(DosText("cannot open " + inputPath_, error));
+        uint64_t size = 0;
+        uint16_t date = 0, time = 0;
+        error = platform::NativeFileSize(input_, size);
+        if (error == 0) error = platform::NativeGetFileTime(input_, date, time);
+        if (error != 0) return Fail(DosText("cannot examine " + inputPath_, error));
+        if (size > 0xFFFFFFFFu)
+            return Fail(inputPath_ + " is larger than an archive can record (4 GiB)");
+        uint8_t attributes = 0x20;
+        if (platform::GetHostAttributes(inputPath_, attributes) != 0) attributes = 0x20;
+        facts.size = static_cast<uint32_t>(size);
+        facts.attributes = attributes;
+        facts.dateTime = static_cast<uint32_t>(date) << 16 | time;
+        return true;
+    }
+
+    bool Write() {
+        const std::string name = options_.name.empty()
+                                     ? std::filesystem::path(inputPath_).filename().string()
+                                     : options_.name;
+        if (auto problem = CheckOptions(options_, name.size())) return Fail(*problem);
+        InputFacts facts;
+        if (!OpenInput(facts)) return false;
+        if (IsSameFile(inputPath_, archivePath_))
+            return Fail("the archive would overwrite its input");
+        const uint32_t flags = options_.compress ? bootstrap::kArchiveCompressed : 0;
+
+        uint16_t error = platform::NativeCreate(archivePath_.c_str(), 0, archive_);
+        if (error != 0) return Fail(DosText("cannot create " + archivePath_, error));
+        const std::vector<uint8_t> header = HeaderBytes(name, flags, facts, 0);
+        uint32_t count = static_cast<uint32_t>(header.size());
+        error = platform::NativeWrite(archive_, header.data(), count);
+        if (error != 0 || count != header.size()) {
+            return Fail(DosText("cannot write " + archivePath_, error != 0 ? error : 39));
+        }
+
+        ChunkLayout layout{options_.chunkSize, options_.volumeSize, options_.continueKind,
+                           options_.volumeEndKind, options_.archiveEndKind};
+        sink_ =
+            std::make_unique<ChunkSink>(layout, archivePath_, archive_, header.size(), inputPath_);
+        uint32_t crc = bootstrap::kCrc32Start;
+        if (!Pump(facts.size, crc)) return false;
+        if (!sink_->Finish()) return Fail(sink_->error());
+
+        // The data is known now: fill in the check value.
+        const std::vector<uint8_t> final = HeaderBytes(name, flags, facts, crc);
+        error =
+            platform::NativeWriteAt(archive_, 0, final.data(), static_cast<uint32_t>(final.size()));
+        if (error == 0) error = platform::NativeClose(archive_);
+        archive_ = platform::kNoNativeHandle;
+        if (error != 0) return Fail(DosText("cannot write " + archivePath_, error));
+
+        result_.volumes = sink_->volumes();
+        result_.fileSize = facts.size;
+        result_.checkValue = crc;
+        result_.chunks = sink_->chunks();
+        result_.archiveBytes = sink_->totalBytes();
+        return true;
+    }
+
+    // Reads the input, folds it into the CRC and hands it on, stored or compressed.
+    bool Pump(uint32_t expectedSize, uint32_t& crc) {
+        std::unique_ptr<uint8_t[]> buffer(new uint8_t[kReadBlock]);
+        std::optional<LzhufEncoder> encoder;
+        if (options_.compress) encoder.emplace(options_.encoder);
+        std::vector<uint8_t> packed;
+        uint64_t done = 0;
+        for (;;) {
+            uint32_t count = kReadBlock;
+            const uint16_t error = platform::NativeRead(input_, buffer.get(), count);
+            if (error != 0) return Fail(DosText("cannot read " + inputPath_, error));
+            if (count == 0) break;
+            done += count;
+            if (done > expectedSize) return Fail(inputPath_ + " grew while it was packed");
+            bootstrap::UpdateCrc32(crc, buffer.get(), count);
+            std::span<const uint8_t> block(buffer.get(), count);
+            if (encoder) {
+                packed.clear();
+                encoder->Write(block, packed);
+                block = packed;
+            }
+            if (!Emit(block)) return false;
+            if (options_.progress) options_.progress(done, expectedSize);
+        }
+        if (done != expectedSize) return Fail(inputPath_ + " shrank while it was packed");
+        if (encoder) {
+            packed.clear();
+            encoder->Finish(packed);
+            if (!Emit(packed)) return false;
+        }
+        return true;
+    }
+
+    bool Emit(std::span<const uint8_t> block) { return sink_->Add(block) || Fail(sink_->error()); }
+
+    const std::string& inputPath_;
+    const std::string& archivePath_;
+    const ArchiveWriterOptions& options_;
+    platform::NativeHandle input_ = platform::kNoNativeHandle;
+    platform::NativeHandle archive_ = platform::kNoNativeHandle;
+    std::unique_ptr<ChunkSink> sink_;
+    ArchiveWriteResult result_;
+};
+
+}  // namespace
+
+std::string VolumePath(const std::string& archivePath, uint32_t number) {
+    return number <= 1 ? archivePath : archivePath + "." + std::to_string(number);
+}
+
+ArchiveWriteResult WriteArchive(const std::string& inputPath, const std::string& archivePath,
+                                const ArchiveWriterOptions& options) {
+    return Writer(inputPath, archivePath, options).Run();
+}
+
+}  // namespace packer

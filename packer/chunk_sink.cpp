@@ -1,0 +1,142 @@
+#include "packer/chunk_sink.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "bootstrap/archive.h"
+#include "packer/archive_writer.h"
+#include "packer/same_file.h"
+
+namespace packer {
+
+namespace {
+
+constexpr uint64_t kUnlimited = std::numeric_limits<uint64_t>::max();
+
+void Put32(uint8_t* out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+ChunkSink::ChunkSink(const ChunkLayout& layout, std::string archivePath,
+                     platform::NativeHandle first, uint64_t firstVolumeUsed,
+                     std::string protectedPath)
+    : layout_(layout),
+      archivePath_(std::move(archivePath)),
+      protectedPath_(std::move(protectedPath)),
+      first_(first),
+      current_(first),
+      used_(firstVolumeUsed) {
+    volumes_.push_back(archivePath_);
+    totalBytes_ = firstVolumeUsed;
+}
+
+ChunkSink::~ChunkSink() {
+    if (current_ != first_ && current_ != platform::kNoNativeHandle) {
+        platform::NativeClose(current_);
+    }
+}
+
+uint64_t ChunkSink::VolumeRoom() const {
+    if (layout_.volumeSize == 0) return kUnlimited;
+    return layout_.volumeSize > used_ ? layout_.volumeSize - used_ : 0;
+}
+
+bool ChunkSink::Fail(const std::string& what, uint16_t dosError) {
+    error_ = what + " (DOS error " + std::to_string(dosError) + ")";
+    return false;
+}
+
+bool ChunkSink::Add(std::span<const uint8_t> data) {
+    while (!data.empty()) {
+        const uint64_t chunkRoom =
+            layout_.chunkSize == 0 ? kUnlimited : layout_.chunkSize - uint64_t{chunkData_};
+        // The data size field holds 32 bits, whatever the layout allows.
+        const uint64_t fieldRoom = 0xFFFFFFFFu - uint64_t{chunkData_};
+        if (!chunkOpen_ || chunkRoom == 0 || fieldRoom == 0 || VolumeRoom() == 0) {
+            if (!StartChunk()) return false;
+            continue;
+        }
+        const uint64_t n = std::min(
+            {uint64_t{data.size()}, chunkRoom, fieldRoom, VolumeRoom(), uint64_t{1} << 30});
+        uint32_t count = static_cast<uint32_t>(n);
+        const uint16_t error = platform::NativeWrite(current_, data.data(), count);
+        if (error != 0) return Fail("cannot write " + volumes_.back(), error);
+        if (count != n) return Fail("disk full writing " + volumes_.back(), 39);
+        chunkData_ += count;
+        used_ += count;
+        totalBytes_ += count;
+        data = data.subspan(count);
+    }
+    return true;
+}
+
+// Closes the open chunk (as continuing this volume, or ending it when no other
+// chunk with data fits) and opens the next one.
+bool ChunkSink::StartChunk() {
+    if (chunkOpen_) {
+        const bool roomHere = VolumeRoom() >= uint64_t{bootstrap::kChunkHeaderSize} + 1;
+        if (!CloseChunk(roomHere ? layout_.continueKind : layout_.volumeEndKind)) return false;
+        if (!roomHere && !NextVolume()) return false;
+    }
+    const uint8_t placeholder[bootstrap::kChunkHeaderSize] = {};
+    uint32_t count = bootstrap::kChunkHeaderSize;
+    const uint16_t error = platform::NativeWrite(current_, placeholder, count);
+    if (error != 0) return Fail("cannot write " + volumes_.back(), error);
+    if (count != bootstrap::kChunkHeaderSize)
+        return Fail("disk full writing " + volumes_.back(), 39);
+    chunkOffset_ = used_;
+    chunkData_ = 0;
+    chunkOpen_ = true;
+    used_ += count;
+    totalBytes_ += count;
+    ++chunks_;
+    return true;
+}
+
+bool ChunkSink::CloseChunk(uint32_t kind) {
+    uint8_t header[bootstrap::kChunkHeaderSize] = {'C', 'H', 'N', 'K'};
+    header[4] = static_cast<uint8_t>(bootstrap::kArchiveVersion & 0xFF);
+    header[5] = static_cast<uint8_t>(bootstrap::kArchiveVersion >> 8);
+    Put32(header + 8, kind);
+    Put32(header + 12, chunkData_);
+    const uint16_t error =
+        platform::NativeWriteAt(current_, chunkOffset_, header, bootstrap::kChunkHeaderSize);
+    if (error != 0) return Fail("cannot write " + volumes_.back(), error);
+    chunkOpen_ = false;
+    return true;
+}
+
+bool ChunkSink::NextVolume() {
+    if (current_ != first_) {
+        const uint16_t error = platform::NativeClose(current_);
+        current_ = platform::kNoNativeHandle;
+        if (error != 0) return Fail("cannot close " + volumes_.back(), error);
+    }
+    current_ = platform::kNoNativeHandle;
+    const std::string path = VolumePath(archivePath_, static_cast<uint32_t>(volumes_.size() + 1));
+    if (IsSameFile(path, protectedPath_)) {
+        error_ = "volume " + path + " would overwrite the input";
+        return false;
+    }
+    const uint16_t error = platform::NativeCreate(path.c_str(), 0, current_);
+    if (error != 0) return Fail("cannot create " + path, error);
+    volumes_.push_back(path);
+    used_ = 0;
+    return true;
+}
+
+bool ChunkSink::Finish() {
+    // The last chunk needs a header even when no data came at all.
+    if (!chunkOpen_ && !StartChunk()) return false;
+    if (!CloseChunk(layout_.archiveEndKind)) return false;
+    if (current_ != first_) {
+        const uint16_t error = platform::NativeClose(current_);
+        current_ = platform::kNoNativeHandle;
+        if (error != 0) return Fail("cannot close " + volumes_.back(), error);
+    }
+    return true;
+}
+
+}  // namespace packer

@@ -1,0 +1,159 @@
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bootstrap/archive.h"
+#include "commands.h"
+#include "packer/archive_writer.h"
+#include "packer/same_file.h"
+#include "platform/temp_files.h"
+#include "progress_line.h"
+
+namespace arcv {
+
+namespace {
+
+struct Session {
+    const char* command;
+    ProgressLine* progress;
+    uint64_t done = 0;
+    std::string lastVolume;
+};
+
+// ExtractCallback carries only 32 bits of user data, too few for a pointer, so
+// the one extraction running in this process finds its session here.
+Session* gSession = nullptr;
+
+int16_t OnExtract(uint8_t* buffer, uint16_t size, bootstrap::ArchiveHeader* header, uint16_t volume,
+                  uint32_t) {
+    Session& s = *gSession;
+    if (volume == 0) {
+        s.done += size;
+        s.progress->Update(s.done, header->fileSize);
+        return 1;
+    }
+    // The buffer holds the first volume's path; name the next one after it.
+    const std::string first(reinterpret_cast<const char*>(buffer),
+                            strnlen(reinterpret_cast<const char*>(buffer), size));
+    const std::string next = packer::VolumePath(first, static_cast<uint32_t>(volume) + 1);
+    if (next.size() >= bootstrap::kVolumePathSize) {
+        std::fprintf(stderr, "arcv %s: the path of volume %u is longer than 255 characters\n",
+                     s.command, volume + 1);
+        return 0;
+    }
+    std::memset(buffer, 0, size);
+    std::memcpy(buffer, next.c_str(), next.size());
+    s.lastVolume = next;
+    return 1;
+}
+
+int16_t Extract(const char* command, const std::string& archive, const std::string& output,
+                std::string& lastVolume) {
+    ProgressLine progress(std::string(command == std::string("test") ? "testing " : "extracting ") +
+                          archive);
+    Session session{command, &progress, 0, archive};
+    gSession = &session;
+    const int16_t result =
+        bootstrap::ExtractArchive(archive.c_str(), output.c_str(), &OnExtract, 0);
+    gSession = nullptr;
+    lastVolume = session.lastVolume;
+    return result;
+}
+
+int Report(const char* command, int16_t result, const std::string& lastVolume) {
+    if (result == bootstrap::kExtractOk) return kExitOk;
+    const bool dosError = result > 0 && result != bootstrap::kExtractBadArchiveHeader &&
+                          result != bootstrap::kExtractBadChunkHeader &&
+                          result != bootstrap::kExtractCrcMismatch &&
+                          result != bootstrap::kExtractSizeMismatch;
+    // A DOS error concerns the volume being read or opened: name it.
+    std::fprintf(stderr, "arcv %s: result %d: %s%s%s%s\n", command, result,
+                 bootstrap::ExtractResultText(result), dosError ? " (" : "",
+                 dosError ? lastVolume.c_str() : "", dosError ? ")" : "");
+    return kExitFailed;
+}
+
+bool PathTooLong(const char* command, const std::string& path) {
+    if (path.size() < bootstrap::kVolumePathSize) return false;
+    std::fprintf(stderr, "arcv %s: path longer than 255 characters: %s\n", command, path.c_str());
+    return true;
+}
+
+// Whether output names the archive or one of its existing volumes.
+bool OverwritesArchive(const std::string& archive, const std::string& output) {
+    for (uint32_t n = 1;; ++n) {
+        const std::string volume = packer::VolumePath(archive, n);
+        if (!std::filesystem::exists(volume)) return false;
+        if (packer::IsSameFile(volume, output)) return true;
+    }
+}
+
+int RunExtract(const std::string& archive, const std::string& output) {
+    if (PathTooLong("extract", archive) || PathTooLong("extract", output)) return kExitUsage;
+    if (OverwritesArchive(archive, output)) {
+        std::fprintf(stderr, "arcv extract: %s would overwrite the archive\n", output.c_str());
+        return kExitUsage;
+    }
+    // Extract beside the output and rename on success, so a failed extraction
+    // never destroys a file already at OUTPUT.
+    const std::string partial = output + ".partial";
+    if (PathTooLong("extract", partial)) return kExitUsage;
+    if (std::filesystem::exists(partial)) {
+        std::fprintf(stderr, "arcv extract: %s is in the way; remove it first\n", partial.c_str());
+        return kExitFailed;
+    }
+    std::string lastVolume;
+    const int16_t result = Extract("extract", archive, partial, lastVolume);
+    if (result != bootstrap::kExtractOk) {
+        bootstrap::DosDelete(partial.c_str());
+        return Report("extract", result, lastVolume);
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, output, ec);
+    if (ec) {
+        std::fprintf(stderr, "arcv extract: cannot rename %s to %s: %s\n", partial.c_str(),
+                     output.c_str(), ec.message().c_str());
+        bootstrap::DosDelete(partial.c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int RunTest(const std::string& archive) {
+    if (PathTooLong("test", archive)) return kExitUsage;
+    std::string scratch;
+    const uint16_t error = platform::CreatePrivateTempFile("ARC", scratch);
+    if (error != 0) {
+        std::fprintf(stderr, "arcv test: cannot make a temporary file: %s\n",
+                     bootstrap::ExtractResultText(static_cast<int16_t>(error)));
+        return kExitFailed;
+    }
+    std::string lastVolume;
+    const int16_t result = Extract("test", archive, scratch, lastVolume);
+    bootstrap::DosDelete(scratch.c_str());
+    platform::RemoveTempDirectoryIfEmpty(scratch);
+    if (result == bootstrap::kExtractOk)
+        std::printf("%s: OK (check value and size agree)\n", archive.c_str());
+    return Report("test", result, lastVolume);
+}
+
+}  // namespace
+
+void AddExtractCommands(CLI::App& app, int& exitCode) {
+    auto paths = std::make_shared<std::pair<std::string, std::string>>();
+    CLI::App* extract = app.add_subcommand(
+        "extract", "Extract ARCHIVE into OUTPUT (continuation volumes: ARCHIVE.2, ARCHIVE.3, ...)");
+    extract->add_option("ARCHIVE", paths->first, "The archive (its first volume)")->required();
+    extract->add_option("OUTPUT", paths->second, "The file to write")->required();
+    extract->callback([paths, &exitCode] { exitCode = RunExtract(paths->first, paths->second); });
+
+    auto archive = std::make_shared<std::string>();
+    CLI::App* test = app.add_subcommand(
+        "test", "Extract ARCHIVE to a scratch file and check its check value and size");
+    test->add_option("ARCHIVE", *archive, "The archive (its first volume)")->required();
+    test->callback([archive, &exitCode] { exitCode = RunTest(*archive); });
+}
+
+}  // namespace arcv

@@ -1,0 +1,21 @@
+// arcv: the media builder. Packs one file into an installer archive (stored
+// or compressed, in chunks, over volumes), lists, tests and extracts archives.
+#include <CLI/CLI.hpp>
+
+#include "commands.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"arcv: build, list, test and extract installer archives (ARCV format)"};
+    app.require_subcommand(1);
+    int exitCode = arcv::kExitOk;
+    arcv::AddPackCommand(app, exitCode);
+    arcv::AddListCommand(app, exitCode);
+    arcv::AddExtractCommands(app, exitCode);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        const int code = app.exit(e);
+        return code == 0 ? arcv::kExitOk : arcv::kExitUsage;
+    }
+    return exitCode;
+}
