@@ -1,0 +1,46 @@
+// The five status-mapping exports: add, return (each unforced and forced) and
+// compare. Each builds a handle from the host's root, runs one operation,
+// keeps its code as the last status and returns the code's export value.
+#include "briefcase/briefcase_handle.h"
+#include "briefcase/export_frame.h"
+#include "briefcase/file_transfer.h"
+#include "kwdll.h"
+
+extern "C" {
+
+uint16_t KWADDFILE(char* briefcaseRoot, const char* officeFile) {
+    kwdll::Briefcase handle(briefcaseRoot);
+    return kwdll::StoreAndMap(
+        kwdll::AddFile(handle, kwdll::TextArgument(officeFile), kwdll::kUnforced),
+        kwdll::ResultTable::Add);
+}
+
+uint16_t KWADDFILETRUE(char* briefcaseRoot, const char* officeFile) {
+    kwdll::Briefcase handle(briefcaseRoot);
+    return kwdll::StoreAndMap(
+        kwdll::AddFile(handle, kwdll::TextArgument(officeFile), kwdll::kForced),
+        kwdll::ResultTable::Add);
+}
+
+uint16_t KWRETURNFILE(char* briefcaseRoot, const char* briefcaseFile) {
+    kwdll::Briefcase handle(briefcaseRoot);
+    return kwdll::StoreAndMap(
+        kwdll::ReturnFile(handle, kwdll::TextArgument(briefcaseFile), kwdll::kUnforced),
+        kwdll::ResultTable::Return);
+}
+
+uint16_t KWRETURNFILETRUE(char* briefcaseRoot, const char* briefcaseFile) {
+    kwdll::Briefcase handle(briefcaseRoot);
+    return kwdll::StoreAndMap(
+        kwdll::ReturnFile(handle, kwdll::TextArgument(briefcaseFile), kwdll::kForced),
+        kwdll::ResultTable::Return);
+}
+
+uint16_t KWCOMPAREFILES(char* briefcaseRoot, const char* firstFile, const char* secondFile) {
+    kwdll::Briefcase handle(briefcaseRoot);
+    return kwdll::StoreAndMap(kwdll::CompareFiles(handle, kwdll::TextArgument(firstFile),
+                                                  kwdll::TextArgument(secondFile)),
+                              kwdll::ResultTable::Compare);
+}
+
+}  // extern "C"

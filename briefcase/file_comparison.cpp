@@ -1,0 +1,117 @@
+// CompareFiles and TrackedFile::CompareContents: how an office file and its
+// briefcase copy relate, by date, time, size and finally bytes.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "briefcase/file_transfer.h"
+#include "briefcase/library_state.h"
+#include "briefcase/progress_observer.h"
+#include "briefcase/status_codes.h"
+#include "briefcase/tracked_file.h"
+#include "platform/stream.h"
+
+namespace kwdll {
+
+namespace {
+
+// The keys are defined as the text "%02u%02u%02u" of three fields read back as
+// a number. Every field but the first is at most 63, so it always prints two
+// digits and the text's value is a*10000 + b*100 + c; a first field of 100 or
+// more simply prints three digits and the key stays in order.
+int32_t FieldKey(unsigned first, unsigned second, unsigned third) noexcept {
+    return static_cast<int32_t>(first * 10000u + second * 100u + third);
+}
+
+int32_t DateKey(uint16_t date) noexcept {
+    return FieldKey(date >> 9, (date >> 5) & 0x0Fu, date & 0x1Fu);
+}
+
+int32_t TimeKey(uint16_t time) noexcept {
+    return FieldKey(time >> 11, (time >> 5) & 0x3Fu, time & 0x1Fu);
+}
+
+// A failed read counts as a read of nothing, like the end of the file.
+size_t ReadBlock(platform::Stream& stream, std::span<uint8_t, kTransferBufferSize> buffer) {
+    const int64_t count = stream.ReadDirect(buffer.data(), buffer.size());
+    return count > 0 ? static_cast<size_t>(count) : 0;
+}
+
+}  // namespace
+
+uint16_t CompareFiles(const Briefcase& /*handle*/, std::string_view firstPath,
+                      std::string_view secondPath) {
+    TrackedFile first;
+    TrackedFile second;
+    if (first.Open(firstPath, "rb") != kStatusSuccess) return kStatusFirstUnopenable;
+    first.Close();
+    if (second.Open(secondPath, "rb") != kStatusSuccess) return kStatusSecondUnopenable;
+    second.Close();
+
+    const int32_t firstDate = DateKey(first.Date());
+    const int32_t secondDate = DateKey(second.Date());
+    if (firstDate > secondDate) return kStatusOfficeNewer;
+    if (firstDate < secondDate) return kStatusBriefcaseNewer;
+    const int32_t firstTime = TimeKey(first.Time());
+    const int32_t secondTime = TimeKey(second.Time());
+    if (firstTime > secondTime) return kStatusOfficeNewer;
+    if (firstTime < secondTime) return kStatusBriefcaseNewer;
+
+    if (first.Size() != second.Size()) return kStatusDifferentSizes;
+
+    if (first.Reopen() != kStatusSuccess) return kStatusDifferentContents;
+    const uint16_t contents = first.CompareContents(secondPath);
+    first.Close();
+    return contents == kStatusSuccess ? kStatusIdentical : kStatusDifferentContents;
+}
+
+uint16_t TrackedFile::CompareContents(std::string_view otherPath) {
+    std::unique_ptr<platform::Stream> other = platform::Stream::Open(otherPath, "rb");
+    if (!other) return kStatusBadFileName;
+
+    // A closed tracked file is opened by its recorded name for this call only.
+    std::unique_ptr<platform::Stream> ownStream;
+    platform::Stream* stream = openFlag_ != 0 ? stream_.get() : nullptr;
+    if (stream == nullptr) {
+        ownStream = platform::Stream::Open(name_, "rb");
+        if (!ownStream) {
+            other->Close();
+            return kStatusBadFileName;
+        }
+        stream = ownStream.get();
+    }
+
+    const int64_t position = stream->Tell();
+    stream->Seek(0, SEEK_SET);
+
+    auto mine = TransferBuffer(0);
+    auto theirs = TransferBuffer(1);
+    ProgressObserver* observer = GetProgressObserver();
+    const uint64_t total = size_ > 0 ? static_cast<uint64_t>(size_) : 0;
+    uint64_t done = 0;
+    bool same = true;
+    for (;;) {
+        const size_t mineCount = ReadBlock(*stream, mine);
+        const size_t theirCount = ReadBlock(*other, theirs);
+        if (mineCount != theirCount) {
+            same = false;
+            break;
+        }
+        if (mineCount == 0) break;
+        if (std::memcmp(mine.data(), theirs.data(), mineCount) != 0) {
+            same = false;
+            break;
+        }
+        if (observer != nullptr) {
+            done += mineCount;
+            observer->OnFileBytes(name_, done, total);
+        }
+    }
+
+    stream->Seek(position, SEEK_SET);
+    other->Close();
+    if (ownStream) ownStream->Close();
+    return same ? kStatusSuccess : kStatusNotIdentical;
+}
+
+}  // namespace kwdll
