@@ -114,6 +114,8 @@ void PrintStatus(uint16_t code) {
     } else {
         std::printf("status %u\n", static_cast<unsigned>(code));
     }
+    // Keep the status ahead of any message that follows on standard error.
+    std::fflush(stdout);
 }
 
 bool ApplyDriveOptions(const std::vector<std::string>& drives) {
