@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "packer/archive_writer.h"
 #include "test_medium.h"
 
 namespace {
@@ -113,6 +114,23 @@ TEST_F(SetuprunTest, RunsTheInstallerWithItsInfPathAndCleansUp) {
     EXPECT_EQ(ReadFile(report + "/support"), kSupportBytes);
     EXPECT_EQ(ListDir(tmp), std::vector<std::string>{});
     EXPECT_EQ(ListDir(medium), (std::vector<std::string>{"INSTALL.BIN", "QRZ3D.BIN", "SETUP.EXE"}));
+}
+
+TEST_F(SetuprunTest, ExtractsACompressedInstallerWrittenInManyChunks) {
+    WriteFile(scratch / "installer", kReportingInstaller);
+    packer::ArchiveWriterOptions options;
+    options.compress = true;
+    options.chunkSize = 32;
+    packer::ArchiveWriteResult written =
+        packer::WriteArchive(scratch / "installer", medium + "/INSTALL.BIN", options);
+    ASSERT_TRUE(written.ok) << written.error;
+    ASSERT_GT(written.chunks, 3u);
+
+    RunResult run = Run(Install("SETUP"));
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(ReadFile(report + "/args"), "1\n/I:" + medium + "/SETUP.INF\n");
+    EXPECT_EQ(ListDir(tmp), std::vector<std::string>{});
 }
 
 TEST_F(SetuprunTest, InfPathTakesTheBootstrapsNameUpToItsFirstDot) {
