@@ -1,0 +1,68 @@
+#include "briefcase/drive_letter_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "briefcase/directory_primitives.h"
+#include "briefcase/library_state.h"
+#include "briefcase/status_codes.h"
+#include "platform/directory.h"
+#include "platform/drives.h"
+
+namespace kwdll {
+
+bool DriveLetterListBuilder::Append(std::string_view name) noexcept {
+    auto* entry = new (std::nothrow) DriveLetterEntry;
+    if (entry == nullptr) return false;
+    const size_t length = std::min(name.size(), sizeof entry->name - 1);
+    std::memcpy(entry->name, name.data(), length);
+    entry->name[length] = '\0';
+    if (tail_ == nullptr) {
+        head_ = entry;
+    } else {
+        tail_->next = entry;
+    }
+    tail_ = entry;
+    return true;
+}
+
+DriveLetterEntry* DriveLetterListBuilder::Release() noexcept {
+    DriveLetterEntry* list = head_;
+    head_ = tail_ = nullptr;
+    return list;
+}
+
+void FreeDriveLetterList(DriveLetterEntry* list) noexcept {
+    while (list != nullptr) {
+        DriveLetterEntry* next = list->next;
+        delete list;
+        list = next;
+    }
+}
+
+DriveLetterEntry* ListDriveLetterDirectories(const Briefcase& briefcase) {
+    DriveLetterListBuilder list;
+    if (briefcase.IsValid()) {
+        const std::optional<std::string> saved =
+            platform::GetCurrentDirectory(platform::GetCurrentDrive());
+        EnterDirectory(briefcase.Root());
+
+        platform::DirectorySearch search;
+        platform::FindEntry entry;
+        const std::string pattern = std::string(briefcase.Root()) + "\\*.*";
+        for (uint16_t found = search.First(pattern, platform::kAttrDirectory, entry); found == 0;
+             found = search.Next(entry)) {
+            // The attribute byte is not looked at: any one-character name but
+            // "." may stand for a drive.
+            if (entry.name.size() == 1 && entry.name != "." && !list.Append(entry.name)) break;
+        }
+        if (saved) EnterDirectory(*saved);
+    }
+    SetLastStatus(kStatusFailure);
+    return list.Release();
+}
+
+}  // namespace kwdll

@@ -1,0 +1,127 @@
+// Drive mapping: the in-use marker of a briefcase, the drive-substitution
+// command texts for its drive-letter directories, the discovery of fixed
+// drives and of the briefcase drive, and the date and time texts.
+//
+// Internal operations: no export reaches them; the briefcase host and the
+// tests call them through kwbriefcase. None reports a failure to its caller
+// other than through an empty list, a result of 0 or the last status.
+//
+// The command texts are built and handed to an optional observer; nothing here
+// runs them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "briefcase/briefcase_handle.h"
+
+namespace kwdll {
+
+// The marker file, directly in the briefcase root.
+inline constexpr const char* kInUseMarkerName = "INUSE.FLG";
+// The name of the briefcase directory FindBriefcaseDrive looks for.
+inline constexpr const char* kBriefcaseDirectoryName = "BRIEFCAS";
+// The warning SubstituteDrives writes to standard output for a drive that exists.
+inline constexpr const char* kDriveInUseWarning = "WARNING: Drive %c: already in use!\n";
+
+// One record of a drive-letter list, built by appending at the tail. The
+// operations here store one character and the NUL in name.
+struct DriveLetterEntry {
+    char name[128] = {};
+    DriveLetterEntry* next = nullptr;
+};
+
+// One record of a fixed-drive list.
+struct FixedDriveEntry {
+    char letter = 0;         // upper case
+    uint32_t freeBytes = 0;  // as KWDISKSPACEFREE reports it
+    FixedDriveEntry* next = nullptr;
+};
+
+// Receives each command text as it is built.
+using CommandTextObserver = std::function<void(const char* text)>;
+
+// --- In-use marker and drive substitution (operations of a briefcase) ---
+//
+// A handle whose root was refused as too long has nothing to work on: its
+// lists are empty, IsInUse gives 0 and the other operations do nothing (the
+// marker of an empty root would otherwise land in a drive's root directory).
+
+// The one-character names in the briefcase root, in search order, found with
+// the directory filter (so an ordinary file named E counts as well). Makes the
+// noted current directory current again. Last status: 0xFFFF, the search's end.
+// A failed allocation ends the list: the entries built so far are returned.
+DriveLetterEntry* ListDriveLetterDirectories(const Briefcase& briefcase);
+
+// One entry per character of the marker's first line; a line end is not a
+// letter. Last status: the status of the read (0; 2 empty; 3 no marker).
+DriveLetterEntry* ReadInUseLetters(const Briefcase& briefcase);
+
+// Releases a list from either builder; null is fine.
+void FreeDriveLetterList(DriveLetterEntry* list) noexcept;
+
+// Creates the marker empty (or truncates it).
+void MarkInUse(const Briefcase& briefcase);
+// Removes the marker. Last status: 0 when deleted, 0xFFFF when the marker
+// could not be opened for writing or deleted.
+void ClearInUse(const Briefcase& briefcase);
+// 1 when the marker can be opened for reading, else 0.
+uint16_t IsInUse(const Briefcase& briefcase);
+
+// Builds the substitution text of every drive-letter directory, tests whether
+// its drive exists (warning on standard output when it does) and leaves the
+// marker present and empty. Last status: the last drive test (0 exists,
+// 0xFFFF not), or 0xFFFF when there was no directory.
+void SubstituteDrives(const Briefcase& briefcase, const CommandTextObserver& observer = {});
+
+// When the marker is present and has a first line, builds the removal text of
+// every letter in it and, when a letter names the current drive, selects drive
+// C (left selected; an unmapped C leaves the current drive as it is). The
+// marker stays. Last status: the status of the read.
+void ReleaseDrives(const Briefcase& briefcase, const CommandTextObserver& observer = {});
+
+// Removes one final line feed, in place. Returns the same text.
+char* DropTrailingNewline(char* text) noexcept;
+
+// "SUBST %s: %s\%s > NUL" with the name, the root and the name.
+std::string SubstitutionText(const char* root, const char* name);
+// "SUBST /D %c: > NUL" with the letter.
+std::string RemovalText(char letter);
+// The drive test of SubstituteDrives: selects the drive the letter names
+// (either case), sees whether it became current and selects the noted drive
+// again. A character outside A-Z names no drive.
+bool DriveExists(char letter);
+
+// --- Drive discovery ---
+//
+// Drives come from the platform's drive table: A and B are removable, as on
+// DOS; every other mapped letter is a fixed drive.
+
+// The fixed drives in letter order, each with its free bytes. A failed
+// allocation ends the list: the entries built so far are returned.
+FixedDriveEntry* ListFixedDrives();
+void FreeFixedDriveList(FixedDriveEntry* list) noexcept;
+// True for a mapped letter (either case) other than A and B.
+bool IsFixedDrive(char letter) noexcept;
+
+// The first fixed drive whose root holds an entry named BRIEFCAS (directory or
+// file), or 0. Makes the noted current directory current again; the roots of
+// the drives it visited stay their drives' current directories.
+char FindBriefcaseDrive();
+
+// The highest mapped drive letter, or 0 when the table is empty.
+char LastDriveLetter() noexcept;
+
+// --- Date and time texts ---
+//
+// The argument is a packed date and time: time in the low 16 bits, date in the
+// high 16 bits. The result is a new NUL-terminated text from malloc that the
+// caller releases with free(); null when it cannot be allocated.
+
+// "month/day/year", such as "6/15/1980".
+char* DateText(uint32_t packedDateTime);
+// "hour:minute:second", such as "9:5:8".
+char* TimeText(uint32_t packedDateTime);
+
+}  // namespace kwdll

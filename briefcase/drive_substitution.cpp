@@ -1,0 +1,103 @@
+// Drive substitution: the command texts that would substitute a briefcase's
+// drive-letter directories for their drives and remove such substitutions.
+// The texts are built and handed to the observer; nothing runs them.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "briefcase/drive_letter_list.h"
+#include "briefcase/drive_mapping.h"
+#include "briefcase/library_state.h"
+#include "briefcase/status_codes.h"
+#include "briefcase/tracked_file.h"
+#include "platform/drives.h"
+
+namespace kwdll {
+
+namespace {
+
+constexpr size_t kCommandTextCapacity = 256;
+
+char UpperCase(char c) noexcept {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+void Report(const CommandTextObserver& observer, const std::string& text) {
+    if (observer) observer(text.c_str());
+}
+
+}  // namespace
+
+std::string SubstitutionText(const char* root, const char* name) {
+    char text[kCommandTextCapacity];
+    std::snprintf(text, sizeof text, "SUBST %s: %s\\%s > NUL", name, root, name);
+    return text;
+}
+
+std::string RemovalText(char letter) {
+    char text[kCommandTextCapacity];
+    std::snprintf(text, sizeof text, "SUBST /D %c: > NUL", letter);
+    return text;
+}
+
+bool DriveExists(char letter) {
+    const char upper = UpperCase(letter);
+    if (upper < 'A' || upper > 'Z') return false;
+    const int noted = platform::GetCurrentDrive();
+    platform::SelectDrive(upper - 'A');
+    const bool exists = platform::GetCurrentDrive() == upper - 'A';
+    platform::SelectDrive(noted);
+    return exists;
+}
+
+void SubstituteDrives(const Briefcase& briefcase, const CommandTextObserver& observer) {
+    if (!briefcase.IsValid()) {
+        SetLastStatus(kStatusFailure);
+        return;
+    }
+    DriveLetterEntry* list = ListDriveLetterDirectories(briefcase);
+
+    // The marker is created (or emptied) and held open while the texts are
+    // built; a marker that cannot be created stops nothing.
+    TrackedFile marker;
+    marker.Open(InUseMarkerPath(briefcase), "wt");
+
+    for (const DriveLetterEntry* entry = list; entry != nullptr; entry = entry->next) {
+        Report(observer, SubstitutionText(briefcase.Root(), entry->name));
+        const bool exists = DriveExists(entry->name[0]);
+        SetLastStatus(exists ? kStatusSuccess : kStatusFailure);
+        if (exists) std::printf(kDriveInUseWarning, entry->name[0]);
+    }
+    std::fflush(stdout);
+
+    marker.Close();
+    FreeDriveLetterList(list);
+}
+
+void ReleaseDrives(const Briefcase& briefcase, const CommandTextObserver& observer) {
+    if (IsInUse(briefcase) == 0) return;
+    TrackedFile marker;
+    marker.Open(InUseMarkerPath(briefcase), "rt");
+    const uint16_t status = marker.ReadLine();
+    SetLastStatus(status);
+    if (status != kStatusSuccess) {
+        marker.Close();
+        return;
+    }
+    // The line end of a terminated first line is no drive letter.
+    char line[TrackedFile::kLineCapacity];
+    std::memcpy(line, marker.Line(), sizeof line);
+    DropTrailingNewline(line);
+
+    for (const char* c = line; *c != '\0'; ++c) {
+        Report(observer, RemovalText(*c));
+        // A substitution cannot be removed while its drive is current.
+        const char upper = UpperCase(*c);
+        if (upper >= 'A' && upper <= 'Z' && upper - 'A' == platform::GetCurrentDrive()) {
+            platform::SelectDrive('C' - 'A');
+        }
+    }
+    marker.Close();
+}
+
+}  // namespace kwdll

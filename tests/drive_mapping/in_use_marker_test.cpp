@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "briefcase/drive_mapping.h"
+#include "briefcase/library_state.h"
+#include "drive_mapping_fixture.h"
+#include "platform/directory.h"
+
+namespace {
+
+using drive_mapping_test::kC;
+using drive_mapping_test::kD;
+using drive_mapping_test::TakeNames;
+using kwtest::HostExists;
+using kwtest::MakeHostDirs;
+using kwtest::WriteHostFile;
+using Names = std::vector<std::string>;
+
+class InUseMarkerTest : public drive_mapping_test::BriefcaseOnD {};
+
+TEST_F(InUseMarkerTest, ListsOneCharacterNamesOfTheRootAndRestoresTheCurrentDirectory) {
+    MakeHostDirs(Host("C"));
+    MakeHostDirs(Host("D"));
+    MakeHostDirs(Host("WORK"));
+    MakeHostDirs(Host("c"));                 // keeps its case
+    WriteHostFile(Host("E"), "plain file");  // the directory filter returns files too
+    WriteHostFile(Host("F.TXT"), "");
+    MakeHostDirs(drives_.HostPath('C', "HOME"));
+    ASSERT_EQ(platform::ChangeDirectory("C:\\HOME"), 0);
+    ASSERT_TRUE(platform::SelectDrive(kC));
+    kwdll::SetLastStatus(0);
+
+    EXPECT_EQ(TakeNames(kwdll::ListDriveLetterDirectories(briefcase_)),
+              (Names{"C", "D", "E", "c"}));
+    EXPECT_EQ(kwdll::LastStatus(), 0xFFFF);
+    EXPECT_EQ(platform::GetCurrentDrive(), kC);
+    EXPECT_EQ(Current(), "C:\\HOME");
+}
+
+TEST_F(InUseMarkerTest, MissingOrRefusedRootGivesAnEmptyList) {
+    char missing[] = "D:\\NOWHERE";
+    EXPECT_EQ(kwdll::ListDriveLetterDirectories(kwdll::Briefcase(missing)), nullptr);
+
+    // A root too long to hold must not fall back to the drive's root, where
+    // the letter directories of the drives themselves could be found.
+    MakeHostDirs(drives_.HostPath('D', "X"));
+    std::string tooLong = "D:\\" + std::string(90, 'L');
+    EXPECT_EQ(kwdll::ListDriveLetterDirectories(kwdll::Briefcase(tooLong.data())), nullptr);
+}
+
+TEST_F(InUseMarkerTest, MarkerStatesThroughMarkClearAndTest) {
+    EXPECT_EQ(kwdll::IsInUse(briefcase_), 0);
+
+    kwdll::MarkInUse(briefcase_);
+    EXPECT_EQ(kwdll::IsInUse(briefcase_), 1);
+    EXPECT_EQ(kwtest::ReadHostFile(Marker()), "");
+    EXPECT_EQ(kwdll::ReadInUseLetters(briefcase_), nullptr);
+    EXPECT_EQ(kwdll::LastStatus(), 2) << "an empty marker reads as at end of file";
+
+    kwdll::ClearInUse(briefcase_);
+    EXPECT_EQ(kwdll::LastStatus(), 0);
+    EXPECT_EQ(kwdll::IsInUse(briefcase_), 0);
+    EXPECT_FALSE(HostExists(Marker()));
+
+    // Clearing an absent marker succeeds and leaves it absent.
+    kwdll::ClearInUse(briefcase_);
+    EXPECT_EQ(kwdll::LastStatus(), 0);
+    EXPECT_FALSE(HostExists(Marker()));
+
+    // Marking truncates a marker that lists letters.
+    WriteHostFile(Marker(), "DE\r\n");
+    kwdll::MarkInUse(briefcase_);
+    EXPECT_EQ(kwtest::ReadHostFile(Marker()), "");
+}
+
+TEST_F(InUseMarkerTest, ClearFailsWithoutDeletingWhenTheMarkerCannotBeWritten) {
+    WriteHostFile(Marker(), "DE");
+    kwtest::SetHostWritable(Marker(), false);
+    kwdll::ClearInUse(briefcase_);
+    EXPECT_EQ(kwdll::LastStatus(), 0xFFFF);
+    EXPECT_EQ(kwtest::ReadHostFile(Marker()), "DE");
+    EXPECT_EQ(kwdll::IsInUse(briefcase_), 1);
+
+    char missing[] = "D:\\NOWHERE";
+    kwdll::Briefcase nowhere(missing);
+    kwdll::SetLastStatus(0);
+    kwdll::ClearInUse(nowhere);
+    EXPECT_EQ(kwdll::LastStatus(), 0xFFFF);
+    kwdll::MarkInUse(nowhere);
+    EXPECT_EQ(kwdll::IsInUse(nowhere), 0);
+    EXPECT_FALSE(HostExists(drives_.HostPath('D', "NOWHERE")));
+}
+
+TEST_F(InUseMarkerTest, ReadsOneLetterPerCharacterOfTheFirstLineWithoutItsLineEnd) {
+    struct Case {
+        const char* content;
+        Names letters;
+    };
+    for (const Case& c : {
+             Case{"DE", {"D", "E"}},
+             Case{"DE\r\nFG\r\n", {"D", "E"}},
+             Case{"de\n", {"d", "e"}},
+             Case{"\r\n", {}},
+         }) {
+        WriteHostFile(Marker(), c.content);
+        EXPECT_EQ(TakeNames(kwdll::ReadInUseLetters(briefcase_)), c.letters) << c.content;
+        EXPECT_EQ(kwdll::LastStatus(), 0) << c.content;
+    }
+    EXPECT_TRUE(HostExists(Marker())) << "reading leaves the marker";
+
+    std::remove(Marker().c_str());
+    EXPECT_EQ(kwdll::ReadInUseLetters(briefcase_), nullptr);
+    EXPECT_EQ(kwdll::LastStatus(), 3) << "no marker: the file is not open";
+}
+
+TEST_F(InUseMarkerTest, LongFirstLineGivesAtMost254Letters) {
+    WriteHostFile(Marker(), std::string(300, 'Z'));
+    EXPECT_EQ(TakeNames(kwdll::ReadInUseLetters(briefcase_)).size(), 254u);
+}
+
+TEST_F(InUseMarkerTest, RefusedRootNeverPutsAMarkerInTheDriveRoot) {
+    std::string tooLong = "D:\\" + std::string(90, 'L');
+    kwdll::Briefcase refused(tooLong.data());
+    ASSERT_FALSE(refused.IsValid());
+    ASSERT_TRUE(platform::SelectDrive(kD));
+    kwdll::MarkInUse(refused);
+    kwdll::SubstituteDrives(refused);
+    EXPECT_FALSE(HostExists(drives_.HostPath('D', "INUSE.FLG")));
+    EXPECT_EQ(kwdll::IsInUse(refused), 0);
+}
+
+TEST(DropTrailingNewline, RemovesOneFinalLineFeedInPlace) {
+    struct Case {
+        const char* before;
+        const char* after;
+    };
+    for (const Case& c : {
+             Case{"CD\n", "CD"},
+             Case{"CD", "CD"},
+             Case{"", ""},
+             Case{"CD\n\n", "CD\n"},
+             Case{"\n", ""},
+             Case{"C\nD", "C\nD"},
+         }) {
+        char text[8];
+        std::strcpy(text, c.before);
+        EXPECT_EQ(kwdll::DropTrailingNewline(text), text);
+        EXPECT_STREQ(text, c.after) << '"' << c.before << '"';
+    }
+}
+
+}  // namespace
