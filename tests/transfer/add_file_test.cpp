@@ -1,0 +1,172 @@
+// AddFile: fresh copies, existing copies, forced replacement, bad paths, and
+// failures that must lose nothing.
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "briefcase/file_transfer.h"
+#include "briefcase/library_state.h"
+#include "briefcase/progress_observer.h"
+#include "kwdll.h"
+#include "tests/transfer/transfer_fixture.h"
+
+namespace {
+
+using kwtest::HostExists;
+using kwtest::ReadHostFile;
+using transfer_test::kMonday;
+using transfer_test::kTuesday;
+using transfer_test::Pattern;
+using transfer_test::TransferTest;
+
+class AddFileTest : public TransferTest {
+  protected:
+    char root_[16] = "A:\\BRIEFCAS";
+    kwdll::Briefcase handle_{root_};
+    const std::string report_ = Pattern(40000);
+
+    void SetUp() override { Put(Office("WORK/REPORT.DOC"), report_, kMonday); }
+    uint16_t Add(const char* office, uint16_t force = kwdll::kUnforced) {
+        return kwdll::AddFile(handle_, office, force);
+    }
+};
+
+TEST_F(AddFileTest, FreshCopyCreatesDirectoriesAndCarriesTheStamp) {
+    ASSERT_EQ(Add("C:\\WORK\\REPORT.DOC"), 0);
+    const std::string copy = Case("BRIEFCAS/C/WORK/REPORT.DOC");
+    EXPECT_EQ(ReadHostFile(copy), report_);
+    EXPECT_EQ(StampOf(copy), kMonday.Packed());
+    EXPECT_EQ(ReadHostFile(Office("WORK/REPORT.DOC")), report_);
+
+    Put(Office("ROOT.TXT"), "root", kMonday);
+    ASSERT_EQ(Add("C:\\ROOT.TXT"), 0);
+    EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/ROOT.TXT")), "root");
+}
+
+TEST_F(AddFileTest, DriveLetterKeepsTheCaseGiven) {
+    Put(Office("docs/notes.txt"), "notes", kMonday);
+    ASSERT_EQ(Add("c:\\docs\\notes.txt"), 0);
+    EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/c/docs/notes.txt")), "notes");
+    // Names are looked up case-insensitively, so the next add finds the same
+    // directories and the same copy.
+    EXPECT_EQ(Add("C:\\DOCS\\NOTES.TXT"), 11);
+}
+
+TEST_F(AddFileTest, ExistingCopyIsComparedNeverReplacedUnforced) {
+    ASSERT_EQ(Add("C:\\WORK\\REPORT.DOC"), 0);
+    EXPECT_EQ(Add("C:\\WORK\\REPORT.DOC"), 11);
+
+    // The office file is edited: unforced add reports it and copies nothing.
+    const std::string edited = Pattern(41000, 2);
+    Put(Office("WORK/REPORT.DOC"), edited, kTuesday);
+    EXPECT_EQ(Add("C:\\WORK\\REPORT.DOC"), 12);
+    EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/WORK/REPORT.DOC")), report_);
+
+    // The briefcase copy is newer: 13, also untouched.
+    SetStamp(Office("WORK/REPORT.DOC"), {2024, 3, 1, 0, 0, 0});
+    EXPECT_EQ(Add("C:\\WORK\\REPORT.DOC"), 13);
+    EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/WORK/REPORT.DOC")), report_);
+
+    // Forced: replaced, verified, stamped.
+    SetStamp(Office("WORK/REPORT.DOC"), kTuesday);
+    EXPECT_EQ(Add("C:\\WORK\\REPORT.DOC", kwdll::kForced), 0);
+    EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/WORK/REPORT.DOC")), edited);
+    EXPECT_EQ(StampOf(Case("BRIEFCAS/C/WORK/REPORT.DOC")), kTuesday.Packed());
+}
+
+TEST_F(AddFileTest, PathsWithoutADriveOrTooLongAreRefused) {
+    // Relative to the current directory of the current drive C: readable
+    // gives 9, missing gives 1 (readability is tested first).
+    EXPECT_EQ(Add("WORK\\REPORT.DOC"), 9);
+    EXPECT_EQ(Add("WORK\\MISSING.DOC"), 1);
+    EXPECT_EQ(Add("C:\\WORK\\MISSING.DOC"), 1);
+    EXPECT_EQ(Add(""), 1);
+    EXPECT_FALSE(HostExists(Case("BRIEFCAS")));
+
+    // A briefcase path that would pass 255 characters is refused, not cut.
+    const std::string dir(120, 'D');
+    const std::string office = "C:\\" + dir + "\\" + dir + ".TXT";
+    Put(Office((dir + "/" + dir + ".TXT").c_str()), "x", kMonday);
+    ASSERT_LE(office.size(), 254u);
+    EXPECT_EQ(Add(office.c_str()), 1);
+    EXPECT_FALSE(HostExists(Case("BRIEFCAS")));
+}
+
+TEST_F(AddFileTest, FailedCopyIsReportedAndTheOfficeFileKept) {
+    // The drive-letter directory cannot be made: a file stands in its place.
+    kwtest::WriteHostFile(Case("BRIEFCAS/C"), "in the way");
+    EXPECT_EQ(Add("C:\\WORK\\REPORT.DOC"), 10);
+    EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C")), "in the way");
+    EXPECT_EQ(ReadHostFile(Office("WORK/REPORT.DOC")), report_);
+}
+
+TEST_F(AddFileTest, ReadOnlyCopyIsNotReplacedByAForcedAdd) {
+    Put(Case("BRIEFCAS/C/WORK/REPORT.DOC"), "older copy", {2024, 1, 1, 0, 0, 0});
+    kwtest::SetHostWritable(Case("BRIEFCAS/C/WORK/REPORT.DOC"), false);
+    EXPECT_EQ(Add("C:\\WORK\\REPORT.DOC", kwdll::kForced), 10);
+    EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/WORK/REPORT.DOC")), "older copy");
+    EXPECT_EQ(ReadHostFile(Office("WORK/REPORT.DOC")), report_);
+}
+
+TEST_F(AddFileTest, FullDiskGives10AndKeepsTheOfficeFile) {
+    const int status =
+        transfer_test::RunWithFileSizeLimit(30000, [this] { return Add("C:\\WORK\\REPORT.DOC"); });
+    EXPECT_EQ(status, 10);
+    EXPECT_EQ(ReadHostFile(Office("WORK/REPORT.DOC")), report_);
+    EXPECT_EQ(StampOf(Office("WORK/REPORT.DOC")), kMonday.Packed());
+}
+
+// Runs an action once, the first time a copy or verification reports bytes.
+class OnFirstBytes : public kwdll::ProgressObserver {
+  public:
+    explicit OnFirstBytes(std::function<void()> action) : action_(std::move(action)) {
+        previous_ = kwdll::SetProgressObserver(this);
+    }
+    ~OnFirstBytes() override { kwdll::SetProgressObserver(previous_); }
+    void OnFileBytes(const char*, uint64_t, uint64_t) override {
+        if (action_) std::exchange(action_, nullptr)();
+    }
+
+  private:
+    std::function<void()> action_;
+    kwdll::ProgressObserver* previous_ = nullptr;
+};
+
+// Things that vanish while the copy runs: the copy cannot be verified, so
+// the add must not report success.
+TEST_F(AddFileTest, VanishingSourceOrTargetDirectoryFailsVerification) {
+    {
+        OnFirstBytes removeTarget([this] { kwtest::RemoveHostTree(Case("BRIEFCAS/C/WORK")); });
+        EXPECT_EQ(Add("C:\\WORK\\REPORT.DOC"), 6);
+    }
+    {
+        const std::string office = Office("WORK/REPORT.DOC");
+        OnFirstBytes removeSource([&] { kwtest::RemoveHostTree(office); });
+        EXPECT_EQ(Add("C:\\WORK\\REPORT.DOC", kwdll::kForced), 6);
+    }
+}
+
+// Through the exports: the translation table and the last status.
+TEST_F(AddFileTest, ExportsTranslateAndKeepTheLastStatus) {
+    char root[] = "A:\\BRIEFCAS\\";
+    EXPECT_EQ(KWADDFILE(root, "C:\\WORK\\REPORT.DOC"), 0);
+    EXPECT_STREQ(root, "A:\\BRIEFCAS");
+    EXPECT_EQ(kwdll::LastStatus(), 0);
+    EXPECT_EQ(KWADDFILE(root, "C:\\WORK\\REPORT.DOC"), 1);
+    EXPECT_EQ(kwdll::LastStatus(), 11);
+    Put(Office("WORK/REPORT.DOC"), "edited", kTuesday);
+    EXPECT_EQ(KWADDFILE(root, "C:\\WORK\\REPORT.DOC"), 3);
+    EXPECT_EQ(kwdll::LastStatus(), 12);
+    EXPECT_EQ(KWADDFILETRUE(root, "C:\\WORK\\REPORT.DOC"), 0);
+    EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/WORK/REPORT.DOC")), "edited");
+    SetStamp(Case("BRIEFCAS/C/WORK/REPORT.DOC"), {2024, 4, 1, 0, 0, 0});
+    EXPECT_EQ(KWADDFILE(root, "C:\\WORK\\REPORT.DOC"), 4);
+    SetStamp(Case("BRIEFCAS/C/WORK/REPORT.DOC"), kTuesday);
+    kwtest::WriteHostFile(Case("BRIEFCAS/C/WORK/REPORT.DOC"), "edited!");
+    SetStamp(Case("BRIEFCAS/C/WORK/REPORT.DOC"), kTuesday);
+    EXPECT_EQ(KWADDFILE(root, "C:\\WORK\\REPORT.DOC"), 5);
+    EXPECT_EQ(KWADDFILE(root, "WORK\\REPORT.DOC"), 1);
+    EXPECT_EQ(kwdll::LastStatus(), 9);
+}
+
+}  // namespace
