@@ -1,0 +1,21 @@
+// Cleanup of a briefcase: removes, bottom-up, every directory below the root
+// that holds no file at any depth. No file is ever deleted and the root stays.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "briefcase/briefcase_handle.h"
+
+namespace kwdll {
+
+// Prunes below the handle's root and makes the held current directory (and
+// its drive) current again: that status, 0 or 7.
+uint16_t CleanupBriefcaseTree(Briefcase& handle);
+
+// Removes each empty subdirectory of directory, after pruning its own
+// subdirectories. Failed removals are ignored: a directory that still holds a
+// file stays, and so do its ancestors.
+void PruneDirectories(Briefcase& handle, std::string_view directory);
+
+}  // namespace kwdll

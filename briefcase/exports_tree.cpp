@@ -1,0 +1,51 @@
+// Exports over whole briefcase trees. They return their operation's result
+// unchanged and leave the last status alone, except KWDELETEFILE, whose
+// deletion stores its outcome there.
+#include <optional>
+#include <string>
+
+#include "briefcase/briefcase_handle.h"
+#include "briefcase/cleanup.h"
+#include "briefcase/directory_primitives.h"
+#include "briefcase/export_frame.h"
+#include "briefcase/inventory.h"
+#include "briefcase/status_codes.h"
+#include "briefcase/tracked_file.h"
+#include "briefcase/tree_add.h"
+#include "kwdll.h"
+#include "platform/drives.h"
+
+extern "C" {
+
+uint32_t KWFILESINBRIEFCASE(char* briefcaseRoot) {
+    kwdll::Briefcase handle(briefcaseRoot);
+    return kwdll::CountBriefcaseFiles(handle);
+}
+
+uint16_t KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeDirectory,
+                             const char* filePattern) {
+    const std::optional<std::string> held =
+        platform::GetCurrentDirectory(platform::GetCurrentDrive());
+    kwdll::Briefcase handle(briefcaseRoot);
+    if (handle.IsValid()) {
+        kwdll::AddTreeFiles(kwdll::TextArgument(officeDirectory), kwdll::TextArgument(filePattern),
+                            handle);
+    }
+    return held ? kwdll::EnterDirectory(*held) : kwdll::kStatusBadParameter;
+}
+
+uint16_t KWCLEANUPBRIEFCASE(char* briefcaseRoot) {
+    kwdll::Briefcase handle(briefcaseRoot);
+    return kwdll::CleanupBriefcaseTree(handle);
+}
+
+void KWDELETEFILE(const char* filePath) {
+    kwdll::TrackedFile file;
+    file.Open(kwdll::TextArgument(filePath), "rb");
+    if (file.IsOpen()) {
+        file.Close();
+        file.CloseAndDelete();
+    }
+}
+
+}  // extern "C"

@@ -1,0 +1,94 @@
+#include "briefcase/inventory.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "briefcase/directory_primitives.h"
+#include "briefcase/entry_allocator.h"
+#include "briefcase/status_codes.h"
+#include "briefcase/tree_walk.h"
+#include "platform/drives.h"
+
+namespace kwdll {
+
+void AppendEntry(Briefcase& handle, InventoryEntry* entry) noexcept {
+    entry->next = nullptr;
+    if (handle.inventoryHead == nullptr) {
+        handle.inventoryHead = entry;
+    } else {
+        handle.inventoryTail->next = entry;
+    }
+    handle.inventoryTail = entry;
+}
+
+void FreeEntryList(InventoryEntry* first) noexcept {
+    while (first != nullptr) {
+        InventoryEntry* next = first->next;
+        DeleteInventoryEntry(first);
+        first = next;
+    }
+}
+
+bool SetOfficePath(InventoryEntry& entry, std::string_view officeDirectory,
+                   std::string_view name) noexcept {
+    const bool separate = officeDirectory.empty() || officeDirectory.back() != '\\';
+    const size_t length = officeDirectory.size() + (separate ? 1 : 0) + name.size();
+    if (length > kMaxPathLength) return false;
+    char* out = entry.path;
+    std::memcpy(out, officeDirectory.data(), officeDirectory.size());
+    out += officeDirectory.size();
+    if (separate) *out++ = '\\';
+    std::memcpy(out, name.data(), name.size());
+    out[name.size()] = '\0';
+    return true;
+}
+
+uint16_t CollectInventory(Briefcase& handle, std::string_view directory) {
+    const DirectoryVisitor visit = [&handle](const std::string& briefcaseDirectory,
+                                             std::vector<platform::FindEntry>& files) {
+        if (files.empty()) return WalkStep::kGoOn;
+        const std::optional<std::string> office = handle.OfficePathOf(briefcaseDirectory);
+        if (!office) return WalkStep::kGoOn;
+        for (const platform::FindEntry& file : files) {
+            InventoryEntry* entry = NewInventoryEntry();
+            if (entry == nullptr) {
+                FreeEntryList(handle.inventoryHead);
+                return WalkStep::kAbort;
+            }
+            // A file whose office path would exceed 255 characters has no
+            // office path the library could name; it is left out.
+            if (!SetOfficePath(*entry, *office, file.name)) {
+                DeleteInventoryEntry(entry);
+                continue;
+            }
+            entry->time = file.stamp.time;
+            entry->date = file.stamp.date;
+            entry->size = file.size;
+            AppendEntry(handle, entry);
+        }
+        return WalkStep::kGoOn;
+    };
+    return WalkBelow(directory, "*.*", visit) == WalkStep::kAbort ? kStatusListAllocationFailed
+                                                                  : kWalkDone;
+}
+
+InventoryEntry* BuildInventory(Briefcase& handle) {
+    const std::optional<std::string> held =
+        platform::GetCurrentDirectory(platform::GetCurrentDrive());
+    handle.inventoryHead = nullptr;
+    handle.inventoryTail = nullptr;
+    const uint16_t status = CollectInventory(handle, handle.Root());
+    if (held) EnterDirectory(*held);
+    return status == kStatusListAllocationFailed ? nullptr : handle.inventoryHead;
+}
+
+uint32_t CountBriefcaseFiles(Briefcase& handle) {
+    InventoryEntry* head = BuildInventory(handle);
+    uint32_t count = 0;
+    for (const InventoryEntry* entry = head; entry != nullptr; entry = entry->next) ++count;
+    FreeEntryList(head);
+    return count;
+}
+
+}  // namespace kwdll

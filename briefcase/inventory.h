@@ -1,0 +1,59 @@
+// The briefcase inventory: a list of InventoryEntry records, one per briefcase
+// file, built by walking the briefcase tree, and the count made from it.
+//
+// Lists are built in the handle's inventory head and tail, appended at the
+// tail; whoever receives the head owns the list and frees it with
+// FreeEntryList. Records come from the entry allocator (entry_allocator.h).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "briefcase/briefcase_handle.h"
+#include "briefcase/path_text.h"
+
+namespace kwdll {
+
+struct InventoryEntry {
+    // Office path of the file; a bare file name in the temporary lists of the
+    // missing-files walk. Up to 255 characters like every path text here, so a
+    // long office path is never cut.
+    char path[kMaxPathLength + 1];
+    uint16_t time;  // packed file time
+    uint16_t date;  // packed file date
+    // 64-bit: a 32-bit size would make a 4 GiB file look like an empty one.
+    uint64_t size;
+    InventoryEntry* next;
+};
+
+// The walk status of the list-building walks: done, or a record could not be
+// allocated (the list is freed by then).
+inline constexpr uint16_t kWalkDone = 0;
+
+// Appends a record (whose next is null) at the handle's tail.
+void AppendEntry(Briefcase& handle, InventoryEntry* entry) noexcept;
+
+// Frees a chain of records from the first one given; nullptr is fine. The
+// handle's head and tail are left as they are.
+void FreeEntryList(InventoryEntry* first) noexcept;
+
+// Walks the subtree of directory (not its own files) and appends a record per
+// briefcase file: office path, and the copy's time, date and size. 0, or 21
+// when an allocation failed (every record is freed then).
+uint16_t CollectInventory(Briefcase& handle, std::string_view directory);
+
+// Resets the handle's list, collects the whole briefcase and makes the
+// current directory (and drive) current again. The head, nullptr when empty or
+// when memory ran out.
+InventoryEntry* BuildInventory(Briefcase& handle);
+
+// The number of files the briefcase holds; 0 when memory ran out.
+uint32_t CountBriefcaseFiles(Briefcase& handle);
+
+// Office path of a file in the briefcase directory whose office directory is
+// officeDirectory: the two joined by exactly one backslash. False when the
+// result does not fit a record's path.
+bool SetOfficePath(InventoryEntry& entry, std::string_view officeDirectory,
+                   std::string_view name) noexcept;
+
+}  // namespace kwdll

@@ -1,0 +1,213 @@
+#include "briefcase/reconciliation.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "briefcase/directory_primitives.h"
+#include "briefcase/entry_allocator.h"
+#include "briefcase/status_codes.h"
+#include "briefcase/tracked_file.h"
+#include "briefcase/tree_walk.h"
+#include "platform/drives.h"
+
+namespace kwdll {
+
+namespace {
+
+constexpr uint8_t kNormalFileFilter = 0;
+
+// A file's name with its stamp and size, from a directory entry or a record.
+struct FileStamp {
+    std::string_view name;
+    uint16_t time;
+    uint16_t date;
+    uint64_t size;
+};
+
+FileStamp StampOf(const platform::FindEntry& file) noexcept {
+    return {file.name, file.stamp.time, file.stamp.date, file.size};
+}
+
+FileStamp StampOf(const InventoryEntry& record) noexcept {
+    return {record.path, record.time, record.date, record.size};
+}
+
+// A temporary list of bare names with their stamps (missing-files walk). Owns
+// its records; a name too long for a record is left out.
+class NameList {
+  public:
+    NameList() = default;
+    NameList(const NameList&) = delete;
+    NameList& operator=(const NameList&) = delete;
+    ~NameList() { FreeEntryList(head_); }
+
+    // False when a record could not be allocated.
+    bool Add(const platform::FindEntry& file) {
+        if (file.name.size() > kMaxPathLength) return true;
+        InventoryEntry* entry = NewInventoryEntry();
+        if (entry == nullptr) return false;
+        std::memcpy(entry->path, file.name.data(), file.name.size());
+        entry->path[file.name.size()] = '\0';
+        entry->time = file.stamp.time;
+        entry->date = file.stamp.date;
+        entry->size = file.size;
+        if (head_ == nullptr) {
+            head_ = entry;
+        } else {
+            tail_->next = entry;
+        }
+        tail_ = entry;
+        return true;
+    }
+
+    const InventoryEntry* Head() const noexcept { return head_; }
+    bool Empty() const noexcept { return head_ == nullptr; }
+
+  private:
+    InventoryEntry* head_ = nullptr;
+    InventoryEntry* tail_ = nullptr;
+};
+
+// The same wrapper for both lists: hold the current directory, reset the
+// handle's list, walk the root, make the held directory current again.
+InventoryEntry* RunListWalk(Briefcase& handle, uint16_t (*collect)(Briefcase&, std::string_view)) {
+    const std::optional<std::string> held =
+        platform::GetCurrentDirectory(platform::GetCurrentDrive());
+    handle.inventoryHead = nullptr;
+    handle.inventoryTail = nullptr;
+    const uint16_t status = handle.IsValid() ? collect(handle, handle.Root()) : kWalkDone;
+    if (held) EnterDirectory(*held);
+    return status == kStatusListAllocationFailed ? nullptr : handle.inventoryHead;
+}
+
+// Appends a result record, or frees the result list and says so.
+bool AppendResult(Briefcase& handle, std::string_view officeDirectory, const FileStamp& file,
+                  bool& outOfMemory) {
+    InventoryEntry* entry = NewInventoryEntry();
+    if (entry == nullptr) {
+        FreeEntryList(handle.inventoryHead);
+        outOfMemory = true;
+        return false;
+    }
+    if (!SetOfficePath(*entry, officeDirectory, file.name)) {
+        DeleteInventoryEntry(entry);
+        return true;
+    }
+    entry->time = file.time;
+    entry->date = file.date;
+    entry->size = file.size;
+    AppendEntry(handle, entry);
+    return true;
+}
+
+// True when the briefcase copy differs from the office file: time, date and
+// size decide without reading; at equal stamps the contents decide, and a
+// file that cannot be read counts as different.
+bool Differs(const std::string& briefcasePath, const platform::FindEntry& copy,
+             const std::string& officePath, const platform::FindEntry& office) {
+    if (copy.stamp.time != office.stamp.time) return true;
+    if (copy.stamp.date != office.stamp.date) return true;
+    if (copy.size != office.size) return true;
+    TrackedFile file;
+    file.Open(briefcasePath, "rb");
+    const bool differs = file.CompareContents(officePath) != kStatusSuccess;
+    file.Close();
+    return differs;
+}
+
+}  // namespace
+
+uint16_t CollectChangedFiles(Briefcase& handle, std::string_view directory) {
+    bool outOfMemory = false;
+    const DirectoryVisitor visit = [&](const std::string& briefcaseDirectory,
+                                       std::vector<platform::FindEntry>& files) {
+        if (files.empty()) return WalkStep::kGoOn;
+        const std::optional<std::string> office = handle.OfficePathOf(briefcaseDirectory);
+        // An office directory that is missing or cannot be entered holds no
+        // office file: nothing here is listed.
+        if (!office || EnterDirectory(*office) != kStatusSuccess) return WalkStep::kGoOn;
+        std::string officeFile;
+        std::string briefcaseFile;
+        for (const platform::FindEntry& copy : files) {
+            officeFile = JoinPath(*office, copy.name);
+            if (officeFile.empty()) continue;
+            platform::DirectorySearch lookup;
+            platform::FindEntry match;
+            if (lookup.First(officeFile, kNormalFileFilter, match) != 0) continue;
+            officeFile = JoinPath(*office, match.name);
+            briefcaseFile = JoinPath(briefcaseDirectory, copy.name);
+            if (briefcaseFile.empty() || officeFile.empty()) continue;
+            if (!Differs(briefcaseFile, copy, officeFile, match)) continue;
+            if (!AppendResult(handle, *office, StampOf(copy), outOfMemory)) return WalkStep::kAbort;
+        }
+        return WalkStep::kGoOn;
+    };
+    const WalkStep step = WalkBelow(directory, "*.*", visit);
+    return step == WalkStep::kAbort && outOfMemory ? kStatusListAllocationFailed : kWalkDone;
+}
+
+uint16_t CollectMissingFiles(Briefcase& handle, std::string_view directory) {
+    bool outOfMemory = false;
+    const DirectoryVisitor visit = [&](const std::string& briefcaseDirectory,
+                                       std::vector<platform::FindEntry>& files) {
+        const std::optional<std::string> office = handle.OfficePathOf(briefcaseDirectory);
+        if (!office || EnterDirectory(*office) != kStatusSuccess) return WalkStep::kStopParent;
+        // A briefcase directory without files reports nothing, so its office
+        // directory need not be read at all.
+        if (files.empty()) return WalkStep::kGoOn;
+
+        NameList briefcaseList;
+        for (const platform::FindEntry& file : files) {
+            if (!briefcaseList.Add(file)) {
+                FreeEntryList(handle.inventoryHead);
+                outOfMemory = true;
+                return WalkStep::kAbort;
+            }
+        }
+        NameList officeList;
+        platform::DirectorySearch search;
+        platform::FindEntry entry;
+        for (uint16_t result = search.First(JoinPath(*office, "*.*"), kNormalFileFilter, entry);
+             result == 0; result = search.Next(entry)) {
+            if (entry.name == "." || entry.name == ".." ||
+                entry.attributes == platform::kAttrDirectory) {
+                continue;
+            }
+            if (!officeList.Add(entry)) {
+                FreeEntryList(handle.inventoryHead);
+                outOfMemory = true;
+                return WalkStep::kAbort;
+            }
+        }
+
+        // Names compare byte for byte; a set keeps large directories linear.
+        std::unordered_set<std::string_view> held;
+        for (const InventoryEntry* record = briefcaseList.Head(); record != nullptr;
+             record = record->next) {
+            held.insert(record->path);
+        }
+        for (const InventoryEntry* record = officeList.Head(); record != nullptr;
+             record = record->next) {
+            if (held.contains(record->path)) continue;
+            if (!AppendResult(handle, *office, StampOf(*record), outOfMemory)) {
+                return WalkStep::kAbort;
+            }
+        }
+        return WalkStep::kGoOn;
+    };
+    const WalkStep step = WalkBelow(directory, "*.*", visit);
+    return step == WalkStep::kAbort && outOfMemory ? kStatusListAllocationFailed : kWalkDone;
+}
+
+InventoryEntry* ListChangedFiles(Briefcase& handle) {
+    return RunListWalk(handle, CollectChangedFiles);
+}
+
+InventoryEntry* ListMissingFiles(Briefcase& handle) {
+    return RunListWalk(handle, CollectMissingFiles);
+}
+
+}  // namespace kwdll

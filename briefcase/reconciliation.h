@@ -1,0 +1,38 @@
+// Reconciliation of the briefcase with the office: which briefcase copies
+// differ from their office files, and which office files have no copy.
+//
+// Internal operations (no export reaches them); the briefcase host uses them
+// for its status command. Results are inventory lists (inventory.h) owned by
+// the caller, who frees them with FreeEntryList. None of them changes the last
+// status.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "briefcase/briefcase_handle.h"
+#include "briefcase/inventory.h"
+
+namespace kwdll {
+
+// Briefcase files whose office file differs in time, date, size or contents.
+// path is the office path; time, date and size are the briefcase copy's. A
+// copy whose office file (or office directory) is missing is not listed.
+// nullptr when nothing differs or memory ran out.
+InventoryEntry* ListChangedFiles(Briefcase& handle);
+
+// Office files without a briefcase copy, in each office directory whose
+// briefcase directory holds at least one file. path is the office path; time,
+// date and size are the office file's. nullptr when nothing is missing or
+// memory ran out.
+InventoryEntry* ListMissingFiles(Briefcase& handle);
+
+// The walks behind them: 0, or 21 when an allocation failed (every record
+// built, temporary lists included, is freed by then).
+uint16_t CollectChangedFiles(Briefcase& handle, std::string_view directory);
+// An office directory that cannot be entered ends the handling of its
+// briefcase directory's parent: neither that directory's files nor its later
+// siblings (in search order) are looked at.
+uint16_t CollectMissingFiles(Briefcase& handle, std::string_view directory);
+
+}  // namespace kwdll

@@ -1,0 +1,82 @@
+#include "briefcase/tree_walk.h"
+
+#include <utility>
+
+#include "briefcase/directory_primitives.h"
+#include "briefcase/path_text.h"
+#include "briefcase/status_codes.h"
+
+namespace kwdll {
+
+namespace {
+
+constexpr uint8_t kDirectoryFilter = platform::kAttrDirectory;
+
+bool IsDotEntry(std::string_view name) noexcept {
+    return name == "." || name == "..";
+}
+
+// One search of the directory gives both its subdirectories (attribute byte
+// exactly 0x10) and its plain files: the directory filter returns no hidden or
+// system entry, so what carries no directory bit is what the normal-file
+// filter would return.
+void ReadDirectory(const std::string& directory, std::string_view pattern,
+                   std::vector<std::string>& subdirectories,
+                   std::vector<platform::FindEntry>& files) {
+    platform::DirectorySearch search;
+    platform::FindEntry entry;
+    std::string searchPath = directory;
+    searchPath += '\\';
+    searchPath += pattern;
+    for (uint16_t result = search.First(searchPath, kDirectoryFilter, entry); result == 0;
+         result = search.Next(entry)) {
+        if (IsDotEntry(entry.name)) continue;
+        if (entry.attributes == platform::kAttrDirectory) {
+            subdirectories.push_back(std::move(entry.name));
+        } else if ((entry.attributes & platform::kAttrDirectory) == 0) {
+            files.push_back(std::move(entry));
+        }
+    }
+}
+
+WalkStep Visit(const std::string& directory, std::string_view pattern, bool isTop,
+               const DirectoryVisitor& visit) {
+    if (EnterDirectory(directory) != kStatusSuccess) return WalkStep::kGoOn;
+    std::vector<std::string> subdirectories;
+    std::vector<platform::FindEntry> files;
+    ReadDirectory(directory, pattern, subdirectories, files);
+    if (isTop) files.clear();
+
+    for (const std::string& name : subdirectories) {
+        const std::string below = JoinPath(directory, name);
+        if (below.empty()) continue;
+        const WalkStep step = Visit(below, pattern, false, visit);
+        if (step == WalkStep::kAbort) return WalkStep::kAbort;
+        if (step == WalkStep::kStopParent) break;
+    }
+    if (isTop) return WalkStep::kGoOn;
+    if (!subdirectories.empty() && EnterDirectory(directory) != kStatusSuccess) {
+        return WalkStep::kGoOn;
+    }
+    return visit(directory, files);
+}
+
+}  // namespace
+
+std::string JoinPath(std::string_view directory, std::string_view name) {
+    if (directory.size() + 1 + name.size() > kMaxPathLength) return {};
+    std::string path;
+    path.reserve(directory.size() + 1 + name.size());
+    path += directory;
+    path += '\\';
+    path += name;
+    return path;
+}
+
+WalkStep WalkBelow(std::string_view top, std::string_view pattern, const DirectoryVisitor& visit) {
+    if (top.size() > kMaxPathLength) return WalkStep::kGoOn;
+    return Visit(std::string(top), pattern, true, visit) == WalkStep::kAbort ? WalkStep::kAbort
+                                                                             : WalkStep::kGoOn;
+}
+
+}  // namespace kwdll
