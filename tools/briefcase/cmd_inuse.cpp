@@ -1,0 +1,112 @@
+// briefcase inuse ROOT [--mark | --clear]: tests, sets or clears the in-use
+// marker (INUSE.FLG) of a briefcase.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "briefcase/briefcase_handle.h"
+#include "briefcase/drive_mapping.h"
+#include "briefcase/library_state.h"
+#include "briefcase/path_text.h"
+#include "cli_support.h"
+#include "platform/attributes.h"
+#include "platform/directory.h"
+
+namespace {
+
+struct Options {
+    std::string root;
+    bool mark = false;
+    bool clear = false;
+};
+
+// The briefcase root as the library takes it: an existing directory whose DOS
+// path fits in 79 characters. nullopt after a message.
+std::optional<std::vector<char>> RootArgument(const std::string& argument) {
+    std::optional<std::string> root = briefcase_cli::DosPathArgument(argument);
+    if (!root) return std::nullopt;
+    // The root shows in the texts built from it: backslashes throughout.
+    std::replace(root->begin(), root->end(), '/', '\\');
+    if (root->size() > kwdll::kMaxRootLength) {
+        std::fprintf(stderr, "briefcase: the briefcase root %s is longer than %zu characters\n",
+                     root->c_str(), kwdll::kMaxRootLength);
+        return std::nullopt;
+    }
+    uint8_t attributes = 0;
+    if (platform::GetAttributes(*root, attributes) != 0 ||
+        (attributes & platform::kAttrDirectory) == 0) {
+        std::fprintf(stderr, "briefcase: the briefcase root %s is not a directory\n",
+                     root->c_str());
+        return std::nullopt;
+    }
+    std::vector<char> text(root->begin(), root->end());
+    text.push_back('\0');
+    return text;
+}
+
+std::string LettersOf(const kwdll::Briefcase& briefcase) {
+    std::string letters;
+    kwdll::DriveLetterEntry* list = kwdll::ReadInUseLetters(briefcase);
+    for (const kwdll::DriveLetterEntry* entry = list; entry != nullptr; entry = entry->next) {
+        letters += letters.empty() ? "" : " ";
+        letters += entry->name;
+    }
+    kwdll::FreeDriveLetterList(list);
+    return letters;
+}
+
+int Run(const Options& options) {
+    std::optional<std::vector<char>> text = RootArgument(options.root);
+    if (!text) return briefcase_cli::kExitUsage;
+    const kwdll::Briefcase briefcase(text->data());
+    const std::string marker = std::string(briefcase.Root()) + "\\" + kwdll::kInUseMarkerName;
+
+    if (options.mark) {
+        // Marking empties the marker; one that is there already keeps the
+        // letters it lists.
+        if (kwdll::IsInUse(briefcase) == 0) kwdll::MarkInUse(briefcase);
+        if (kwdll::IsInUse(briefcase) == 0) {
+            std::fprintf(stderr, "briefcase: %s could not be created\n", marker.c_str());
+            return briefcase_cli::kExitFailure;
+        }
+        std::printf("%s is in use\n", briefcase.Root());
+        return briefcase_cli::kExitSuccess;
+    }
+    if (options.clear) {
+        kwdll::ClearInUse(briefcase);
+        if (kwdll::LastStatus() != 0 || kwdll::IsInUse(briefcase) != 0) {
+            std::fprintf(stderr, "briefcase: %s could not be removed\n", marker.c_str());
+            return briefcase_cli::kExitFailure;
+        }
+        std::printf("%s is not in use\n", briefcase.Root());
+        return briefcase_cli::kExitSuccess;
+    }
+    if (kwdll::IsInUse(briefcase) == 0) {
+        std::printf("%s is not in use\n", briefcase.Root());
+    } else {
+        const std::string letters = LettersOf(briefcase);
+        std::printf("%s is in use%s%s\n", briefcase.Root(),
+                    letters.empty() ? "" : "; drive letters in its marker: ", letters.c_str());
+    }
+    return briefcase_cli::kExitSuccess;
+}
+
+briefcase_cli::Runner Setup(CLI::App& command) {
+    auto options = std::make_shared<Options>();
+    command.add_option("ROOT", options->root, "Briefcase root directory (DOS or host path)")
+        ->required();
+    CLI::Option* mark =
+        command.add_flag("--mark", options->mark, "Mark the briefcase in use (creates INUSE.FLG)");
+    CLI::Option* clear =
+        command.add_flag("--clear", options->clear, "Clear the mark (removes INUSE.FLG)");
+    mark->excludes(clear);
+    return [options] { return Run(*options); };
+}
+
+const briefcase_cli::CommandRegistration registered{
+    "inuse", "Test whether a briefcase is in use; --mark or --clear its in-use marker", Setup};
+
+}  // namespace

@@ -1,0 +1,81 @@
+// briefcase subst ROOT: the drive-substitution texts for a briefcase's
+// drive-letter directories and the removal texts for the letters its in-use
+// marker lists. Texts only: nothing is run and nothing is changed.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "briefcase/briefcase_handle.h"
+#include "briefcase/drive_mapping.h"
+#include "briefcase/path_text.h"
+#include "cli_support.h"
+#include "platform/attributes.h"
+#include "platform/directory.h"
+
+namespace {
+
+// The briefcase root as the library takes it: an existing directory whose DOS
+// path fits in 79 characters. nullopt after a message.
+std::optional<std::vector<char>> RootArgument(const std::string& argument) {
+    std::optional<std::string> root = briefcase_cli::DosPathArgument(argument);
+    if (!root) return std::nullopt;
+    // The root shows in the texts built from it: backslashes throughout.
+    std::replace(root->begin(), root->end(), '/', '\\');
+    if (root->size() > kwdll::kMaxRootLength) {
+        std::fprintf(stderr, "briefcase: the briefcase root %s is longer than %zu characters\n",
+                     root->c_str(), kwdll::kMaxRootLength);
+        return std::nullopt;
+    }
+    uint8_t attributes = 0;
+    if (platform::GetAttributes(*root, attributes) != 0 ||
+        (attributes & platform::kAttrDirectory) == 0) {
+        std::fprintf(stderr, "briefcase: the briefcase root %s is not a directory\n",
+                     root->c_str());
+        return std::nullopt;
+    }
+    std::vector<char> text(root->begin(), root->end());
+    text.push_back('\0');
+    return text;
+}
+
+int Run(const std::string& argument) {
+    std::optional<std::vector<char>> text = RootArgument(argument);
+    if (!text) return briefcase_cli::kExitUsage;
+    const kwdll::Briefcase briefcase(text->data());
+
+    // The same texts and warnings SubstituteDrives builds, without emptying
+    // the marker whose letters follow.
+    kwdll::DriveLetterEntry* directories = kwdll::ListDriveLetterDirectories(briefcase);
+    for (const kwdll::DriveLetterEntry* entry = directories; entry != nullptr;
+         entry = entry->next) {
+        std::printf("%s\n", kwdll::SubstitutionText(briefcase.Root(), entry->name).c_str());
+        if (kwdll::DriveExists(entry->name[0])) {
+            std::printf(kwdll::kDriveInUseWarning, entry->name[0]);
+        }
+    }
+    kwdll::FreeDriveLetterList(directories);
+
+    kwdll::DriveLetterEntry* letters = kwdll::ReadInUseLetters(briefcase);
+    for (const kwdll::DriveLetterEntry* entry = letters; entry != nullptr; entry = entry->next) {
+        std::printf("%s\n", kwdll::RemovalText(entry->name[0]).c_str());
+    }
+    kwdll::FreeDriveLetterList(letters);
+    return briefcase_cli::kExitSuccess;
+}
+
+briefcase_cli::Runner Setup(CLI::App& command) {
+    auto root = std::make_shared<std::string>();
+    command.add_option("ROOT", *root, "Briefcase root directory (DOS or host path)")->required();
+    return [root] { return Run(*root); };
+}
+
+const briefcase_cli::CommandRegistration registered{
+    "subst",
+    "Print the SUBST texts for a briefcase's drive-letter directories and the removal texts "
+    "for the letters in its in-use marker (nothing is run)",
+    Setup};
+
+}  // namespace
