@@ -36,45 +36,72 @@ class Collector {
         base_ = path_.size();
     }
 
-    // name is an entry of the directory open as dirFd.
-    void Add(int dirFd, std::string_view name) {
+    // name is an entry of the directory open as dirFd; type its d_type.
+    void Add(int dirFd, std::string_view name, unsigned char type) {
         path_.resize(base_);
         path_ += name;
         struct stat st {};
-        if (::fstatat(dirFd, path_.c_str() + base_, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-        if (S_ISLNK(st.st_mode)) {
-            // A link shows as what it leads to, and only when that stays on the drive.
-            if (!detail::StaysInsideDrive(state_, drive_, path_)) return;
-            if (::stat(path_.c_str(), &st) != 0) return;
+        Stored stored;
+        if (type == DT_DIR || type == DT_REG) {
+            // The filter is decided before the stat where it can be: the
+            // directory bit from the entry type, hidden and system from the name
+            // and the stored record. Most excluded entries then cost nothing.
+            if (type == DT_DIR && (filter_ & kAttrDirectory) == 0) return;
+            stored = ReadStored(path_.c_str());
+            uint8_t guarded = type == DT_DIR ? kAttrDirectory : 0;
+            if (name.front() == '.') guarded |= kAttrHidden;
+            if (stored.present) guarded = detail::MergeDosAttrib(guarded, stored.value);
+            if ((guarded & kGuarded & ~filter_) != 0) return;
+            if (::fstatat(dirFd, path_.c_str() + base_, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+            if (S_ISLNK(st.st_mode)) return;  // replaced meanwhile
+        } else {
+            if (::fstatat(dirFd, path_.c_str() + base_, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+            if (S_ISLNK(st.st_mode)) {
+                // A link shows as what it leads to, and only when that stays on the drive.
+                if (!detail::StaysInsideDrive(state_, drive_, path_)) return;
+                if (::stat(path_.c_str(), &st) != 0) return;
+            }
+            stored = ReadStored(path_.c_str());
         }
-        Push(name, st, path_.c_str(), detail::NaturalAttributes(st, name));
+        Push(name, st, stored);
     }
 
     // "." or "..", standing for the directory at hostPath.
     void AddDot(std::string_view name, const std::string& hostPath) {
         struct stat st {};
         if (::stat(hostPath.c_str(), &st) != 0) return;
-        Push(name, st, hostPath.c_str(), detail::NaturalAttributes(st, name));
+        Push(name, st, ReadStored(hostPath.c_str()));
     }
 
   private:
-    void Push(std::string_view name, const struct stat& st, const char* hostPath,
-              uint8_t attributes) {
-        if (xattrs_) {
-            uint8_t stored = 0;
-            switch (detail::ReadDosAttrib(hostPath, stored)) {
-                case detail::DosAttribRead::kPresent:
-                    attributes = detail::MergeDosAttrib(attributes, stored);
-                    break;
-                case detail::DosAttribRead::kUnsupported:
-                    xattrs_ = false;
-                    break;
-                case detail::DosAttribRead::kAbsent:
-                    break;
-            }
+    // Hidden, system and directory entries need their bit in the filter.
+    static constexpr uint8_t kGuarded = kAttrHidden | kAttrSystem | kAttrDirectory;
+
+    struct Stored {
+        bool present = false;
+        uint8_t value = 0;
+    };
+
+    // user.DOSATTRIB, asked no more once the file system has said it keeps none.
+    Stored ReadStored(const char* hostPath) {
+        Stored stored;
+        if (!xattrs_) return stored;
+        switch (detail::ReadDosAttrib(hostPath, stored.value)) {
+            case detail::DosAttribRead::kPresent:
+                stored.present = true;
+                break;
+            case detail::DosAttribRead::kUnsupported:
+                xattrs_ = false;
+                break;
+            case detail::DosAttribRead::kAbsent:
+                break;
         }
-        // Hidden, system and directory entries need their bit in the filter.
-        constexpr uint8_t kGuarded = kAttrHidden | kAttrSystem | kAttrDirectory;
+        return stored;
+    }
+
+    void Push(std::string_view name, const struct stat& st, Stored stored) {
+        uint8_t attributes = detail::NaturalAttributes(st, name);
+        if (stored.present) attributes = detail::MergeDosAttrib(attributes, stored.value);
         if ((attributes & kGuarded & ~filter_) != 0) return;
         FindEntry entry;
         entry.name.assign(name);
@@ -143,13 +170,13 @@ uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     if (literal &&
         ::fstatat(dirFd, std::string(namePattern).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         // An exact name needs no scan.
-        collect.Add(dirFd, namePattern);
+        collect.Add(dirFd, namePattern, DT_UNKNOWN);
     } else {
         while (const dirent* item = ::readdir(stream)) {
             const std::string_view name(item->d_name);
             if (name == "." || name == "..") continue;
             if (!MatchesWildcard(namePattern, name)) continue;
-            collect.Add(dirFd, name);
+            collect.Add(dirFd, name, item->d_type);
         }
     }
     ::closedir(stream);
