@@ -36,6 +36,11 @@ int16_t Callback(uint8_t* buffer, uint16_t size, bootstrap::ArchiveHeader*, uint
     return 1;
 }
 
+void RemoveScratch() {
+    for (const std::string& path : {gArchive, gSecond, gOutput}) bootstrap::DosDelete(path.c_str());
+    platform::RemoveTempDirectoryIfEmpty(gArchive);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -43,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (platform::CreatePrivateTempFile("FUZ", gArchive) != 0) std::abort();
         gSecond = gArchive + ".2";
         gOutput = gArchive + ".out";
+        std::atexit(RemoveScratch);
     }
     size_t firstSize = size;
     for (size_t i = 0; i + 4 <= size; ++i) {
