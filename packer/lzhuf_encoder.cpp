@@ -27,6 +27,20 @@ inline uint32_t Hash3(const uint8_t* p) {
     return (v * 2654435761u) >> (32 - kHashBits);
 }
 
+// Length of the common prefix of a and b, at most limit; both hold limit bytes.
+inline int MatchLength(const uint8_t* a, const uint8_t* b, int limit) {
+    int n = 0;
+    while (n + 8 <= limit) {
+        uint64_t x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
+        n += 8;
+    }
+    while (n < limit && a[n] == b[n]) ++n;
+    return n;
+}
+
 inline int DistanceBits(unsigned distance) {
     return bootstrap::DistanceCodeLength(static_cast<int>(distance >> 6)) + 6;
 }
@@ -98,8 +112,7 @@ struct LzhufEncoder::Impl {
              cand = chain[cand & (kChainSize - 1)]) {
             const uint8_t* c = At(cand);
             if (c[best] != cur[best]) continue;
-            int len = 0;
-            while (len < limit && c[len] == cur[len]) ++len;
+            const int len = MatchLength(c, cur, limit);
             if (len > best) {
                 best = len;
                 matches.push_back(

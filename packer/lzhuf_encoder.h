@@ -25,7 +25,7 @@ struct LzhufEncoderOptions {
     uint16_t rebuildLimit = 0xD000;
     // How many earlier positions the match finder examines for each position.
     // Larger finds longer matches at the cost of speed.
-    int searchDepth = 256;
+    int searchDepth = 64;
 };
 
 class LzhufEncoder {
