@@ -1,0 +1,22 @@
+// The briefcase root on the command line. The library needs a root that is a
+// drive prefix and one directory (A:\BRIEFCAS), so a host path such as
+// /media/usb/BRIEFCAS is given a drive letter for its parent folder: the
+// drive whose directory is that folder, or else the first unmapped letter
+// from A, added to the table for this run.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace briefcase_cli {
+
+// The DOS root to pass to the library, or nullopt (with a message on standard
+// error) when the argument cannot name a briefcase root. DOS roots pass
+// unchanged once their drive is known to be mapped.
+std::optional<std::string> BriefcaseRootOnDrive(std::string_view argument);
+
+// True when a DOS path lies below the DOS root (compared without case).
+bool LiesBelowRoot(std::string_view dosPath, std::string_view dosRoot);
+
+}  // namespace briefcase_cli

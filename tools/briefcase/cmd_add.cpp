@@ -1,0 +1,67 @@
+// briefcase add ROOT FILE...: puts office files into the briefcase.
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "briefcase/library_state.h"
+#include "briefcase/status_codes.h"
+#include "briefcase_root_drive.h"
+#include "cli_support.h"
+#include "file_progress.h"
+#include "kwdll.h"
+#include "transfer_report.h"
+
+namespace {
+
+struct Options {
+    std::string root;
+    std::vector<std::string> files;
+    bool force = false;
+};
+
+int Run(const Options& options) {
+    const std::optional<std::string> root = briefcase_cli::BriefcaseRootOnDrive(options.root);
+    if (!root) return briefcase_cli::kExitUsage;
+    const auto files = briefcase_cli::FullDosPaths(options.files);
+    if (!files) return briefcase_cli::kExitUsage;
+
+    const char* exportName = options.force ? "KWADDFILETRUE" : "KWADDFILE";
+    briefcase_cli::FileProgress progress{"copying", "verifying"};
+    int exitCode = briefcase_cli::kExitSuccess;
+    for (const std::string& file : *files) {
+        std::string rootText = *root;  // the export may change its root buffer
+        const uint16_t value = options.force ? KWADDFILETRUE(rootText.data(), file.c_str())
+                                             : KWADDFILE(rootText.data(), file.c_str());
+        const uint16_t status = kwdll::LastStatus();
+        progress.EndFile();
+        briefcase_cli::PrintOutcome(file, status, exportName, value);
+        // A copy that is already identical is in the briefcase as asked.
+        if (value != KWDLL_ADD_DONE && status != kwdll::kStatusIdentical) {
+            exitCode = briefcase_cli::kExitFailure;
+        }
+    }
+    return exitCode;
+}
+
+briefcase_cli::Runner Setup(CLI::App& command) {
+    auto options = std::make_shared<Options>();
+    command.add_option("ROOT", options->root, "Briefcase root: A:\\BRIEFCAS, or a host folder")
+        ->required();
+    command.add_option("FILE", options->files, "Office files (DOS or host paths)")->required();
+    command.add_flag("--force", options->force,
+                     "Replace an existing briefcase copy even when it is newer or identical");
+    command.footer(
+        "Each copy goes to ROOT\\<drive letter>\\<office directory>\\<name>, carries the office\n"
+        "file's date and time, and is verified byte for byte. Without --force an existing copy\n"
+        "is only compared, never replaced. A host folder as ROOT (/media/usb/BRIEFCAS) gets a\n"
+        "drive letter for its parent folder: the drive mapped there, else the first free letter\n"
+        "from A. Exit status: 0 when every file is in the briefcase (copied, or already\n"
+        "identical), 1 when any file was not added, 2 for bad arguments.");
+    return [options] { return Run(*options); };
+}
+
+const briefcase_cli::CommandRegistration registered{
+    "add", "Add office files to the briefcase (copy, stamp, verify)", Setup};
+
+}  // namespace

@@ -1,0 +1,64 @@
+// briefcase compare ROOT OFFICE BRIEFCASE: how a file and its copy relate.
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+
+#include "briefcase/library_state.h"
+#include "briefcase/status_codes.h"
+#include "briefcase_root_drive.h"
+#include "cli_support.h"
+#include "file_progress.h"
+#include "kwdll.h"
+#include "transfer_report.h"
+
+namespace {
+
+struct Options {
+    std::string root;
+    std::string office;
+    std::string briefcase;
+};
+
+int Run(const Options& options) {
+    const std::optional<std::string> root = briefcase_cli::BriefcaseRootOnDrive(options.root);
+    if (!root) return briefcase_cli::kExitUsage;
+    const std::optional<std::string> office = briefcase_cli::FullDosPath(options.office);
+    if (!office) return briefcase_cli::kExitUsage;
+    const std::optional<std::string> copy = briefcase_cli::FullDosPath(options.briefcase);
+    if (!copy) return briefcase_cli::kExitUsage;
+
+    std::string rootText = *root;
+    uint16_t value = 0;
+    uint16_t status = 0;
+    {
+        briefcase_cli::FileProgress progress{"comparing"};
+        value = KWCOMPAREFILES(rootText.data(), office->c_str(), copy->c_str());
+        status = kwdll::LastStatus();
+    }
+    briefcase_cli::PrintOutcome(*office + " and " + *copy, status, "KWCOMPAREFILES", value);
+    // As cmp: 0 identical, 1 different, 2 trouble.
+    if (status == kwdll::kStatusIdentical) return briefcase_cli::kExitSuccess;
+    if (status == kwdll::kStatusFirstUnopenable || status == kwdll::kStatusSecondUnopenable) {
+        return briefcase_cli::kExitUsage;
+    }
+    return briefcase_cli::kExitFailure;
+}
+
+briefcase_cli::Runner Setup(CLI::App& command) {
+    auto options = std::make_shared<Options>();
+    command.add_option("ROOT", options->root, "Briefcase root: A:\\BRIEFCAS, or a host folder")
+        ->required();
+    command.add_option("OFFICE", options->office, "The office file (DOS or host path)")->required();
+    command.add_option("BRIEFCASE", options->briefcase, "Its briefcase copy (DOS or host path)")
+        ->required();
+    command.footer(
+        "Compares by date, then time (two-second steps), then size, then contents. Exit\n"
+        "status: 0 identical, 1 newer, older or different, 2 when a file cannot be opened or\n"
+        "the arguments are bad.");
+    return [options] { return Run(*options); };
+}
+
+const briefcase_cli::CommandRegistration registered{
+    "compare", "Compare an office file with its briefcase copy", Setup};
+
+}  // namespace

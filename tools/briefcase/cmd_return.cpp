@@ -1,0 +1,76 @@
+// briefcase return ROOT FILE...: carries briefcase copies back to the office.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "briefcase/library_state.h"
+#include "briefcase_root_drive.h"
+#include "cli_support.h"
+#include "file_progress.h"
+#include "kwdll.h"
+#include "transfer_report.h"
+
+namespace {
+
+struct Options {
+    std::string root;
+    std::vector<std::string> files;
+    bool force = false;
+};
+
+int Run(const Options& options) {
+    const std::optional<std::string> root = briefcase_cli::BriefcaseRootOnDrive(options.root);
+    if (!root) return briefcase_cli::kExitUsage;
+    const auto files = briefcase_cli::FullDosPaths(options.files);
+    if (!files) return briefcase_cli::kExitUsage;
+    // The office path is read from the briefcase path itself: a file outside
+    // the briefcase would be "returned" to a made-up place.
+    for (const std::string& file : *files) {
+        if (!briefcase_cli::LiesBelowRoot(file, *root)) {
+            std::fprintf(stderr, "briefcase: %s is not inside the briefcase %s\n", file.c_str(),
+                         root->c_str());
+            return briefcase_cli::kExitUsage;
+        }
+    }
+
+    const char* exportName = options.force ? "KWRETURNFILETRUE" : "KWRETURNFILE";
+    briefcase_cli::FileProgress progress{"copying", "verifying"};
+    int exitCode = briefcase_cli::kExitSuccess;
+    for (const std::string& file : *files) {
+        std::string rootText = *root;
+        const uint16_t value = options.force ? KWRETURNFILETRUE(rootText.data(), file.c_str())
+                                             : KWRETURNFILE(rootText.data(), file.c_str());
+        const uint16_t status = kwdll::LastStatus();
+        progress.EndFile();
+        briefcase_cli::PrintOutcome(file, status, exportName, value);
+        if (value != KWDLL_RETURN_DONE) exitCode = briefcase_cli::kExitFailure;
+    }
+    return exitCode;
+}
+
+briefcase_cli::Runner Setup(CLI::App& command) {
+    auto options = std::make_shared<Options>();
+    command.add_option("ROOT", options->root, "Briefcase root: A:\\BRIEFCAS, or a host folder")
+        ->required();
+    command
+        .add_option("FILE", options->files,
+                    "Briefcase copies, e.g. A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC (DOS or host paths)")
+        ->required();
+    command.add_flag("--force", options->force,
+                     "Return even when the office file is newer, different or missing");
+    command.footer(
+        "The office path comes from the copy's place in the briefcase: ROOT\\C\\WORK\\REPORT.DOC\n"
+        "goes back to C:\\WORK\\REPORT.DOC. A copy that is newer than the office file (or any\n"
+        "copy, with --force) replaces it; the briefcase copy is deleted only after the office\n"
+        "file verified byte for byte, or when both are already identical. A host folder as ROOT\n"
+        "gets a drive letter for its parent folder (see 'briefcase add --help'). Exit status: 0\n"
+        "when every file was returned, 1 when any was not, 2 for bad arguments.");
+    return [options] { return Run(*options); };
+}
+
+const briefcase_cli::CommandRegistration registered{
+    "return", "Return briefcase copies to the office (copy back, verify, delete the copy)", Setup};
+
+}  // namespace
