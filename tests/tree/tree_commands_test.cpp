@@ -1,0 +1,136 @@
+// The tree commands of the briefcase program, run as real processes on real
+// directories and judged by their output, JSON and exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/support/host_files.h"
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string output;
+};
+
+class TreeCommands : public testing::Test {
+  protected:
+    void SetUp() override {
+        char templ[] = "/tmp/kwtree-command-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        base_ = templ;
+        kwtest::MakeHostDirs(base_ + "/C");
+        kwtest::MakeHostDirs(base_ + "/A/BC");
+    }
+    void TearDown() override { kwtest::RemoveHostTree(base_); }
+
+    // Runs briefcase with drives C and A; standard error is kept apart unless
+    // asked for.
+    Outcome Run(const std::string& args, bool withErrors = false) const {
+        const std::string command = "env -u KWDLL_DRIVES '" BRIEFCASE_PATH "' --drive C=" + base_ +
+                                    "/C --drive A=" + base_ + "/A " + args +
+                                    (withErrors ? " 2>&1" : " 2>/dev/null");
+        Outcome outcome;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return outcome;
+        char buffer[4096];
+        size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            outcome.output.append(buffer, got);
+        }
+        const int status = pclose(pipe);
+        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return outcome;
+    }
+    void Write(const std::string& relative, const std::string& bytes, std::time_t when) const {
+        kwtest::WriteHostFile(base_ + "/" + relative, bytes);
+        kwtest::SetHostMtime(base_ + "/" + relative, when);
+    }
+    std::string Host(const std::string& relative) const { return base_ + "/" + relative; }
+
+    std::string base_;
+};
+
+TEST_F(TreeCommands, AddTreeCountStatusCleanupDelete) {
+    const std::time_t t0 = 1715940000;  // May 2024
+    Write("C/W/TOP.TXT", "top", t0);
+    Write("C/W/A/ONE.TXT", "one", t0);
+    Write("C/W/A/A1/DEEP.TXT", "deep", t0);
+    Write("C/W/B/TWO.TXT", "two", t0);
+
+    Outcome added = Run("add-tree 'A:\\BC' 'C:\\W'");
+    EXPECT_EQ(added.exitCode, 0) << added.output;
+    EXPECT_NE(added.output.find("added 3 files (10 bytes), skipped 0"), std::string::npos)
+        << added.output;
+    // Host paths work as well; the copies are there now, so all are skipped. (The
+    // pattern also picks the directories walked into, so it is "*", not "*.TXT".)
+    added = Run("add-tree " + Host("A/BC") + " " + Host("C/W") + " '*'");
+    EXPECT_EQ(added.exitCode, 0);
+    EXPECT_NE(added.output.find("added 0 files (0 bytes), skipped 3"), std::string::npos)
+        << added.output;
+    EXPECT_EQ(Run("count 'A:\\BC'").output, "3 files\n");
+
+    Write("C/W/A/ONE.TXT", "one, edited", t0 + 60);  // office newer
+    Write("C/W/B/NEW.TXT", "new", t0);               // no copy yet
+    const Outcome text = Run("status 'A:\\BC'");
+    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_NE(text.output.find("changed  ONE.TXT  (office file is newer"), std::string::npos)
+        << text.output;
+    EXPECT_NE(text.output.find("missing  NEW.TXT"), std::string::npos) << text.output;
+    EXPECT_NE(text.output.find("1 changed, 1 missing from the briefcase, in 2 office directories"),
+              std::string::npos)
+        << text.output;
+
+    const Outcome json = Run("status --json 'A:\\BC'");
+    ASSERT_EQ(json.exitCode, 0);
+    const nlohmann::json report = nlohmann::json::parse(json.output);
+    EXPECT_EQ(report["summary"]["changed"], 1);
+    EXPECT_EQ(report["summary"]["missing"], 1);
+    EXPECT_EQ(report["summary"]["in_sync"], false);
+    ASSERT_EQ(report["directories"].size(), 2u);
+    const nlohmann::json& first = report["directories"][0];
+    EXPECT_EQ(first["office_directory"], "C:\\W\\A");
+    EXPECT_EQ(first["changed"][0]["name"], "ONE.TXT");
+    EXPECT_EQ(first["changed"][0]["newer"], "office");
+    EXPECT_EQ(first["changed"][0]["briefcase"]["size"], 3);
+    EXPECT_EQ(first["changed"][0]["office"]["size"], 11);
+    EXPECT_EQ(report["directories"][1]["missing"][0]["name"], "NEW.TXT");
+
+    EXPECT_EQ(Run("delete 'A:\\BC\\C\\W\\A\\A1\\DEEP.TXT'").exitCode, 0);
+    EXPECT_FALSE(kwtest::HostExists(Host("A/BC/C/W/A/A1/DEEP.TXT")));
+    EXPECT_EQ(Run("delete 'A:\\BC\\C\\W\\A\\A1\\DEEP.TXT'").exitCode, 1);  // gone already
+    EXPECT_EQ(Run("cleanup 'A:\\BC'").exitCode, 0);
+    EXPECT_FALSE(kwtest::HostExists(Host("A/BC/C/W/A/A1")));
+    EXPECT_TRUE(kwtest::HostExists(Host("A/BC/C/W/A/ONE.TXT")));
+    EXPECT_EQ(Run("count 'A:\\BC'").output, "2 files\n");
+}
+
+TEST_F(TreeCommands, AddTreeReportsFailedFilesAndExitsNonZero) {
+    Write("C/W/A/GOOD.TXT", "good", 1715940000);
+    Write("C/W/B/BAD.TXT", "bad", 1715940000);
+    // The briefcase directory for B is a file, so the copy cannot be made.
+    Write("A/BC/C/W/B", "in the way", 1715940000);
+    const Outcome added = Run("add-tree 'A:\\BC' 'C:\\W'", true);
+    EXPECT_EQ(added.exitCode, 1);
+    EXPECT_NE(added.output.find("C:\\W\\B\\BAD.TXT: not added (Copy failed)"), std::string::npos)
+        << added.output;
+    EXPECT_NE(added.output.find("added 1 files (4 bytes), skipped 0 already in the briefcase, "
+                                "failed 1"),
+              std::string::npos)
+        << added.output;
+}
+
+TEST_F(TreeCommands, BadArgumentsAreRefusedBeforeAnythingRuns) {
+    EXPECT_EQ(Run("count 'Q:\\BC'").exitCode, 2);                            // unmapped drive
+    EXPECT_EQ(Run("count 'A:\\" + std::string(90, 'X') + "'").exitCode, 2);  // root too long
+    EXPECT_EQ(Run("add-tree 'A:\\BC'").exitCode, 2);                         // DIR missing
+    const Outcome help = Run("--help");
+    for (const char* command : {"add-tree", "count", "cleanup", "delete", "status"}) {
+        EXPECT_NE(help.output.find(command), std::string::npos) << command;
+    }
+}
+
+}  // namespace

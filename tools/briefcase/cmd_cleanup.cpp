@@ -1,0 +1,34 @@
+// briefcase cleanup ROOT: removes the briefcase's empty directories.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli_support.h"
+#include "kwdll.h"
+#include "tree_arguments.h"
+
+namespace {
+
+int Run(const std::string& argument) {
+    std::optional<std::string> root = briefcase_cli::BriefcaseRootArgument(argument);
+    if (!root) return briefcase_cli::kExitUsage;
+    const uint16_t status = KWCLEANUPBRIEFCASE(root->data());
+    briefcase_cli::PrintStatus(status);
+    if (status != 0) {
+        std::fprintf(stderr, "briefcase: the current directory could not be restored\n");
+        return briefcase_cli::kExitFailure;
+    }
+    return briefcase_cli::kExitSuccess;
+}
+
+briefcase_cli::Runner Setup(CLI::App& command) {
+    auto root = std::make_shared<std::string>();
+    command.add_option("ROOT", *root, "Briefcase root directory (DOS or host path)")->required();
+    return [root] { return Run(*root); };
+}
+
+const briefcase_cli::CommandRegistration registered{
+    "cleanup", "Remove every directory below the briefcase root that holds no file", Setup};
+
+}  // namespace

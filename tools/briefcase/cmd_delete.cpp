@@ -1,0 +1,47 @@
+// briefcase delete FILE: deletes a file that can be opened for reading.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cli_support.h"
+#include "kwdll.h"
+#include "platform/attributes.h"
+#include "platform/directory.h"
+
+namespace {
+
+// The library reports nothing: look at the file before and after.
+bool IsFile(const std::string& path) {
+    uint8_t attributes = 0;
+    return platform::GetAttributes(path, attributes) == 0 &&
+           (attributes & platform::kAttrDirectory) == 0;
+}
+
+int Run(const std::string& argument) {
+    const std::optional<std::string> path = briefcase_cli::DosPathArgument(argument);
+    if (!path) return briefcase_cli::kExitUsage;
+    if (!IsFile(*path)) {
+        std::fprintf(stderr, "briefcase: %s: no such file\n", path->c_str());
+        return briefcase_cli::kExitFailure;
+    }
+    KWDELETEFILE(path->c_str());
+    if (IsFile(*path)) {
+        std::fprintf(stderr, "briefcase: %s was not deleted (read-only or unreadable)\n",
+                     path->c_str());
+        return briefcase_cli::kExitFailure;
+    }
+    std::printf("deleted %s\n", path->c_str());
+    return briefcase_cli::kExitSuccess;
+}
+
+briefcase_cli::Runner Setup(CLI::App& command) {
+    auto path = std::make_shared<std::string>();
+    command.add_option("FILE", *path, "File to delete (DOS or host path)")->required();
+    return [path] { return Run(*path); };
+}
+
+const briefcase_cli::CommandRegistration registered{
+    "delete", "Delete a file (only one that can be opened for reading)", Setup};
+
+}  // namespace

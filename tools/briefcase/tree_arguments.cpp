@@ -1,0 +1,44 @@
+#include "tree_arguments.h"
+
+#include <cstdio>
+
+#include "briefcase/path_text.h"
+#include "cli_support.h"
+#include "platform/drives.h"
+
+namespace briefcase_cli {
+
+std::optional<std::string> TreeDirectoryArgument(std::string_view argument) {
+    const std::optional<std::string> dos = DosPathArgument(argument);
+    if (!dos) return std::nullopt;
+    const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(*dos);
+    if (!resolved) {
+        std::fprintf(stderr, "briefcase: %s: not a usable path\n", dos->c_str());
+        return std::nullopt;
+    }
+    std::string path = resolved->dos;
+    if (path.size() == 3 && path.ends_with('\\')) path.pop_back();  // "C:\" is given as "C:"
+    if (path.size() > kwdll::kMaxPathLength) {
+        std::fprintf(stderr, "briefcase: %s: longer than %zu characters\n", path.c_str(),
+                     kwdll::kMaxPathLength);
+        return std::nullopt;
+    }
+    return path;
+}
+
+std::optional<std::string> BriefcaseRootArgument(std::string_view argument) {
+    std::optional<std::string> root = TreeDirectoryArgument(argument);
+    if (!root) return std::nullopt;
+    if (root->size() <= 2) {
+        std::fprintf(stderr, "briefcase: a briefcase root is a directory, not a drive's root\n");
+        return std::nullopt;
+    }
+    if (root->size() > kwdll::kMaxRootLength) {
+        std::fprintf(stderr, "briefcase: briefcase root %s is longer than %zu characters\n",
+                     root->c_str(), kwdll::kMaxRootLength);
+        return std::nullopt;
+    }
+    return root;
+}
+
+}  // namespace briefcase_cli
