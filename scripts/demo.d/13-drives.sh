@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Part of scripts/demo: drive discovery, the in-use marker and the SUBST texts.
+# Maps three temporary folders as drives A (removable), C and D, puts a
+# briefcase with drive-letter directories on D and shows what the library
+# finds and would do. The SUBST texts are printed only; nothing runs them.
+set -euo pipefail
+build="${1:?usage: 13-drives.sh BUILD_DIR}"
+briefcase="$build/tools/briefcase/briefcase"
+[[ -x "$briefcase" ]] || { echo "13-drives: $briefcase is not built" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/A" "$work/C" "$work/D/BRIEFCAS/C" "$work/D/BRIEFCAS/Q" "$work/D/BRIEFCAS/WORK"
+export KWDLL_DRIVES="A=$work/A;C=$work/C;D=$work/D"
+
+step() {
+  echo "\$ briefcase $*"
+  set +e
+  "$briefcase" "$@" 2>&1 | sed 's/^/    /'
+  local code=${PIPESTATUS[0]}
+  set -e
+  echo "    (exit $code)"
+}
+
+echo "== drive mapping: drives A=$work/A, C=$work/C, D=$work/D"
+step drives
+step inuse 'D:\BRIEFCAS'
+step inuse --mark 'D:\BRIEFCAS'
+echo "    (a host writes the letters it substituted into the marker: DE)"
+printf 'DE\r\n' > "$work/D/BRIEFCAS/INUSE.FLG"
+step inuse 'D:\BRIEFCAS'
+step subst 'D:\BRIEFCAS'
+step inuse --clear 'D:\BRIEFCAS'
+step inuse 'D:\BRIEFCAS\NOWHERE'
