@@ -48,13 +48,15 @@ DriveLetterEntry* ListDriveLetterDirectories(const Briefcase& briefcase) {
     if (briefcase.IsValid()) {
         const std::optional<std::string> saved =
             platform::GetCurrentDirectory(platform::GetCurrentDrive());
-        EnterDirectory(briefcase.Root());
-
+        // The search starts (and takes its snapshot) before the root is
+        // entered: a root without a drive and leading backslash would
+        // otherwise be searched below itself.
         platform::DirectorySearch search;
         platform::FindEntry entry;
         const std::string pattern = std::string(briefcase.Root()) + "\\*.*";
-        for (uint16_t found = search.First(pattern, platform::kAttrDirectory, entry); found == 0;
-             found = search.Next(entry)) {
+        uint16_t found = search.First(pattern, platform::kAttrDirectory, entry);
+        EnterDirectory(briefcase.Root());
+        for (; found == 0; found = search.Next(entry)) {
             // The attribute byte is not looked at: any one-character name but
             // "." may stand for a drive.
             if (entry.name.size() == 1 && entry.name != "." && !list.Append(entry.name)) break;

@@ -41,6 +41,16 @@ TEST_F(InUseMarkerTest, ListsOneCharacterNamesOfTheRootAndRestoresTheCurrentDire
     EXPECT_EQ(Current(), "C:\\HOME");
 }
 
+TEST_F(InUseMarkerTest, RelativeRootIsListedOnceNotBelowItself) {
+    MakeHostDirs(Host("C"));
+    MakeHostDirs(Host("BRIEFCAS/X"));  // what entering and then searching "BRIEFCAS" would find
+    ASSERT_TRUE(platform::SelectDrive(kD));
+    char relative[] = "BRIEFCAS";
+    EXPECT_EQ(TakeNames(kwdll::ListDriveLetterDirectories(kwdll::Briefcase(relative))),
+              (Names{"C"}));
+    EXPECT_EQ(Current(), "D:\\");
+}
+
 TEST_F(InUseMarkerTest, MissingOrRefusedRootGivesAnEmptyList) {
     char missing[] = "D:\\NOWHERE";
     EXPECT_EQ(kwdll::ListDriveLetterDirectories(kwdll::Briefcase(missing)), nullptr);
