@@ -36,21 +36,23 @@ std::string CurrentHostDirectory(const detail::DriveState& state, int drive) {
 
 uint16_t ChangeDirectory(std::string_view path) {
     uint16_t error = 0;
-    const auto resolved = ResolvePath(path, &error);
+    detail::LastEntry last;
+    const auto resolved = detail::Resolve(path, &error, &last);
     if (!resolved) return error;
-    struct stat st {};
-    if (::stat(resolved->host.c_str(), &st) != 0) {
+    if (last.state == detail::LastEntry::kMissing) return kDosPathNotFound;
+    if (last.state == detail::LastEntry::kUnknown && ::stat(resolved->host.c_str(), &last.st) != 0)
         return (errno == ENOENT || errno == ENOTDIR) ? kDosPathNotFound : DosErrorFromErrno(errno);
-    }
-    if (!S_ISDIR(st.st_mode)) return kDosPathNotFound;
+    if (!S_ISDIR(last.st.st_mode)) return kDosPathNotFound;
     detail::State().currentDirs[static_cast<size_t>(resolved->drive)] = resolved->dos.substr(3);
     return 0;
 }
 
 uint16_t MakeDirectory(std::string_view path) {
     uint16_t error = 0;
-    const auto resolved = ResolvePath(path, &error);
+    detail::LastEntry last;
+    const auto resolved = detail::Resolve(path, &error, &last);
     if (!resolved) return error;
+    if (last.state == detail::LastEntry::kPresent) return kDosAccessDenied;  // exists already
     if (::mkdir(resolved->host.c_str(), 0777) == 0) return 0;
     if (errno == EEXIST) return kDosAccessDenied;  // as DOS answers for an existing name
     if (errno == ENOENT || errno == ENOTDIR) return kDosPathNotFound;

@@ -2,7 +2,10 @@
 // paths of its roots, the current drive and each drive's current directory).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +38,17 @@ namespace platform::detail {
 // The DOS path of an absolute, already normalised host path (deepest mapping
 // wins), or nullopt when no drive holds it.
 std::optional<std::string> DosPathOfAbsoluteHostPath(std::string_view hostPath);
+
+// What resolution learnt about the path's last component, so that callers
+// need not ask the file system again. kPresent: st holds its lstat (never a
+// symbolic link). kMissing: it does not exist under any case.
+struct LastEntry {
+    enum State { kUnknown, kMissing, kPresent } state = kUnknown;
+    struct stat st {};
+};
+
+// ResolvePath, reporting on the last component.
+std::optional<ResolvedPath> Resolve(std::string_view path, uint16_t* error, LastEntry* last);
 
 // True when realpath(hostPath) lies at or below the drive's real root.
 bool StaysInsideDrive(const DriveState& state, int drive, const std::string& hostPath);

@@ -71,10 +71,18 @@ bool StaysInsideDrive(const DriveState& state, int drive, const std::string& hos
 }  // namespace detail
 
 std::optional<ResolvedPath> ResolvePath(std::string_view path) {
-    return ResolvePath(path, nullptr);
+    return detail::Resolve(path, nullptr, nullptr);
 }
 
 std::optional<ResolvedPath> ResolvePath(std::string_view path, uint16_t* error) {
+    return detail::Resolve(path, error, nullptr);
+}
+
+std::optional<ResolvedPath> detail::Resolve(std::string_view path, uint16_t* error,
+                                            LastEntry* last) {
+    LastEntry ignoredLast;
+    LastEntry& final = last != nullptr ? *last : ignoredLast;
+    final.state = LastEntry::kUnknown;
     uint16_t ignored = 0;
     uint16_t& err = error != nullptr ? *error : ignored;
     err = 0;
@@ -146,28 +154,31 @@ std::optional<ResolvedPath> ResolvePath(std::string_view path, uint16_t* error) 
         out.host += piece;
         std::string_view name = piece;
         if (lookUp) {
-            struct stat st {};
-            bool isLink = false;
-            if (::lstat(out.host.c_str(), &st) == 0) {
-                isLink = S_ISLNK(st.st_mode);
-            } else if (errno == ENOENT) {
+            struct stat& st = final.st;
+            bool present = ::lstat(out.host.c_str(), &st) == 0;
+            if (!present && errno == ENOENT) {
                 out.host.resize(parentLength);
                 if (FindIgnoringCase(DirectoryArgument(out.host), piece, found)) {
                     name = found;
                     out.host += '/';
                     out.host += found;
-                    isLink = ::lstat(out.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+                    present = ::lstat(out.host.c_str(), &st) == 0;
                 } else {
                     out.host += '/';
                     out.host += piece;
                     lookUp = false;
+                    final.state = LastEntry::kMissing;  // and so is all below it
                 }
-            } else {
-                lookUp = false;
+            } else if (!present) {
+                lookUp = false;  // ENOTDIR, EACCES...: the host call will tell
+                final.state = LastEntry::kUnknown;
             }
-            if (isLink && !detail::StaysInsideDrive(state, drive, out.host)) {
-                err = 5;
-                return std::nullopt;
+            if (present) {
+                final.state = S_ISLNK(st.st_mode) ? LastEntry::kUnknown : LastEntry::kPresent;
+                if (S_ISLNK(st.st_mode) && !detail::StaysInsideDrive(state, drive, out.host)) {
+                    err = 5;
+                    return std::nullopt;
+                }
             }
         }
         if (out.dos.size() > 3) out.dos += '\\';
