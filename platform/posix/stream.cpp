@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "host_errors.h"
 #include "platform/dos_error.h"
@@ -44,15 +45,19 @@ bool ParseMode(std::string_view text, OpenMode& mode) {
     return true;
 }
 
-// read() and write() until done, end of file or a real error.
-ssize_t ReadFully(int fd, char* buffer, size_t size) {
+constexpr size_t kLargestCall = size_t{1} << 30;
+
+// read() until size bytes, a short read (end of a regular file) or an error;
+// a short read ends it at once, so reaching the end costs no extra call.
+ssize_t ReadSome(int fd, char* buffer, size_t size) {
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::read(fd, buffer + done, std::min<size_t>(size - done, 1u << 30));
+        const size_t ask = std::min(size - done, kLargestCall);
+        const ssize_t n = ::read(fd, buffer + done, ask);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
-        if (n == 0) break;
         done += static_cast<size_t>(n);
+        if (static_cast<size_t>(n) < ask) break;
     }
     return static_cast<ssize_t>(done);
 }
@@ -60,7 +65,7 @@ ssize_t ReadFully(int fd, char* buffer, size_t size) {
 ssize_t WriteFully(int fd, const char* buffer, size_t size, int& err) {
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd, buffer + done, std::min<size_t>(size - done, 1u << 30));
+        const ssize_t n = ::write(fd, buffer + done, std::min(size - done, kLargestCall));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             err = n < 0 ? errno : ENOSPC;
@@ -73,8 +78,9 @@ ssize_t WriteFully(int fd, const char* buffer, size_t size, int& err) {
 
 class PosixStream final : public Stream {
   public:
-    PosixStream(int fd, bool canRead, bool canWrite, bool text)
-        : fd_(fd), canRead_(canRead), canWrite_(canWrite), text_(text) {}
+    // mtime: the file's modification time when known from the open, else -1.
+    PosixStream(int fd, bool canRead, bool canWrite, bool text, std::time_t mtime)
+        : fd_(fd), canRead_(canRead), canWrite_(canWrite), text_(text), knownMtime_(mtime) {}
     ~PosixStream() override { Close(); }
     PosixStream(const PosixStream&) = delete;
     PosixStream& operator=(const PosixStream&) = delete;
@@ -103,12 +109,14 @@ class PosixStream final : public Stream {
             if (eof_) break;
             if (size - done >= kBufferSize) {
                 // Large reads go straight to the caller's memory.
-                const ssize_t n = ReadFully(fd_, out + done, size - done);
+                const ssize_t n = ReadSome(fd_, out + done, size - done);
                 if (n < 0) {
-                    error_ = true;
+                    Fail(errno);
+                    offset_ = -1;
                     break;
                 }
                 if (static_cast<size_t>(n) < size - done) eof_ = true;
+                Advance(n);
                 done += static_cast<size_t>(n);
                 continue;
             }
@@ -131,6 +139,7 @@ class PosixStream final : public Stream {
             if (!Drain()) return 0;
             int err = 0;
             const ssize_t n = WriteFully(fd_, in, size, err);
+            Advance(n);
             if (err != 0) Fail(err);
             return static_cast<size_t>(n);
         }
@@ -152,15 +161,23 @@ class PosixStream final : public Stream {
             offset -= static_cast<int64_t>(len_ - pos_);
         pos_ = len_ = 0;
         phase_ = Phase::kIdle;
-        if (::lseek(fd_, static_cast<off_t>(offset), whence) < 0) return false;
+        // Where the file already stands (a rewind of a fresh stream, say) no call is needed.
+        const bool stay = offset_ >= 0 && ((whence == SEEK_SET && offset == offset_) ||
+                                           (whence == SEEK_CUR && offset == 0));
+        if (!stay) {
+            const off_t at = ::lseek(fd_, static_cast<off_t>(offset), whence);
+            if (at < 0) return false;
+            offset_ = at;
+        }
         eof_ = false;
         return true;
     }
 
     int64_t Tell() override {
         if (fd_ < 0) return -1;
-        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        const int64_t at = offset_ >= 0 ? offset_ : ::lseek(fd_, 0, SEEK_CUR);
         if (at < 0) return -1;
+        offset_ = at;
         if (phase_ == Phase::kReading) return at - static_cast<int64_t>(len_ - pos_);
         if (phase_ == Phase::kWriting) return at + static_cast<int64_t>(len_);
         return at;
@@ -190,7 +207,10 @@ class PosixStream final : public Stream {
     int64_t ReadDirect(void* buffer, size_t size) override {
         if (fd_ < 0 || !canRead_) return -1;
         if (phase_ == Phase::kWriting && !Drain()) return -1;
-        return ReadFully(fd_, static_cast<char*>(buffer), size);
+        const ssize_t n = ReadSome(fd_, static_cast<char*>(buffer), size);
+        if (n < 0) offset_ = -1;
+        Advance(n);
+        return n;
     }
 
     int64_t WriteDirect(const void* buffer, size_t size) override {
@@ -199,15 +219,21 @@ class PosixStream final : public Stream {
         if (phase_ == Phase::kWriting && !Drain()) return -1;
         int err = 0;
         const ssize_t n = WriteFully(fd_, static_cast<const char*>(buffer), size, err);
+        Advance(n);
+        if (n > 0) knownMtime_ = -1;
         if (err != 0 && n == 0) return -1;
         return n;
     }
 
     uint16_t GetDateTime(PackedDateTime& stamp) override {
         if (fd_ < 0) return kDosInvalidHandle;
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) return DosErrorFromErrno(errno);
-        stamp = PackTime(st.st_mtime);
+        if (knownMtime_ < 0) {
+            struct stat st {};
+            if (::fstat(fd_, &st) != 0) return DosErrorFromErrno(errno);
+            stamp = PackTime(st.st_mtime);
+        } else {
+            stamp = PackTime(knownMtime_);
+        }
         return 0;
     }
 
@@ -215,6 +241,7 @@ class PosixStream final : public Stream {
         if (fd_ < 0) return kDosInvalidHandle;
         if (phase_ == Phase::kWriting && !Drain()) return DosErrorFromErrno(lastErrno_);
         const struct timespec times[2] = {{0, UTIME_OMIT}, {UnpackTime(stamp), 0}};
+        knownMtime_ = -1;
         if (::futimens(fd_, times) != 0) return DosErrorFromErrno(errno);
         return 0;
     }
@@ -225,6 +252,11 @@ class PosixStream final : public Stream {
     char* Buffer() {
         if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
         return buffer_.get();
+    }
+
+    // Keeps the descriptor's offset known after n bytes moved (n < 0: an error).
+    void Advance(ssize_t n) {
+        if (offset_ >= 0 && n > 0) offset_ += n;
     }
 
     void Fail(int err) {
@@ -251,24 +283,32 @@ class PosixStream final : public Stream {
             return false;
         }
         if (phase_ == Phase::kReading) {
-            if (len_ > pos_ && ::lseek(fd_, -static_cast<off_t>(len_ - pos_), SEEK_CUR) < 0) {
-                Fail(errno);
-                return false;
+            if (len_ > pos_) {
+                const off_t at = ::lseek(fd_, -static_cast<off_t>(len_ - pos_), SEEK_CUR);
+                if (at < 0) {
+                    Fail(errno);
+                    offset_ = -1;
+                    return false;
+                }
+                offset_ = at;
             }
             pos_ = len_ = 0;
             eof_ = false;
         }
         phase_ = Phase::kWriting;
+        knownMtime_ = -1;
         return true;
     }
 
     bool Fill() {
         if (eof_) return false;
-        const ssize_t n = ReadFully(fd_, Buffer(), kBufferSize);
+        const ssize_t n = ReadSome(fd_, Buffer(), kBufferSize);
         if (n < 0) {
             Fail(errno);
+            offset_ = -1;
             return false;
         }
+        Advance(n);
         pos_ = 0;
         len_ = static_cast<size_t>(n);
         if (n == 0) eof_ = true;
@@ -310,7 +350,7 @@ class PosixStream final : public Stream {
     bool Drain() {
         if (len_ == 0) return true;
         int err = 0;
-        WriteFully(fd_, buffer_.get(), len_, err);
+        Advance(WriteFully(fd_, buffer_.get(), len_, err));
         len_ = 0;
         if (err != 0) {
             Fail(err);
@@ -330,9 +370,14 @@ class PosixStream final : public Stream {
     bool eof_ = false;
     bool error_ = false;
     int lastErrno_ = 0;
+    int64_t offset_ = 0;      // the descriptor's offset, -1 when not known
+    std::time_t knownMtime_;  // from the open while nothing was written, else -1
 };
 
-uint16_t OpenHost(const std::string& host, const OpenMode& mode, int& fd) {
+// Opens host; mtime receives the modification time seen at the open (-1 when
+// the file was just made).
+uint16_t OpenHost(const std::string& host, const OpenMode& mode, int& fd, std::time_t& mtime) {
+    mtime = -1;
     const int access = mode.update ? O_RDWR : (mode.write ? O_WRONLY : O_RDONLY);
     bool created = false;
     if (mode.write) {
@@ -357,6 +402,8 @@ uint16_t OpenHost(const std::string& host, const OpenMode& mode, int& fd) {
         refused = kDosAccessDenied;
     } else if (mode.write && ::ftruncate(fd, 0) != 0) {
         refused = DosErrorFromErrno(errno);
+    } else if (!mode.write) {
+        mtime = st.st_mtime;
     }
     if (refused != 0) {
         ::close(fd);
@@ -379,10 +426,11 @@ std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mod
     const auto resolved = ResolvePath(path, &err);
     if (!resolved) return nullptr;
     int fd = -1;
-    err = OpenHost(resolved->host, parsed, fd);
+    std::time_t mtime = -1;
+    err = OpenHost(resolved->host, parsed, fd, mtime);
     if (err != 0) return nullptr;
     return std::make_unique<PosixStream>(fd, !parsed.write || parsed.update,
-                                         parsed.write || parsed.update, parsed.text);
+                                         parsed.write || parsed.update, parsed.text, mtime);
 }
 
 }  // namespace platform

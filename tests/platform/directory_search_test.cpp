@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -166,6 +167,23 @@ TEST_F(DirectorySearchTest, ResultCodes) {
     DirectorySearch fresh;
     FindEntry entry;
     EXPECT_EQ(fresh.Next(entry), 18) << "Next before First finds nothing";
+}
+
+TEST_F(DirectorySearchTest, LinksShowAsTheirTargetsAndOnlyInsideTheDrive) {
+    ASSERT_EQ(::symlink(C("Dir/Sub").c_str(), C("LinkDir").c_str()), 0);
+    ASSERT_EQ(::symlink("Dir/c.doc", C("LinkFile").c_str()), 0);
+    ASSERT_EQ(::symlink("/", C("LinkOut").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", C("LinkDangling").c_str()), 0);
+    DirectorySearch search;
+    FindEntry entry;
+    ASSERT_EQ(search.First("C:\\Link*", 0x10, entry), 0);
+    EXPECT_EQ(entry.name, "LinkDir");
+    EXPECT_EQ(entry.attributes, 0x10);
+    ASSERT_EQ(search.Next(entry), 0);
+    EXPECT_EQ(entry.name, "LinkFile");
+    EXPECT_EQ(entry.attributes, 0x20);
+    EXPECT_EQ(entry.size, 3u);
+    EXPECT_EQ(search.Next(entry), 18);
 }
 
 TEST_F(DirectorySearchTest, SearchesAreIndependentSnapshots) {

@@ -44,6 +44,9 @@ TEST_F(StreamTest, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
     EXPECT_FALSE(text->HasError());
 
     auto byDefault = Open("C:\\in.txt", "r");
+    for (char expected : std::string("one\n")) EXPECT_EQ(byDefault->GetChar(), expected);
+    EXPECT_EQ(byDefault->Tell(), 5) << "positions count the bytes in the file";
+    ASSERT_TRUE(byDefault->Seek(0, SEEK_SET));
     std::string got;
     for (int c; (c = byDefault->GetChar()) != -1;) got += static_cast<char>(c);
     EXPECT_EQ(got, "one\ntwo\n\rbare\r\nlast") << "text is the default";
@@ -195,6 +198,15 @@ TEST_F(StreamTest, DateAndTimeOfTheOpenFile) {
     EXPECT_EQ(out->Close(), 0);
     EXPECT_EQ(kwtest::GetHostMtime(C("t.txt")), platform::UnpackTime(wanted));
     EXPECT_EQ(kwtest::ReadHostFile(C("t.txt")), "pending");
+
+    // Writing through an update stream moves the stamp it reports.
+    auto update = Open("C:\\s.txt", "r+b");
+    ASSERT_EQ(update->GetDateTime(stamp), 0);
+    EXPECT_EQ(platform::PackedYear(stamp.date), 1999u);
+    EXPECT_EQ(update->Write("y", 1), 1u);
+    ASSERT_TRUE(update->Flush());
+    ASSERT_EQ(update->GetDateTime(stamp), 0);
+    EXPECT_GT(platform::PackedYear(stamp.date), 2020u);
 }
 
 }  // namespace
