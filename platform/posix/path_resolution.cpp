@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "drive_state.h"
+#include "platform/dos_error.h"
 #include "platform/drives.h"
 
 namespace platform {
@@ -87,7 +88,7 @@ std::optional<ResolvedPath> detail::Resolve(std::string_view path, uint16_t* err
     uint16_t& err = error != nullptr ? *error : ignored;
     err = 0;
     if (path.empty() || path.find('\0') != std::string_view::npos) {
-        err = 3;
+        err = kDosPathNotFound;
         return std::nullopt;
     }
     const detail::DriveState& state = detail::State();
@@ -99,7 +100,7 @@ std::optional<ResolvedPath> detail::Resolve(std::string_view path, uint16_t* err
         rest.remove_prefix(2);
     }
     if (!detail::Mapped(state, drive)) {
-        err = 15;
+        err = kDosInvalidDrive;
         return std::nullopt;
     }
 
@@ -176,7 +177,7 @@ std::optional<ResolvedPath> detail::Resolve(std::string_view path, uint16_t* err
             if (present) {
                 final.state = S_ISLNK(st.st_mode) ? LastEntry::kUnknown : LastEntry::kPresent;
                 if (S_ISLNK(st.st_mode) && !detail::StaysInsideDrive(state, drive, out.host)) {
-                    err = 5;
+                    err = kDosAccessDenied;
                     return std::nullopt;
                 }
             }

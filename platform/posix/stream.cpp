@@ -385,9 +385,11 @@ uint16_t OpenHost(const std::string& host, const OpenMode& mode, int& fd, std::t
         // truncated, and a dangling link is never followed to create a file.
         fd = ::open(host.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         created = fd >= 0;
-        if (fd < 0 && errno == EEXIST) fd = ::open(host.c_str(), access | O_CLOEXEC);
+        if (fd < 0 && errno == EEXIST) fd = ::open(host.c_str(), access | O_NONBLOCK | O_CLOEXEC);
     } else {
-        fd = ::open(host.c_str(), access | O_CLOEXEC);
+        // O_NONBLOCK: opening a FIFO must not wait for a writer. It changes
+        // nothing for regular files, the only kind accepted below.
+        fd = ::open(host.c_str(), access | O_NONBLOCK | O_CLOEXEC);
     }
     if (fd < 0) return detail::HostCallError(errno, host);
     if (created) return 0;
@@ -395,8 +397,8 @@ uint16_t OpenHost(const std::string& host, const OpenMode& mode, int& fd, std::t
     uint16_t refused = 0;
     if (::fstat(fd, &st) != 0) {
         refused = DosErrorFromErrno(errno);
-    } else if (S_ISDIR(st.st_mode)) {
-        refused = kDosAccessDenied;
+    } else if (!S_ISREG(st.st_mode)) {
+        refused = kDosAccessDenied;  // directories, FIFOs, sockets, devices
     } else if ((mode.write || mode.update) && (st.st_mode & S_IWUSR) == 0) {
         // DOS refuses writing a read-only file, whoever asks.
         refused = kDosAccessDenied;

@@ -86,6 +86,8 @@ TEST_F(StreamTest, OpenModesAndRefusals) {
     Open("C:\\NoDir\\x.txt", "wb", 3);
     Open("C:\\Dir", "rb", 5);
     Open("C:\\Dir", "wb", 5);
+    ASSERT_EQ(::mkfifo(C("fifo").c_str(), 0600), 0);
+    Open("C:\\fifo", "rb", 5);  // refused at once, never waiting for a writer
     Open("Q:\\x.txt", "rb", 15);
     for (const char* bad : {"", "a", "rw", "r++", "rbt", "wbb", "x"}) Open("C:\\old.txt", bad, 87);
     EXPECT_EQ(kwtest::ReadHostFile(C("old.txt")), "previous content")

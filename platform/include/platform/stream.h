@@ -16,7 +16,9 @@ namespace platform {
 class Stream {
 public:
     // Opens a DOS path. mode: "r", "w", optionally "+", optionally "b" or "t"
-    // (text is the default). Returns null on failure with the DOS error in *error.
+    // (text is the default). Returns null on failure with the DOS error in *error:
+    // 87 a bad mode, 5 a directory or other non-regular file, or a read-only file
+    // opened for writing (DOS refuses it whatever the host permissions).
     static std::unique_ptr<Stream> Open(std::string_view path, std::string_view mode,
                                         uint16_t* error = nullptr);
     virtual ~Stream() = default;
