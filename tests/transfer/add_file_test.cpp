@@ -16,6 +16,7 @@ using kwtest::HostExists;
 using kwtest::ReadHostFile;
 using transfer_test::kMonday;
 using transfer_test::kTuesday;
+using transfer_test::OnFirstBytes;
 using transfer_test::Pattern;
 using transfer_test::TransferTest;
 
@@ -115,22 +116,6 @@ TEST_F(AddFileTest, FullDiskGives10AndKeepsTheOfficeFile) {
     EXPECT_EQ(ReadHostFile(Office("WORK/REPORT.DOC")), report_);
     EXPECT_EQ(StampOf(Office("WORK/REPORT.DOC")), kMonday.Packed());
 }
-
-// Runs an action once, the first time a copy or verification reports bytes.
-class OnFirstBytes : public kwdll::ProgressObserver {
-  public:
-    explicit OnFirstBytes(std::function<void()> action) : action_(std::move(action)) {
-        previous_ = kwdll::SetProgressObserver(this);
-    }
-    ~OnFirstBytes() override { kwdll::SetProgressObserver(previous_); }
-    void OnFileBytes(const char*, uint64_t, uint64_t) override {
-        if (action_) std::exchange(action_, nullptr)();
-    }
-
-  private:
-    std::function<void()> action_;
-    kwdll::ProgressObserver* previous_ = nullptr;
-};
 
 // Things that vanish while the copy runs: the copy cannot be verified, so
 // the add must not report success.

@@ -13,6 +13,7 @@ using kwtest::HostExists;
 using kwtest::ReadHostFile;
 using transfer_test::kMonday;
 using transfer_test::kTuesday;
+using transfer_test::OnFirstBytes;
 using transfer_test::Pattern;
 using transfer_test::TransferTest;
 
@@ -121,6 +122,16 @@ TEST_F(ReturnFileTest, FullDiskGives10AndKeepsTheBriefcaseCopy) {
     EXPECT_EQ(status, 10);
     EXPECT_EQ(ReadHostFile(CopyHost()), copy_);
     EXPECT_EQ(StampOf(CopyHost()), kTuesday.Packed());
+}
+
+// The office folder vanishes while the copy runs: the office file cannot be
+// verified, so the briefcase copy must stay.
+TEST_F(ReturnFileTest, UnverifiedReturnKeepsTheBriefcaseCopy) {
+    Put(OfficeHost(), office_, kMonday);
+    Put(CopyHost(), copy_, kTuesday);
+    OnFirstBytes removeOffice([this] { kwtest::RemoveHostTree(Office("WORK")); });
+    EXPECT_EQ(Return(), 6);
+    EXPECT_EQ(ReadHostFile(CopyHost()), copy_);
 }
 
 TEST_F(ReturnFileTest, PathsThatNameNoBriefcaseCopyGive1) {

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
+#include "briefcase/progress_observer.h"
 #include "platform/packed_date.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_drives.h"
@@ -52,6 +54,22 @@ class TransferTest : public testing::Test {
 // (SIGXFSZ ignored, so writes fail with EFBIG as on a full disk) and returns
 // the child's exit code, body's result; -1 when the child did not exit.
 int RunWithFileSizeLimit(uint64_t limit, const std::function<int()>& body);
+
+// Runs an action once, the first time a copy or verification reports bytes.
+class OnFirstBytes : public kwdll::ProgressObserver {
+  public:
+    explicit OnFirstBytes(std::function<void()> action) : action_(std::move(action)) {
+        previous_ = kwdll::SetProgressObserver(this);
+    }
+    ~OnFirstBytes() override { kwdll::SetProgressObserver(previous_); }
+    void OnFileBytes(const char*, uint64_t, uint64_t) override {
+        if (action_) std::exchange(action_, nullptr)();
+    }
+
+  private:
+    std::function<void()> action_;
+    kwdll::ProgressObserver* previous_ = nullptr;
+};
 
 // A pseudo-random, reproducible byte pattern.
 std::string Pattern(size_t size, unsigned seed = 1);

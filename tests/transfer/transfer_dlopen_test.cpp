@@ -1,0 +1,88 @@
+// The five transfer exports as a foreign host meets them: libkwdll.so through
+// dlopen, each export looked up by name, drives named in KWDLL_DRIVES.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "kwdll.h"
+#include "tests/support/host_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kwtest::HostExists;
+using kwtest::ReadHostFile;
+
+class TransferThroughDlopen : public testing::Test {
+  protected:
+    void SetUp() override {
+        char templ[] = "/tmp/kwdll-transfer-so-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        base_ = templ;
+        fs::create_directories(base_ + "/C/WORK");
+        fs::create_directories(base_ + "/A");
+        const std::string drives = "C=" + base_ + "/C;A=" + base_ + "/A";
+        ASSERT_EQ(setenv("KWDLL_DRIVES", drives.c_str(), 1), 0);
+        library_ = dlopen(KWDLL_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library_, nullptr) << dlerror();
+    }
+    void TearDown() override {
+        if (library_ != nullptr) {
+            EXPECT_EQ(dlclose(library_), 0);
+        }
+        kwtest::RemoveHostTree(base_);
+    }
+    template <typename Function>
+    Function* Export(const char* name) {
+        void* symbol = dlsym(library_, name);
+        EXPECT_NE(symbol, nullptr) << name;
+        return reinterpret_cast<Function*>(symbol);
+    }
+
+    void* library_ = nullptr;
+    std::string base_;
+};
+
+TEST_F(TransferThroughDlopen, AddCompareReturn) {
+    auto* add = Export<decltype(KWADDFILE)>("KWADDFILE");
+    auto* addForced = Export<decltype(KWADDFILETRUE)>("KWADDFILETRUE");
+    auto* compare = Export<decltype(KWCOMPAREFILES)>("KWCOMPAREFILES");
+    auto* back = Export<decltype(KWRETURNFILE)>("KWRETURNFILE");
+    auto* backForced = Export<decltype(KWRETURNFILETRUE)>("KWRETURNFILETRUE");
+    ASSERT_TRUE(add && addForced && compare && back && backForced);
+
+    const std::string office = base_ + "/C/WORK/REPORT.DOC";
+    const std::string copy = base_ + "/A/BRIEFCAS/C/WORK/REPORT.DOC";
+    kwtest::WriteHostFile(office, "draft");
+    kwtest::SetHostMtime(office, 1700000000);
+    char root[] = "A:\\BRIEFCAS\\";
+
+    EXPECT_EQ(add(root, "C:\\WORK\\REPORT.DOC"), KWDLL_ADD_DONE);
+    EXPECT_STREQ(root, "A:\\BRIEFCAS");
+    EXPECT_EQ(ReadHostFile(copy), "draft");
+    EXPECT_EQ(add(root, "C:\\WORK\\REPORT.DOC"), KWDLL_ADD_FAILED) << "identical";
+    EXPECT_EQ(compare(root, "C:\\WORK\\REPORT.DOC", "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC"),
+              KWDLL_COMPARE_IDENTICAL);
+    EXPECT_EQ(compare(root, "C:\\WORK\\NONE.DOC", "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC"),
+              KWDLL_COMPARE_FIRST_UNOPENABLE);
+
+    kwtest::WriteHostFile(office, "edited");
+    kwtest::SetHostMtime(office, 1700000100);
+    EXPECT_EQ(add(root, "C:\\WORK\\REPORT.DOC"), KWDLL_ADD_OFFICE_NEWER);
+    EXPECT_EQ(back(root, "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC"), KWDLL_RETURN_OFFICE_NEWER);
+    EXPECT_EQ(ReadHostFile(office), "edited");
+    EXPECT_EQ(addForced(root, "C:\\WORK\\REPORT.DOC"), KWDLL_ADD_DONE);
+    EXPECT_EQ(ReadHostFile(copy), "edited");
+
+    fs::remove(office);
+    EXPECT_EQ(back(root, "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC"), KWDLL_RETURN_IN_USE);
+    EXPECT_EQ(backForced(root, "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC"), KWDLL_RETURN_DONE);
+    EXPECT_EQ(ReadHostFile(office), "edited");
+    EXPECT_FALSE(HostExists(copy));
+    EXPECT_EQ(back(root, "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC"), KWDLL_RETURN_FAILED);
+}
+
+}  // namespace
