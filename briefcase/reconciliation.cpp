@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -118,6 +119,56 @@ bool Differs(const std::string& briefcasePath, const platform::FindEntry& copy,
     return differs;
 }
 
+// The files of an office directory, read once, looked up by name as a
+// normal-file search for that name would find them: the entry of exactly that
+// name when there is one (and then only if it is a plain file), else the first
+// plain file, in search order, whose name matches ignoring case.
+class OfficeDirectoryIndex {
+  public:
+    explicit OfficeDirectoryIndex(const std::string& directory) {
+        constexpr uint8_t kEverything =
+            platform::kAttrHidden | platform::kAttrSystem | platform::kAttrDirectory;
+        platform::DirectorySearch search;
+        platform::FindEntry entry;
+        for (uint16_t result = search.First(JoinPath(directory, "*.*"), kEverything, entry);
+             result == 0; result = search.Next(entry)) {
+            if (entry.name == "." || entry.name == "..") continue;
+            entries_.push_back(std::move(entry));
+        }
+        for (size_t i = 0; i < entries_.size(); ++i) {
+            exact_.emplace(entries_[i].name, i);
+            if (IsPlainFile(entries_[i])) folded_.emplace(Folded(entries_[i].name), i);
+        }
+    }
+
+    const platform::FindEntry* Find(const std::string& name) const {
+        if (const auto exact = exact_.find(name); exact != exact_.end()) {
+            const platform::FindEntry& entry = entries_[exact->second];
+            return IsPlainFile(entry) ? &entry : nullptr;
+        }
+        const auto folded = folded_.find(Folded(name));
+        return folded == folded_.end() ? nullptr : &entries_[folded->second];
+    }
+
+  private:
+    static bool IsPlainFile(const platform::FindEntry& entry) noexcept {
+        constexpr uint8_t kNotNormal = platform::kAttrHidden | platform::kAttrSystem |
+                                       platform::kAttrVolume | platform::kAttrDirectory;
+        return (entry.attributes & kNotNormal) == 0;
+    }
+    static std::string Folded(std::string name) {
+        for (char& c : name) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return name;
+    }
+
+    std::vector<platform::FindEntry> entries_;
+    std::unordered_map<std::string_view, size_t> exact_;
+    // emplace keeps the first entry of each folded name, in search order.
+    std::unordered_map<std::string, size_t> folded_;
+};
+
 }  // namespace
 
 uint16_t CollectChangedFiles(Briefcase& handle, std::string_view directory) {
@@ -129,18 +180,15 @@ uint16_t CollectChangedFiles(Briefcase& handle, std::string_view directory) {
         // An office directory that is missing or cannot be entered holds no
         // office file: nothing here is listed.
         if (!office || EnterDirectory(*office) != kStatusSuccess) return WalkStep::kGoOn;
-        std::string officeFile;
-        std::string briefcaseFile;
+        // One read of the office directory serves every lookup below.
+        const OfficeDirectoryIndex officeFiles(*office);
         for (const platform::FindEntry& copy : files) {
-            officeFile = JoinPath(*office, copy.name);
-            if (officeFile.empty()) continue;
-            platform::DirectorySearch lookup;
-            platform::FindEntry match;
-            if (lookup.First(officeFile, kNormalFileFilter, match) != 0) continue;
-            officeFile = JoinPath(*office, match.name);
-            briefcaseFile = JoinPath(briefcaseDirectory, copy.name);
+            const platform::FindEntry* match = officeFiles.Find(copy.name);
+            if (match == nullptr) continue;
+            const std::string officeFile = JoinPath(*office, match->name);
+            const std::string briefcaseFile = JoinPath(briefcaseDirectory, copy.name);
             if (briefcaseFile.empty() || officeFile.empty()) continue;
-            if (!Differs(briefcaseFile, copy, officeFile, match)) continue;
+            if (!Differs(briefcaseFile, copy, officeFile, *match)) continue;
             if (!AppendResult(handle, *office, StampOf(copy), outOfMemory)) return WalkStep::kAbort;
         }
         return WalkStep::kGoOn;

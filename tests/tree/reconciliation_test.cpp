@@ -72,6 +72,9 @@ TEST_F(ReconciliationTest, ChangedListsEachKindOfDifferenceWithTheCopysStamp) {
     Write('C', "W/SAME.TXT", "same");
     Write('A', "BRIEFCAS/C/W/SAME.TXT", "same");
     Write('A', "BRIEFCAS/C/W/ORPHAN.TXT", "orphan");
+    // The office file is looked up as DOS does, ignoring case.
+    Write('C', "W/CASE.TXT", "office", Moment(5));
+    Write('A', "BRIEFCAS/C/W/case.txt", "office", Moment(4));
     // A copy in the drive-letter directory is compared with the drive's root.
     Write('C', "ROOT.TXT", "office root", Moment(9));
     Write('A', "BRIEFCAS/C/ROOT.TXT", "briefcase root", Moment(8));
@@ -80,7 +83,8 @@ TEST_F(ReconciliationTest, ChangedListsEachKindOfDifferenceWithTheCopysStamp) {
     const treetest::Place before = CurrentPlace();
     EXPECT_EQ(Changed(),
               (std::vector<Record>{At("C:\\W\\BYTES.TXT", 0, 4), At("C:\\W\\SIZE.TXT", 0, 5),
-                                   At("C:\\W\\TIME.TXT", 1, 4), At("C:\\ROOT.TXT", 8, 14)}));
+                                   At("C:\\W\\TIME.TXT", 1, 4), At("C:\\W\\case.txt", 4, 6),
+                                   At("C:\\ROOT.TXT", 8, 14)}));
     EXPECT_EQ(CurrentPlace(), before);
     EXPECT_EQ(kwdll::LastStatus(), lastStatus);
 }
