@@ -15,16 +15,28 @@ using bootstrap::LzhufModel;
 constexpr int kWindow = 4096;
 constexpr int kMinMatch = 3;
 constexpr int kMaxMatch = 60;
-constexpr int kHashBits = 15;
+constexpr int kHashBits = 15;            // chains over 4-byte prefixes
+constexpr int kHash3Bits = 12;           // the latest position of each 3-byte prefix
 constexpr int kChainSize = 2 * kWindow;  // a power of two above the window
 // Positions parsed together; matches never reach past a block's end.
 constexpr int kBlock = 4096;
 // A match at least this long is taken without weighing alternatives.
 constexpr int kTakeLongMatch = 40;
+constexpr uint32_t kNowhere = uint32_t{0} - 2 * kWindow;
+
+inline uint32_t Load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 inline uint32_t Hash3(const uint8_t* p) {
-    const uint32_t v = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
-    return (v * 2654435761u) >> (32 - kHashBits);
+    const uint32_t v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+    return (v * 2654435761u) >> (32 - kHash3Bits);
+}
+
+inline uint32_t Hash4(const uint8_t* p) {
+    return (Load32(p) * 2654435761u) >> (32 - kHashBits);
 }
 
 // Length of the common prefix of a and b, at most limit; both hold limit bytes.
@@ -85,8 +97,10 @@ struct LzhufEncoder::Impl {
         // The decoder's window starts as spaces: a virtual history of 4096
         // spaces precedes the data, and matches may reach into it.
         data.assign(kWindow, ' ');
-        head.assign(size_t{1} << kHashBits, -1);
-        chain.assign(kChainSize, -1);
+        // Entries start a whole window behind position 0, too far to be candidates.
+        head.assign(size_t{1} << kHashBits, kNowhere);
+        head3.assign(size_t{1} << kHash3Bits, kNowhere);
+        chain.assign(kChainSize, kNowhere);
         for (int64_t i = 0; i + kMinMatch <= kWindow; ++i) Insert(i);
         pos = kWindow;
     }
@@ -95,28 +109,53 @@ struct LzhufEncoder::Impl {
     int64_t End() const { return base + static_cast<int64_t>(data.size()); }
 
     void Insert(int64_t abs) {
-        const uint32_t h = Hash3(At(abs));
-        chain[abs & (kChainSize - 1)] = head[h];
-        head[h] = abs;
+        const uint8_t* p = At(abs);
+        const auto here = static_cast<uint32_t>(abs);
+        if (abs + 3 <= End()) head3[Hash3(p)] = here;
+        if (abs + 4 <= End()) {
+            const uint32_t h = Hash4(p);
+            chain[here & (kChainSize - 1)] = head[h];
+            head[h] = here;
+        }
     }
 
     // Collects, for position `abs`, matches of increasing length, each with the
-    // closest distance that reaches it. Lengths stop at `limit`.
-    void FindMatches(int64_t abs, int limit, std::vector<Step>& matches) {
-        matches.clear();
+    // closest distance that reaches it. Lengths stop at `limit`. Positions are
+    // kept as 32 bits: only differences within the window count, and every
+    // candidate is checked against the data.
+    void FindMatches(int64_t abs, int limit, std::vector<Step>& list) {
+        list.clear();
         if (limit < kMinMatch) return;
         const uint8_t* cur = At(abs);
+        const auto here = static_cast<uint32_t>(abs);
         int best = kMinMatch - 1;
+        bool tentative = false;  // list.back() is the 3-byte candidate
+        const uint32_t near = here - head3[Hash3(cur)];
+        if (near - 1 < uint32_t{kWindow}) {
+            const int len = MatchLength(cur - near, cur, limit);
+            if (len >= kMinMatch) {
+                best = len;
+                list.push_back({static_cast<uint8_t>(len), static_cast<uint16_t>(near - 1)});
+                if (len >= limit) return;
+                tentative = true;
+            }
+        }
+        if (limit < 4) return;
         int depth = options.searchDepth;
-        for (int64_t cand = head[Hash3(cur)]; cand >= 0 && abs - cand <= kWindow && depth-- > 0;
-             cand = chain[cand & (kChainSize - 1)]) {
-            const uint8_t* c = At(cand);
+        uint32_t previous = 0;
+        for (uint32_t cand = head[Hash4(cur)]; depth-- > 0; cand = chain[cand & (kChainSize - 1)]) {
+            const uint32_t dist = here - cand;
+            if (dist <= previous || dist > uint32_t{kWindow}) break;
+            previous = dist;
+            const uint8_t* c = cur - dist;
             if (c[best] != cur[best]) continue;
             const int len = MatchLength(c, cur, limit);
             if (len > best) {
+                // A closer match that is also longer covers the 3-byte candidate's lengths.
+                if (tentative && list.back().distance > dist - 1) list.pop_back();
+                tentative = false;
                 best = len;
-                matches.push_back(
-                    {static_cast<uint8_t>(len), static_cast<uint16_t>(abs - cand - 1)});
+                list.push_back({static_cast<uint8_t>(len), static_cast<uint16_t>(dist - 1)});
                 if (len >= limit) break;
             }
         }
@@ -166,11 +205,12 @@ struct LzhufEncoder::Impl {
             for (const Step& m : found) {
                 const uint32_t dist = here + DistanceBits(m.distance);
                 for (int len = shorter + 1; len <= m.length; ++len) {
+                    // Without branches: which length wins is too erratic to predict.
                     const uint32_t c = dist + symbolCost[253 + len];
-                    if (c < cost[i + len]) {
-                        cost[i + len] = c;
-                        choice[i + len] = {static_cast<uint8_t>(len), m.distance};
-                    }
+                    const bool better = c < cost[i + len];
+                    cost[i + len] = better ? c : cost[i + len];
+                    choice[i + len] =
+                        better ? Step{static_cast<uint8_t>(len), m.distance} : choice[i + len];
                 }
                 shorter = m.length;
             }
@@ -234,7 +274,7 @@ struct LzhufEncoder::Impl {
     std::vector<uint8_t> data;  // bytes from absolute position `base` on
     int64_t base = 0;
     int64_t pos = 0;  // next position to encode
-    std::vector<int64_t> head, chain;
+    std::vector<uint32_t> head, head3, chain;
     int symbolCost[LzhufModel::kSymbols] = {};
     std::vector<uint32_t> cost;
     std::vector<Step> choice, found, path;
@@ -247,9 +287,15 @@ LzhufEncoder::LzhufEncoder(const LzhufEncoderOptions& options)
 LzhufEncoder::~LzhufEncoder() = default;
 
 void LzhufEncoder::Write(std::span<const uint8_t> input, std::vector<uint8_t>& out) {
-    if (impl_->finished || input.empty()) return;
-    impl_->data.insert(impl_->data.end(), input.begin(), input.end());
-    impl_->Drain(false, out);
+    if (impl_->finished) return;
+    // In slices, so the history dropped behind the window stays small to move.
+    constexpr size_t kSlice = size_t{1} << 20;
+    while (!input.empty()) {
+        const size_t n = std::min(kSlice, input.size());
+        impl_->data.insert(impl_->data.end(), input.begin(), input.begin() + n);
+        input = input.subspan(n);
+        impl_->Drain(false, out);
+    }
 }
 
 void LzhufEncoder::Finish(std::vector<uint8_t>& out) {
