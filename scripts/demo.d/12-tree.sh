@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Part of scripts/demo: whole trees. An office project with subfolders goes
+# into a briefcase on drive A with add-tree; then count, status (text and
+# JSON) after some office edits, delete, and cleanup of the emptied folders.
+set -euo pipefail
+build="${1:?usage: 12-tree.sh BUILD_DIR}"
+briefcase="$build/tools/briefcase/briefcase"
+[[ -x "$briefcase" ]] || { echo "12-tree: $briefcase is not built" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+office="$work/office"
+stick="$work/stick"
+mkdir -p "$office/PROJECT/DOCS/DRAFTS" "$office/PROJECT/DATA" "$stick/BRIEFCAS"
+export KWDLL_DRIVES="C=$office;A=$stick"
+printf 'readme, top level: never added\n' >"$office/PROJECT/README.TXT"
+printf 'plan\n' >"$office/PROJECT/DOCS/PLAN.DOC"
+printf 'draft one\n' >"$office/PROJECT/DOCS/DRAFTS/ONE.DOC"
+printf 'draft two\n' >"$office/PROJECT/DOCS/DRAFTS/TWO.DOC"
+printf '1,2,3\n' >"$office/PROJECT/DATA/FIGURES.CSV"
+touch -d '2026-03-02 09:00:00' "$office"/PROJECT/*/* "$office"/PROJECT/DOCS/DRAFTS/*
+
+step() {
+  echo "\$ briefcase $*"
+  set +e
+  "$briefcase" "$@" 2>&1 | sed 's/^/    /'
+  local code=${PIPESTATUS[0]}
+  set -e
+  echo "    (exit $code)"
+}
+files() { (cd "$1" && find . -type f | sort | sed 's/^/      /'); }
+
+echo "== whole trees: office C=$office, briefcase A:\\BRIEFCAS in $stick"
+step add-tree 'A:\BRIEFCAS' 'C:\PROJECT' '*.*'
+echo "    the briefcase now holds:"
+files "$stick/BRIEFCAS"
+step count 'A:\BRIEFCAS'
+echo "== the office moves on: PLAN.DOC edited, NOTES.TXT new, ONE.DOC's copy newer"
+printf 'plan, revised\n' >"$office/PROJECT/DOCS/PLAN.DOC"
+touch -d '2026-03-03 14:30:00' "$office/PROJECT/DOCS/PLAN.DOC"
+printf 'notes\n' >"$office/PROJECT/DOCS/NOTES.TXT"
+touch -d '2026-03-04 08:00:00' "$stick/BRIEFCAS/C/PROJECT/DOCS/DRAFTS/ONE.DOC"
+step status 'A:\BRIEFCAS'
+step status --json 'A:\BRIEFCAS'
+echo "== a second add-tree skips what the briefcase already holds and adds NOTES.TXT"
+step add-tree 'A:\BRIEFCAS' 'C:\PROJECT' '*.*'
+echo "== delete the data copy, then clean up the folders left empty"
+step delete 'A:\BRIEFCAS\C\PROJECT\DATA\FIGURES.CSV'
+step cleanup 'A:\BRIEFCAS'
+files "$stick/BRIEFCAS"
+step count 'A:\BRIEFCAS'
