@@ -1,17 +1,21 @@
 // Decoder and encoder throughput on a file given by LZHUF_BENCH_DATA (run.sh
 // builds 32 MiB of headers, text and a binary), or on generated text.
-// Also: lzhuf_bench --pack IN OUT / --unpack IN OUT for the side-by-side script.
+// Also: lzhuf_bench --pack IN OUT / --unpack IN OUT for the side-by-side script;
+// --unpack extracts through the bootstrap's chunk driver.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <random>
 #include <vector>
 
+#include "bootstrap/crc32.h"
+#include "bootstrap/dos_file.h"
+#include "bootstrap/expand_chunk.h"
 #include "bootstrap/lzhuf_decoder.h"
 #include "packer/lzhuf_encoder.h"
 
@@ -20,8 +24,11 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes ReadAll(const char* path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    Bytes data(static_cast<size_t>(std::max<std::streamoff>(0, in.tellg())));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    return data;
 }
 
 const Bytes& Data() {
@@ -45,7 +52,7 @@ const Bytes& Stream() {
 }
 
 // Decodes a whole stream through blocks of 8192 as the chunk driver does.
-size_t DecodeInBlocks(bootstrap::LzhufDecoder& d, const Bytes& stream, std::FILE* sink) {
+size_t DecodeInBlocks(bootstrap::LzhufDecoder& d, const Bytes& stream) {
     static uint8_t out[8192];
     size_t total = 0;
     for (size_t at = 0; at < stream.size(); at += 8192) {
@@ -56,7 +63,6 @@ size_t DecodeInBlocks(bootstrap::LzhufDecoder& d, const Bytes& stream, std::FILE
             uint16_t o = 0;
             d.Step(stream.data() + at, out, in, o, n, sizeof out, final);
             total += o;
-            if (sink) std::fwrite(out, 1, o, sink);
         } while (in < n || (final && d.LastStop() == bootstrap::OutputFull));
     }
     return total;
@@ -67,7 +73,7 @@ void BM_Decode(benchmark::State& state) {
     bootstrap::LzhufDecoder d;
     for (auto _ : state) {
         d.Reset();
-        benchmark::DoNotOptimize(DecodeInBlocks(d, stream, nullptr));
+        benchmark::DoNotOptimize(DecodeInBlocks(d, stream));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Data().size()));
 }
@@ -82,18 +88,37 @@ void BM_Encode(benchmark::State& state) {
 }
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+int16_t FoldCrc(const uint8_t* block, uint16_t count, void* context) {
+    bootstrap::UpdateCrc32(*static_cast<uint32_t*>(context), block, count);
+    return 1;
+}
+
+// Extracts a stream the way the bootstrap does: one compressed chunk read and
+// written through the DOS primitives in 8192-byte blocks, every block folded
+// into the CRC-32.
+int Unpack(const char* from, const char* to) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(from, ec);
+    if (ec || size > INT32_MAX) return 1;
+    const bootstrap::DosHandle in = bootstrap::DosOpen(from, 0);
+    const bootstrap::DosHandle out = bootstrap::DosCreate(to, 0);
+    if (in < 0 || out < 0) return 1;
+    uint32_t crc = bootstrap::kCrc32Start;
+    bootstrap::ResetDecoder();
+    const int32_t written =
+        bootstrap::ExpandCompressedChunk(in, out, static_cast<int32_t>(size), true, FoldCrc, &crc);
+    bootstrap::DosClose(in);
+    return bootstrap::DosClose(out) == 0 && written >= 0 ? 0 : 1;
+}
+
 int Tool(int argc, char** argv) {
     if (argc != 4) return 2;
+    if (std::strcmp(argv[1], "--unpack") == 0) return Unpack(argv[2], argv[3]);
     const Bytes in = ReadAll(argv[2]);
     std::FILE* out = std::fopen(argv[3], "wb");
     if (!out) return 1;
-    if (std::strcmp(argv[1], "--pack") == 0) {
-        const Bytes packed = packer::CompressLzhuf(in);
-        std::fwrite(packed.data(), 1, packed.size(), out);
-    } else {
-        bootstrap::LzhufDecoder d;
-        DecodeInBlocks(d, in, out);
-    }
+    const Bytes packed = packer::CompressLzhuf(in);
+    std::fwrite(packed.data(), 1, packed.size(), out);
     return std::fclose(out) == 0 ? 0 : 1;
 }
 
