@@ -21,6 +21,33 @@ inline uint64_t LoadBigEndian64(const uint8_t* p) {
     return __builtin_bswap64(v);
 }
 
+// Copies 3 to 60 bytes between ranges that do not overlap, with a few
+// unaligned moves instead of a call: the last move may overlap the one before.
+inline void CopyMatch(uint8_t* to, const uint8_t* from, int length) {
+    if (length >= 8) {
+        for (int k = 0; k + 8 < length; k += 8) {
+            uint64_t v;
+            std::memcpy(&v, from + k, 8);
+            std::memcpy(to + k, &v, 8);
+        }
+        uint64_t v;
+        std::memcpy(&v, from + length - 8, 8);
+        std::memcpy(to + length - 8, &v, 8);
+    } else {
+        uint32_t a, b;  // 3 to 7 bytes: two moves of 2 or 4
+        if (length >= 4) {
+            std::memcpy(&a, from, 4);
+            std::memcpy(&b, from + length - 4, 4);
+            std::memcpy(to, &a, 4);
+            std::memcpy(to + length - 4, &b, 4);
+        } else {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
+}
+
 }  // namespace
 
 LzhufDecoder::LzhufDecoder(uint16_t rebuildLimit) : model_(rebuildLimit) {}
@@ -115,23 +142,20 @@ void LzhufDecoder::RunFast(const uint8_t* input, uint8_t* output, uint16_t& inpu
         avail -= 8 + extra;
         lastReadBits = extra;
         const int length = symbol - 253;
-        unsigned source = (w - distance - 1) & kWindowMask;
+        const unsigned source = (w - distance - 1) & kWindowMask;
         if (source + length <= kWindowSize && w + length <= kWindowSize &&
             (source + length <= w || w + length <= source)) {
             // No wrap and no overlap with the bytes being written.
-            std::memcpy(out, window + source, length);
-            std::memcpy(window + w, window + source, length);
-            out += length;
-            w = (w + length) & kWindowMask;
+            CopyMatch(out, window + source, length);
+            CopyMatch(window + w, out, length);
         } else {
             for (int k = 0; k < length; ++k) {
-                const uint8_t b = window[source];
-                source = (source + 1) & kWindowMask;
-                *out++ = b;
-                window[w] = b;
-                w = (w + 1) & kWindowMask;
+                out[k] = window[(source + k) & kWindowMask];
+                window[(w + k) & kWindowMask] = out[k];
             }
         }
+        out += length;
+        w = (w + length) & kWindowMask;
     }
 
     const auto written = static_cast<uint16_t>(out - (output + outputPos));
