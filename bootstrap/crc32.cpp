@@ -19,7 +19,8 @@ constexpr Tables MakeTables() {
         t[0][i] = c;
     }
     for (uint32_t i = 0; i < 256; ++i) {
-        for (std::size_t k = 1; k < 8; ++k) t[k][i] = t[0][t[k - 1][i] & 0xFFu] ^ (t[k - 1][i] >> 8);
+        for (std::size_t k = 1; k < 8; ++k)
+            t[k][i] = t[0][t[k - 1][i] & 0xFFu] ^ (t[k - 1][i] >> 8);
     }
     return t;
 }

@@ -14,7 +14,7 @@ using DosHandle = int32_t;
 // Program-wide: the DOS error of the most recent primitive that set or cleared it.
 extern int16_t LastDosError;
 
-DosHandle DosOpen(const char* path, uint16_t accessMode);  // 0 read, 1 write, 2 both
+DosHandle DosOpen(const char* path, uint16_t accessMode);   // 0 read, 1 write, 2 both
 DosHandle DosCreate(const char* path, uint16_t attribute);  // creates or truncates
 int16_t DosClose(DosHandle handle);
 int32_t DosRead(DosHandle handle, void* buffer, uint16_t count);  // bytes read, 0 at end

@@ -12,6 +12,8 @@ ProgressObserver* SetProgressObserver(ProgressObserver* observer) noexcept {
     return previous;
 }
 
-ProgressObserver* GetProgressObserver() noexcept { return current; }
+ProgressObserver* GetProgressObserver() noexcept {
+    return current;
+}
 
 }  // namespace kwdll

@@ -10,7 +10,7 @@
 namespace kwdll {
 
 class ProgressObserver {
-public:
+  public:
     virtual ~ProgressObserver() = default;
 
     // A single file is being copied or verified: bytes done of total.

@@ -25,12 +25,24 @@ PackedDateTime PackTime(std::time_t t) noexcept;
 std::time_t UnpackTime(PackedDateTime packed) noexcept;
 
 // Field helpers.
-constexpr unsigned PackedYear(uint16_t date) { return 1980u + (date >> 9); }
-constexpr unsigned PackedMonth(uint16_t date) { return (date >> 5) & 0x0Fu; }
-constexpr unsigned PackedDay(uint16_t date) { return date & 0x1Fu; }
-constexpr unsigned PackedHour(uint16_t time) { return time >> 11; }
-constexpr unsigned PackedMinute(uint16_t time) { return (time >> 5) & 0x3Fu; }
-constexpr unsigned PackedSecond(uint16_t time) { return (time & 0x1Fu) * 2u; }
+constexpr unsigned PackedYear(uint16_t date) {
+    return 1980u + (date >> 9);
+}
+constexpr unsigned PackedMonth(uint16_t date) {
+    return (date >> 5) & 0x0Fu;
+}
+constexpr unsigned PackedDay(uint16_t date) {
+    return date & 0x1Fu;
+}
+constexpr unsigned PackedHour(uint16_t time) {
+    return time >> 11;
+}
+constexpr unsigned PackedMinute(uint16_t time) {
+    return (time >> 5) & 0x3Fu;
+}
+constexpr unsigned PackedSecond(uint16_t time) {
+    return (time & 0x1Fu) * 2u;
+}
 
 constexpr uint16_t MakePackedDate(unsigned year, unsigned month, unsigned day) {
     return static_cast<uint16_t>(((year - 1980u) << 9) | (month << 5) | day);
