@@ -21,7 +21,7 @@ constexpr int kChainSize = 2 * kWindow;  // a power of two above the window
 // Positions parsed together; matches never reach past a block's end.
 constexpr int kBlock = 4096;
 // A match at least this long is taken without weighing alternatives.
-constexpr int kTakeLongMatch = 40;
+constexpr int kTakeLongMatch = 24;
 constexpr uint32_t kNowhere = uint32_t{0} - 2 * kWindow;
 
 inline uint32_t Load32(const uint8_t* p) {
