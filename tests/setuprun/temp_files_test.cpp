@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "test_medium.h"
@@ -40,10 +39,16 @@ TEST(PrivateTempFile, LivesAloneInAPrivateDirectory) {
     ASSERT_EQ(platform::CreatePrivateTempFile("INS", first), 0);
     ASSERT_EQ(platform::CreatePrivateTempFile("INS", second), 0);
 
-    const std::regex form(
-        std::regex_replace(shared.Path(), std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
-        "/[^/]+/INS[0-9A-F]{4}\\.TMP");
-    EXPECT_TRUE(std::regex_match(first, form)) << first;
+    // <shared>/<private folder>/INSxxxx.TMP, xxxx four upper-case hex digits.
+    const fs::path made(first);
+    EXPECT_EQ(made.parent_path().parent_path(), fs::path(shared.Path())) << first;
+    const std::string name = made.filename().string();
+    ASSERT_EQ(name.size(), 11u) << first;
+    EXPECT_EQ(name.substr(0, 3), "INS");
+    EXPECT_EQ(name.substr(7), ".TMP");
+    for (char c : name.substr(3, 4)) {
+        EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F')) << first;
+    }
     EXPECT_NE(fs::path(first).parent_path(), fs::path(second).parent_path());
     EXPECT_EQ(fs::file_size(first), 0u);
     EXPECT_EQ(fs::status(fs::path(first).parent_path()).permissions() & fs::perms::all,
