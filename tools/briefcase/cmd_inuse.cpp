@@ -12,6 +12,7 @@
 #include "briefcase/library_state.h"
 #include "briefcase/path_text.h"
 #include "cli_support.h"
+#include "existing_root.h"
 #include "platform/attributes.h"
 #include "platform/directory.h"
 
@@ -22,30 +23,6 @@ struct Options {
     bool mark = false;
     bool clear = false;
 };
-
-// The briefcase root as the library takes it: an existing directory whose DOS
-// path fits in 79 characters. nullopt after a message.
-std::optional<std::vector<char>> RootArgument(const std::string& argument) {
-    std::optional<std::string> root = briefcase_cli::DosPathArgument(argument);
-    if (!root) return std::nullopt;
-    // The root shows in the texts built from it: backslashes throughout.
-    std::replace(root->begin(), root->end(), '/', '\\');
-    if (root->size() > kwdll::kMaxRootLength) {
-        std::fprintf(stderr, "briefcase: the briefcase root %s is longer than %zu characters\n",
-                     root->c_str(), kwdll::kMaxRootLength);
-        return std::nullopt;
-    }
-    uint8_t attributes = 0;
-    if (platform::GetAttributes(*root, attributes) != 0 ||
-        (attributes & platform::kAttrDirectory) == 0) {
-        std::fprintf(stderr, "briefcase: the briefcase root %s is not a directory\n",
-                     root->c_str());
-        return std::nullopt;
-    }
-    std::vector<char> text(root->begin(), root->end());
-    text.push_back('\0');
-    return text;
-}
 
 std::string LettersOf(const kwdll::Briefcase& briefcase) {
     std::string letters;
@@ -59,7 +36,7 @@ std::string LettersOf(const kwdll::Briefcase& briefcase) {
 }
 
 int Run(const Options& options) {
-    std::optional<std::vector<char>> text = RootArgument(options.root);
+    std::optional<std::vector<char>> text = briefcase_cli::ExistingRootArgument(options.root);
     if (!text) return briefcase_cli::kExitUsage;
     const kwdll::Briefcase briefcase(text->data());
     const std::string marker = std::string(briefcase.Root()) + "\\" + kwdll::kInUseMarkerName;
