@@ -1,7 +1,6 @@
 // briefcase inuse ROOT [--mark | --clear]: tests, sets or clears the in-use
 // marker (INUSE.FLG) of a briefcase.
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,11 +9,8 @@
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/drive_mapping.h"
 #include "briefcase/library_state.h"
-#include "briefcase/path_text.h"
 #include "cli_support.h"
 #include "existing_root.h"
-#include "platform/attributes.h"
-#include "platform/directory.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // drive-letter directories and the removal texts for the letters its in-use
 // marker lists. Texts only: nothing is run and nothing is changed.
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,11 +9,8 @@
 
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/drive_mapping.h"
-#include "briefcase/path_text.h"
 #include "cli_support.h"
 #include "existing_root.h"
-#include "platform/attributes.h"
-#include "platform/directory.h"
 
 namespace {
 
