@@ -1,7 +1,6 @@
 // The briefcase command as a user runs it: a real process on real
 // directories, judged by its output and exit code.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,15 +8,13 @@
 #include <string>
 
 #include "tests/support/host_files.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;  // standard output and standard error together
-};
+using Outcome = kwtest::CommandOutcome;
 
 // Runs "briefcase ARGS" through the shell with KWDLL_DRIVES as given ("" to
 // leave it unset).
@@ -25,16 +22,7 @@ Outcome RunBriefcase(const std::string& args, const std::string& drivesVariable 
     std::string command = drivesVariable.empty() ? "env -u KWDLL_DRIVES "
                                                  : "env KWDLL_DRIVES='" + drivesVariable + "' ";
     command += "'" BRIEFCASE_PATH "' " + args + " 2>&1";
-    Outcome outcome;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return outcome;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        outcome.output.append(buffer, got);
-    const int status = pclose(pipe);
-    outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+    return kwtest::RunCommand(command);
 }
 
 class BriefcaseCommand : public testing::Test {

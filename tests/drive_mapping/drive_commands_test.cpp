@@ -1,13 +1,13 @@
 // The drives, inuse and subst commands as a user runs them: real processes on
 // real directories mapped as drives, judged by output and exit code.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "tests/support/host_files.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -15,10 +15,7 @@ namespace fs = std::filesystem;
 using kwtest::ReadHostFile;
 using kwtest::WriteHostFile;
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;  // standard output and standard error together
-};
+using Outcome = kwtest::CommandOutcome;
 
 class DriveCommands : public testing::Test {
   protected:
@@ -42,17 +39,7 @@ class DriveCommands : public testing::Test {
             command += std::string(" --drive ") + drive + "='" + Host(drive) + "'";
         }
         command += " " + args + " 2>&1";
-        Outcome outcome;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return outcome;
-        char buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            outcome.output.append(buffer, got);
-        }
-        const int status = pclose(pipe);
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return outcome;
+        return kwtest::RunCommand(command);
     }
 
     std::string base_;

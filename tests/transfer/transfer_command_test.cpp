@@ -1,7 +1,6 @@
 // briefcase add, return and compare as a user runs them: real processes on
 // real folders, judged by output, exit code and the files left behind.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "tests/support/host_files.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
@@ -17,10 +17,7 @@ using kwtest::HostExists;
 using kwtest::ReadHostFile;
 using kwtest::WriteHostFile;
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;  // standard output and standard error together
-};
+using Outcome = kwtest::CommandOutcome;
 
 bool Contains(const Outcome& outcome, const std::string& text) {
     return outcome.output.find(text) != std::string::npos;
@@ -45,16 +42,7 @@ class TransferCommand : public testing::Test {
         const std::string command = "cd '" + base_ + "/" + folder +
                                     "' && env KWDLL_DRIVES='C=" + base_ +
                                     "/office' '" BRIEFCASE_PATH "' " + args + " 2>&1";
-        Outcome outcome;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return outcome;
-        char buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            outcome.output.append(buffer, got);
-        const int status = pclose(pipe);
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return outcome;
+        return kwtest::RunCommand(command);
     }
     std::string Host(const std::string& relative) const { return base_ + "/" + relative; }
 
