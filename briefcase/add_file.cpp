@@ -6,6 +6,8 @@
 #include "briefcase/file_transfer.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
+#include "platform/directory.h"
+#include "platform/drives.h"
 
 namespace kwdll {
 
@@ -18,15 +20,34 @@ bool HasDriveLetterAndColon(std::string_view path) noexcept {
     return letter >= 'A' && letter <= 'Z';
 }
 
+bool IsSeparator(char c) noexcept {
+    return c == '\\' || c == '/';
+}
+
+// MakeDirectoryPath for a briefcase directory that mostly exists already.
+// When it does, all MakeDirectoryPath would leave behind is that drive's
+// current directory set to it (another drive's, since the current one is put
+// back), which one ChangeDirectory does at the cost of one lookup.
+void EnsureDirectory(const std::string& directory) {
+    const bool absolute =
+        HasDriveLetterAndColon(directory) && directory.size() > 2 && IsSeparator(directory[2]);
+    if (absolute) {
+        const char letter = directory[0];
+        const int drive = (letter >= 'a' ? letter - 'a' : letter - 'A');
+        if (drive != platform::GetCurrentDrive() && platform::ChangeDirectory(directory) == 0)
+            return;
+    }
+    MakeDirectoryPath(directory);
+}
+
 }  // namespace
 
 uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t force) {
-    // The source stays closed; its recorded name serves the copy and the
-    // comparisons below. The readability test comes before the drive test,
-    // so an unreadable path without a drive gives 1, not 9.
+    // The readability test comes before the drive test, so an unreadable path
+    // without a drive gives 1, not 9. The stream it opens is the copy's
+    // source; the verification reopens the file by its recorded name.
     TrackedFile source;
     if (source.Open(officePath, "rt") != kStatusSuccess) return kStatusBadFileName;
-    source.Close();
 
     if (!HasDriveLetterAndColon(officePath)) return kStatusNoDriveInPath;
 
@@ -35,11 +56,26 @@ uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t 
     const std::optional<std::string> briefcasePath = handle.BriefcasePathOf(officePath);
     if (!directory || !briefcasePath) return kStatusBadFileName;
     // Not tested: a directory that could not be made fails the copy below.
-    MakeDirectoryPath(*directory);
+    EnsureDirectory(*directory);
 
     if (force == kUnforced) {
-        // An existing copy is never replaced unforced, even an older one.
+        // An existing copy is never replaced unforced, even an older one. The
+        // copy's name is looked up once for the test, the copy and the check.
+        std::optional<platform::ResolvedPath> target = platform::ResolvePath(*briefcasePath);
+        if (target) {
+            if (TrackedFile::Exists(*target) != 0) {
+                source.Close();
+                return CompareFiles(handle, officePath, *briefcasePath);
+            }
+            const uint16_t copied = source.CopyOpenTo(*target);
+            source.Close();
+            if (copied != kStatusSuccess) return kStatusCopyFailed;
+            target->lastMissing = false;  // made just now
+            if (source.CompareContents(*target) != kStatusSuccess) return kStatusNotIdentical;
+            return kStatusSuccess;
+        }
         if (TrackedFile::Exists(*briefcasePath) != 0) {
+            source.Close();
             return CompareFiles(handle, officePath, *briefcasePath);
         }
     } else {
@@ -51,6 +87,7 @@ uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t 
         old.CloseAndDelete();
     }
 
+    source.Close();
     if (source.CopyTo(*briefcasePath) != kStatusSuccess) return kStatusCopyFailed;
     if (source.CompareContents(*briefcasePath) != kStatusSuccess) return kStatusNotIdentical;
     return kStatusSuccess;

@@ -66,7 +66,14 @@ uint16_t CompareFiles(const Briefcase& /*handle*/, std::string_view firstPath,
 }
 
 uint16_t TrackedFile::CompareContents(std::string_view otherPath) {
-    std::unique_ptr<platform::Stream> other = platform::Stream::Open(otherPath, "rb");
+    return CompareWith(platform::Stream::Open(otherPath, "rb"));
+}
+
+uint16_t TrackedFile::CompareContents(const platform::ResolvedPath& other) {
+    return CompareWith(platform::Stream::OpenResolved(other, "rb"));
+}
+
+uint16_t TrackedFile::CompareWith(std::unique_ptr<platform::Stream> other) {
     if (!other) return kStatusBadFileName;
 
     // A closed tracked file is opened by its recorded name for this call only.
@@ -108,9 +115,12 @@ uint16_t TrackedFile::CompareContents(std::string_view otherPath) {
         }
     }
 
-    stream->Seek(position, SEEK_SET);
     other->Close();
-    if (ownStream) ownStream->Close();
+    if (ownStream) {
+        ownStream->Close();  // opened for this call: no position to give back
+    } else {
+        stream->Seek(position, SEEK_SET);
+    }
     return same ? kStatusSuccess : kStatusNotIdentical;
 }
 

@@ -26,7 +26,19 @@ uint16_t TrackedFile::CopyTo(std::string_view targetPath) {
         source->Close();
         return kStatusBadFileName;
     }
+    const uint16_t status = CopyBlocks(*source, *target);
+    source->Close();
+    return status;
+}
 
+uint16_t TrackedFile::CopyOpenTo(const platform::ResolvedPath& targetPath) {
+    if (openFlag_ == 0 || !stream_) return kStatusBadFileName;
+    std::unique_ptr<platform::Stream> target = platform::Stream::OpenResolved(targetPath, "w+b");
+    if (!target) return kStatusBadFileName;
+    return CopyBlocks(*stream_, *target);
+}
+
+uint16_t TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& target) {
     auto buffer = TransferBuffer(0);
     ProgressObserver* observer = GetProgressObserver();
     const uint64_t total = size_ > 0 ? static_cast<uint64_t>(size_) : 0;
@@ -34,17 +46,15 @@ uint16_t TrackedFile::CopyTo(std::string_view targetPath) {
     for (;;) {
         // A failed read ends the copy like the end of the file; the callers'
         // verification then finds the shorter target.
-        const int64_t count = source->ReadDirect(buffer.data(), buffer.size());
+        const int64_t count = source.ReadDirect(buffer.data(), buffer.size());
         if (count <= 0) break;
-        const int64_t written = target->WriteDirect(buffer.data(), static_cast<size_t>(count));
+        const int64_t written = target.WriteDirect(buffer.data(), static_cast<size_t>(count));
         if (written < 0) {
-            target->Close();
-            source->Close();
+            target.Close();
             return kStatusWriteFailed;
         }
         if (written < count) {
-            target->Close();
-            source->Close();
+            target.Close();
             return kStatusNoAccessToTarget;
         }
         if (observer != nullptr) {
@@ -56,9 +66,8 @@ uint16_t TrackedFile::CopyTo(std::string_view targetPath) {
     // Every byte went to the file directly, so nothing is written after the
     // stamp and it stays as set. Failures to read or set it are not reported.
     platform::PackedDateTime stamp;
-    if (source->GetDateTime(stamp) == 0) target->SetDateTime(stamp);
-    source->Close();
-    target->Close();
+    if (source.GetDateTime(stamp) == 0) target.SetDateTime(stamp);
+    target.Close();
     return kStatusSuccess;
 }
 

@@ -57,10 +57,7 @@ uint16_t TrackedFile::Open(std::string_view path, std::string_view mode) {
         date_ = stamp.date;
         time_ = stamp.time;
     }
-    const int64_t position = stream_->Tell();
-    stream_->Seek(0, SEEK_END);
-    size_ = stream_->Tell();
-    stream_->Seek(position, SEEK_SET);
+    size_ = stream_->Size();
 
     std::memcpy(mode_, modeText, sizeof modeText);
     return kStatusSuccess;
@@ -127,6 +124,13 @@ uint16_t TrackedFile::CloseAndDelete() {
 
 uint16_t TrackedFile::Exists(std::string_view path) {
     std::unique_ptr<platform::Stream> stream = platform::Stream::Open(path, "rt");
+    if (!stream) return 0;
+    stream->Close();
+    return 1;
+}
+
+uint16_t TrackedFile::Exists(const platform::ResolvedPath& path) {
+    std::unique_ptr<platform::Stream> stream = platform::Stream::OpenResolved(path, "rt");
     if (!stream) return 0;
     stream->Close();
     return 1;

@@ -48,15 +48,23 @@ class TrackedFile {
     uint16_t CloseAndDelete();
     // 1 when the path can be opened for reading as text, else 0. Uses no field.
     static uint16_t Exists(std::string_view path);
+    // The same for a path already resolved (platform::ResolvePath).
+    static uint16_t Exists(const platform::ResolvedPath& path);
 
     // Byte-for-byte comparison with another file through the two transfer
     // buffers: 0 same, 6 different, 1 when a file cannot be opened. Leaves an
     // open stream open at its former position, a closed object closed.
     uint16_t CompareContents(std::string_view otherPath);
+    // The same with the other file already resolved.
+    uint16_t CompareContents(const platform::ResolvedPath& other);
     // Copies the file by its recorded name to the target through the first
     // transfer buffer and gives the target the source's date and time:
     // 0, 1 (source or target cannot be opened), 19 (short write), 20 (write failed).
     uint16_t CopyTo(std::string_view targetPath);
+    // CopyTo from this object's open stream (from its current position; the
+    // stream stays open) to a target already resolved, so that an operation
+    // handling one file looks no name up twice. 1 also when no stream is open.
+    uint16_t CopyOpenTo(const platform::ResolvedPath& target);
 
     bool IsOpen() const noexcept { return openFlag_ != 0; }
     const char* Line() const noexcept { return line_; }
@@ -72,6 +80,10 @@ class TrackedFile {
   private:
     // Open flag 0, name empty, no stream; line, date, time, size and mode stay.
     void Clear() noexcept;
+    // The block copy and the stamp shared by CopyTo and CopyOpenTo.
+    uint16_t CopyBlocks(platform::Stream& source, platform::Stream& target);
+    // The byte comparison behind both CompareContents; 1 when other is null.
+    uint16_t CompareWith(std::unique_ptr<platform::Stream> other);
 
     uint16_t openFlag_ = 0;
     char line_[kLineCapacity] = {};

@@ -1,11 +1,13 @@
 // Change, make and remove directories, delete files, and attribute bytes of
 // DOS paths. The process's own working directory is never touched.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "attribute_bits.h"
+#include "beneath.h"
 #include "drive_state.h"
 #include "host_errors.h"
 #include "platform/attributes.h"
@@ -36,6 +38,21 @@ std::string CurrentHostDirectory(const detail::DriveState& state, int drive) {
 
 uint16_t ChangeDirectory(std::string_view path) {
     uint16_t error = 0;
+    // A directory named as it is on disk is found by one openat2 below the
+    // root; everything else (other case, absolute links) the long way.
+    const auto lexical = detail::Lexical(path, error);
+    if (!lexical) return error;
+    if (detail::UnknownComponents(*lexical) >= 2) {
+        detail::DriveState& state = detail::State();
+        const std::string relative = detail::HostRelative(lexical->components);
+        const int fd =
+            detail::OpenBeneath(state, lexical->drive, relative.c_str(), O_PATH | O_DIRECTORY);
+        if (fd >= 0) {
+            ::close(fd);
+            state.currentDirs[static_cast<size_t>(lexical->drive)] = lexical->components;
+            return 0;
+        }
+    }
     detail::LastEntry last;
     const auto resolved = detail::Resolve(path, &error, &last);
     if (!resolved) return error;

@@ -14,6 +14,16 @@
 
 namespace platform::detail {
 
+// Root descriptors: not yet opened, or not openable (lookups then go the long way).
+inline constexpr int kRootUnopened = -2;
+inline constexpr int kRootUnavailable = -1;
+
+constexpr std::array<int, kDriveCount> UnopenedRoots() {
+    std::array<int, kDriveCount> fds{};
+    for (int& fd : fds) fd = kRootUnopened;
+    return fds;
+}
+
 struct DriveState {
     DriveTable table;
     // realpath() of each root (the root itself when it cannot be resolved);
@@ -23,6 +33,9 @@ struct DriveState {
     // Current directory below the root in DOS form without a leading
     // separator ("" for the root, "WORK\SUB"), in the case found on disk.
     std::array<std::string, kDriveCount> currentDirs;
+    // O_PATH descriptor of each root, opened on first use: the drive stays
+    // bound to the directory it was installed with, as a mount would.
+    std::array<int, kDriveCount> rootFds = UnopenedRoots();
 };
 
 // The state, loading the table from the environment on first use.
@@ -46,6 +59,21 @@ struct LastEntry {
     enum State { kUnknown, kMissing, kPresent } state = kUnknown;
     struct stat st {};
 };
+
+// The lexical form of a DOS path: its drive and its components below the
+// root, "\"-joined, with "." and ".." resolved by name. The first `known`
+// characters come from the drive's current directory, already in on-disk case.
+struct LexicalPath {
+    int drive = 0;
+    std::string components;
+    size_t known = 0;
+};
+
+// nullopt with err 3 (empty, NUL) or 15 (unmapped drive).
+std::optional<LexicalPath> Lexical(std::string_view path, uint16_t& err);
+
+// How many components lie beyond the known prefix (each costs a lookup).
+size_t UnknownComponents(const LexicalPath& path) noexcept;
 
 // ResolvePath, reporting on the last component.
 std::optional<ResolvedPath> Resolve(std::string_view path, uint16_t* error, LastEntry* last);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "beneath.h"
 #include "drive_state.h"
 #include "platform/drives.h"
 
@@ -59,6 +60,7 @@ bool g_loaded = false;
 DriveState g_state;
 
 void Install(DriveState& state, const DriveTable& table) {
+    CloseDriveRoots(state);
     state.table = table;
     for (int d = 0; d < kDriveCount; ++d) {
         const std::string& root = table.roots[static_cast<size_t>(d)];

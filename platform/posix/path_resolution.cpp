@@ -1,6 +1,6 @@
 // DOS paths to host paths: drive prefix, current directory, "." and ".." by
 // name, and the case-insensitive lookup of each component.
-#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "beneath.h"
 #include "drive_state.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
@@ -26,27 +27,14 @@ char FoldAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
-
 // Looks in dir for an entry named like name up to ASCII case. Several such
 // entries (a case-sensitive file system allows them) resolve to the byte-wise
 // smallest, so the choice never depends on the directory's order.
 bool FindIgnoringCase(const char* dir, std::string_view name, std::string& found) {
-    DIR* stream = ::opendir(dir);
-    if (stream == nullptr) return false;
-    bool any = false;
-    while (const dirent* entry = ::readdir(stream)) {
-        const std::string_view candidate(entry->d_name);
-        if (!EqualIgnoringCase(candidate, name)) continue;
-        if (!any || candidate < found) found.assign(candidate);
-        any = true;
-    }
-    ::closedir(stream);
+    const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool any = detail::FindIgnoringCaseIn(fd, name, found);
+    ::close(fd);
     return any;
 }
 
@@ -79,39 +67,32 @@ std::optional<ResolvedPath> ResolvePath(std::string_view path, uint16_t* error) 
     return detail::Resolve(path, error, nullptr);
 }
 
-std::optional<ResolvedPath> detail::Resolve(std::string_view path, uint16_t* error,
-                                            LastEntry* last) {
-    LastEntry ignoredLast;
-    LastEntry& final = last != nullptr ? *last : ignoredLast;
-    final.state = LastEntry::kUnknown;
-    uint16_t ignored = 0;
-    uint16_t& err = error != nullptr ? *error : ignored;
+std::optional<detail::LexicalPath> detail::Lexical(std::string_view path, uint16_t& err) {
     err = 0;
     if (path.empty() || path.find('\0') != std::string_view::npos) {
         err = kDosPathNotFound;
         return std::nullopt;
     }
     const detail::DriveState& state = detail::State();
-    int drive = state.current;
+    LexicalPath out;
+    out.drive = state.current;
     std::string_view rest = path;
     if (path.size() >= 2 && path[1] == ':') {
         const char letter = FoldAscii(path[0]);
-        drive = (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
+        out.drive = (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
         rest.remove_prefix(2);
     }
-    if (!detail::Mapped(state, drive)) {
+    if (!detail::Mapped(state, out.drive)) {
         err = kDosInvalidDrive;
         return std::nullopt;
     }
 
-    // Lexical pass: the components below the root, "\"-joined. The prefix taken
-    // from the current directory is already in its on-disk case.
-    const std::string& current = state.currentDirs[static_cast<size_t>(drive)];
-    std::string components;
-    size_t known = 0;
+    // The components below the root, "\"-joined. The prefix taken from the
+    // current directory is already in its on-disk case.
+    std::string& components = out.components;
     if (rest.empty() || !IsSeparator(rest.front())) {
-        components = current;
-        known = components.size();
+        components = state.currentDirs[static_cast<size_t>(out.drive)];
+        out.known = components.size();
     }
     while (!rest.empty()) {
         size_t end = 0;
@@ -122,22 +103,119 @@ std::optional<ResolvedPath> detail::Resolve(std::string_view path, uint16_t* err
         if (piece == "..") {
             const size_t cut = components.rfind('\\');
             components.resize(cut == std::string::npos ? 0 : cut);
-            if (known > components.size()) known = components.size();
+            if (out.known > components.size()) out.known = components.size();
             continue;
         }
         if (!components.empty()) components += '\\';
         components += piece;
     }
+    return out;
+}
+
+size_t detail::UnknownComponents(const LexicalPath& path) noexcept {
+    const std::string& components = path.components;
+    if (path.known >= components.size()) return 0;
+    size_t count = path.known == 0 ? 1 : 0;
+    for (size_t i = path.known; i < components.size(); ++i) count += components[i] == '\\';
+    return count;
+}
+
+namespace {
+
+enum class Beneath { kDone, kRefused, kFallBack };
+
+// The one-call lookup: the parent opened below the root in one openat2, the
+// last component looked up in it (and, when missing as written, matched
+// ignoring case by one scan of that same directory). Anything unusual (a
+// parent missing as written, an absolute link, no openat2) falls back to the
+// component-wise lookup, which decides it as before.
+Beneath ResolveBeneath(detail::DriveState& state, const detail::LexicalPath& lexical,
+                       ResolvedPath& out, detail::LastEntry& final, uint16_t& err) {
+    const std::string& components = lexical.components;
+    const size_t cut = components.rfind('\\');
+    if (cut == std::string::npos) return Beneath::kFallBack;
+    const std::string parent = detail::HostRelative(std::string_view(components).substr(0, cut));
+    const int dirFd =
+        detail::OpenBeneath(state, lexical.drive, parent.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dirFd < 0) return Beneath::kFallBack;
+    const std::string_view given = std::string_view(components).substr(cut + 1);
+    std::string found;
+    std::string_view name = given;
+    struct stat& st = final.st;
+    bool present = ::fstatat(dirFd, std::string(given).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    bool decided = present || errno == ENOENT;
+    if (!present && decided && detail::FindIgnoringCaseIn(dirFd, given, found)) {
+        name = found;
+        present = ::fstatat(dirFd, found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        decided = present;
+    }
+    ::close(dirFd);
+    if (!decided) return Beneath::kFallBack;
+
+    const std::string& root = state.table.roots[static_cast<size_t>(lexical.drive)];
+    out.drive = lexical.drive;
+    out.dos = {static_cast<char>('A' + lexical.drive), ':', '\\'};
+    out.dos.append(components, 0, cut + 1);
+    out.dos += name;
+    out.host.reserve(root.size() + components.size() + 2);
+    out.host = root == "/" ? std::string() : root;
+    out.host += '/';
+    out.host += parent;
+    out.host += '/';
+    out.host += name;
+    if (!present) {
+        final.state = detail::LastEntry::kMissing;
+        out.lastMissing = true;
+        return Beneath::kDone;
+    }
+    final.state = S_ISLNK(st.st_mode) ? detail::LastEntry::kUnknown : detail::LastEntry::kPresent;
+    if (S_ISLNK(st.st_mode) && !detail::StaysInsideDrive(state, lexical.drive, out.host)) {
+        err = kDosAccessDenied;
+        return Beneath::kRefused;
+    }
+    return Beneath::kDone;
+}
+
+}  // namespace
+
+std::optional<ResolvedPath> detail::Resolve(std::string_view path, uint16_t* error,
+                                            LastEntry* last) {
+    LastEntry ignoredLast;
+    LastEntry& final = last != nullptr ? *last : ignoredLast;
+    final.state = LastEntry::kUnknown;
+    uint16_t ignored = 0;
+    uint16_t& err = error != nullptr ? *error : ignored;
+    const std::optional<LexicalPath> lexical = Lexical(path, err);
+    if (!lexical) return std::nullopt;
+    detail::DriveState& state = detail::State();
+    const int drive = lexical->drive;
+    const std::string& components = lexical->components;
+    const size_t known = lexical->known;
+
+    // Three or more components to look up cost more one by one than the
+    // one-call lookup (parent, entry, close).
+    ResolvedPath out;
+    if (UnknownComponents(*lexical) >= 3) {
+        switch (ResolveBeneath(state, *lexical, out, final, err)) {
+            case Beneath::kDone:
+                return out;
+            case Beneath::kRefused:
+                return std::nullopt;
+            case Beneath::kFallBack:
+                final.state = LastEntry::kUnknown;
+                err = 0;
+                break;
+        }
+    }
 
     // Lookup pass: one lstat per component as written; a directory scan only
     // when that misses. Once a component is missing, the rest keep their case.
     const std::string& root = state.table.roots[static_cast<size_t>(drive)];
-    ResolvedPath out;
     out.drive = drive;
     out.dos.reserve(3 + components.size());
     out.dos = {static_cast<char>('A' + drive), ':', '\\'};
     out.host.reserve(root.size() + components.size() + 1);
-    if (root != "/") out.host = root;
+    out.host = root != "/" ? root : std::string();
     out.dos.append(components, 0, known);
     if (known > 0) out.host += '/';
     for (size_t i = 0; i < known; ++i) out.host += components[i] == '\\' ? '/' : components[i];

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "beneath.h"
+#include "drive_state.h"
 #include "host_errors.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
@@ -79,8 +81,14 @@ ssize_t WriteFully(int fd, const char* buffer, size_t size, int& err) {
 class PosixStream final : public Stream {
   public:
     // mtime: the file's modification time when known from the open, else -1.
-    PosixStream(int fd, bool canRead, bool canWrite, bool text, std::time_t mtime)
-        : fd_(fd), canRead_(canRead), canWrite_(canWrite), text_(text), knownMtime_(mtime) {}
+    // size: the file's size when known from the open (nothing written yet), else -1.
+    PosixStream(int fd, bool canRead, bool canWrite, bool text, std::time_t mtime, int64_t size)
+        : fd_(fd),
+          canRead_(canRead),
+          canWrite_(canWrite),
+          text_(text),
+          knownMtime_(mtime),
+          knownSize_(size) {}
     ~PosixStream() override { Close(); }
     PosixStream(const PosixStream&) = delete;
     PosixStream& operator=(const PosixStream&) = delete;
@@ -183,6 +191,15 @@ class PosixStream final : public Stream {
         return at;
     }
 
+    int64_t Size() override {
+        if (fd_ < 0) return -1;
+        if (knownSize_ >= 0) return knownSize_;
+        if (phase_ == Phase::kWriting && !Drain()) return -1;
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0) return -1;
+        return st.st_size;
+    }
+
     bool AtEnd() const override { return eof_; }
     bool HasError() const override { return error_; }
 
@@ -220,7 +237,7 @@ class PosixStream final : public Stream {
         int err = 0;
         const ssize_t n = WriteFully(fd_, static_cast<const char*>(buffer), size, err);
         Advance(n);
-        if (n > 0) knownMtime_ = -1;
+        if (n > 0) knownMtime_ = knownSize_ = -1;
         if (err != 0 && n == 0) return -1;
         return n;
     }
@@ -296,7 +313,7 @@ class PosixStream final : public Stream {
             eof_ = false;
         }
         phase_ = Phase::kWriting;
-        knownMtime_ = -1;
+        knownMtime_ = knownSize_ = -1;
         return true;
     }
 
@@ -372,13 +389,45 @@ class PosixStream final : public Stream {
     int lastErrno_ = 0;
     int64_t offset_ = 0;      // the descriptor's offset, -1 when not known
     std::time_t knownMtime_;  // from the open while nothing was written, else -1
+    int64_t knownSize_;       // likewise
 };
+
+// The checks after opening an existing file: only regular files, no writing
+// to a read-only one, truncation for "w". Closes fd (-1) when refused.
+uint16_t AcceptOpened(int& fd, const OpenMode& mode, std::time_t& mtime, int64_t& size) {
+    struct stat st {};
+    uint16_t refused = 0;
+    if (::fstat(fd, &st) != 0) {
+        refused = DosErrorFromErrno(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        refused = kDosAccessDenied;  // directories, FIFOs, sockets, devices
+    } else if ((mode.write || mode.update) && (st.st_mode & S_IWUSR) == 0) {
+        // DOS refuses writing a read-only file, whoever asks.
+        refused = kDosAccessDenied;
+    } else if (mode.write && ::ftruncate(fd, 0) != 0) {
+        refused = DosErrorFromErrno(errno);
+    } else if (!mode.write) {
+        mtime = st.st_mtime;
+        size = st.st_size;
+    }
+    if (refused != 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    return refused;
+}
+
+int AccessFlags(const OpenMode& mode) {
+    return mode.update ? O_RDWR : (mode.write ? O_WRONLY : O_RDONLY);
+}
 
 // Opens host; mtime receives the modification time seen at the open (-1 when
 // the file was just made).
-uint16_t OpenHost(const std::string& host, const OpenMode& mode, int& fd, std::time_t& mtime) {
+uint16_t OpenHost(const std::string& host, const OpenMode& mode, int& fd, std::time_t& mtime,
+                  int64_t& size) {
     mtime = -1;
-    const int access = mode.update ? O_RDWR : (mode.write ? O_WRONLY : O_RDONLY);
+    size = -1;
+    const int access = AccessFlags(mode);
     bool created = false;
     if (mode.write) {
         // Exclusive create first, so an existing file is checked before it is
@@ -393,28 +442,38 @@ uint16_t OpenHost(const std::string& host, const OpenMode& mode, int& fd, std::t
     }
     if (fd < 0) return detail::HostCallError(errno, host);
     if (created) return 0;
-    struct stat st {};
-    uint16_t refused = 0;
-    if (::fstat(fd, &st) != 0) {
-        refused = DosErrorFromErrno(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        refused = kDosAccessDenied;  // directories, FIFOs, sockets, devices
-    } else if ((mode.write || mode.update) && (st.st_mode & S_IWUSR) == 0) {
-        // DOS refuses writing a read-only file, whoever asks.
-        refused = kDosAccessDenied;
-    } else if (mode.write && ::ftruncate(fd, 0) != 0) {
-        refused = DosErrorFromErrno(errno);
-    } else if (!mode.write) {
-        mtime = st.st_mtime;
-    }
-    if (refused != 0) {
-        ::close(fd);
-        fd = -1;
-    }
-    return refused;
+    return AcceptOpened(fd, mode, mtime, size);
+}
+
+// An existing file named as it is on disk opens with one openat2 below its
+// drive's root (links may not lead out of the drive there either). False,
+// with nothing opened, whenever that does not find it: the caller then
+// resolves the path component by component (other case, new name, links with
+// absolute targets) and opens it as before.
+bool OpenExisting(std::string_view path, const OpenMode& mode, int& fd, std::time_t& mtime,
+                  int64_t& size, uint16_t& err) {
+    mtime = -1;
+    size = -1;
+    uint16_t lexicalError = 0;
+    const auto lexical = detail::Lexical(path, lexicalError);
+    if (!lexical || lexical->components.empty()) return false;
+    const std::string relative = detail::HostRelative(lexical->components);
+    fd = detail::OpenBeneath(detail::State(), lexical->drive, relative.c_str(),
+                             AccessFlags(mode) | O_NONBLOCK);
+    if (fd < 0) return false;
+    err = AcceptOpened(fd, mode, mtime, size);
+    return true;
 }
 
 }  // namespace
+
+int64_t Stream::Size() {
+    const int64_t position = Tell();
+    if (position < 0 || !Seek(0, SEEK_END)) return -1;
+    const int64_t size = Tell();
+    Seek(position, SEEK_SET);
+    return size;
+}
 
 std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mode,
                                      uint16_t* error) {
@@ -425,14 +484,41 @@ std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mod
         err = kDosInvalidParameter;
         return nullptr;
     }
-    const auto resolved = ResolvePath(path, &err);
-    if (!resolved) return nullptr;
     int fd = -1;
     std::time_t mtime = -1;
-    err = OpenHost(resolved->host, parsed, fd, mtime);
+    int64_t size = -1;
+    if (!OpenExisting(path, parsed, fd, mtime, size, err)) {
+        const auto resolved = ResolvePath(path, &err);
+        if (!resolved) return nullptr;
+        return OpenResolved(*resolved, mode, error);
+    }
     if (err != 0) return nullptr;
     return std::make_unique<PosixStream>(fd, !parsed.write || parsed.update,
-                                         parsed.write || parsed.update, parsed.text, mtime);
+                                         parsed.write || parsed.update, parsed.text, mtime,
+                                         parsed.write ? 0 : size);
+}
+
+std::unique_ptr<Stream> Stream::OpenResolved(const ResolvedPath& path, std::string_view mode,
+                                             uint16_t* error) {
+    uint16_t ignored = 0;
+    uint16_t& err = error != nullptr ? *error : ignored;
+    OpenMode parsed;
+    if (!ParseMode(mode, parsed)) {
+        err = kDosInvalidParameter;
+        return nullptr;
+    }
+    if (path.lastMissing && !parsed.write) {
+        err = kDosFileNotFound;  // the lookup has just read the directory
+        return nullptr;
+    }
+    int fd = -1;
+    std::time_t mtime = -1;
+    int64_t size = -1;
+    err = OpenHost(path.host, parsed, fd, mtime, size);
+    if (err != 0) return nullptr;
+    return std::make_unique<PosixStream>(fd, !parsed.write || parsed.update,
+                                         parsed.write || parsed.update, parsed.text, mtime,
+                                         parsed.write ? 0 : size);
 }
 
 }  // namespace platform

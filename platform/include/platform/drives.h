@@ -53,6 +53,9 @@ struct ResolvedPath {
     int drive = 0;
     std::string dos;   // full DOS form, "C:\WORK\Report.doc", with the on-disk case
     std::string host;  // the host path it stands for
+    // True when resolution saw the parent directory and no entry of the last
+    // name in it under any case: opening it for reading can only fail (2).
+    bool lastMissing = false;
 };
 
 // Resolves a DOS path ('\' and '/' both separate) against its drive or the

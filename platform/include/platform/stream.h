@@ -9,27 +9,35 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/drives.h"
 #include "platform/packed_date.h"
 
 namespace platform {
 
 class Stream {
-public:
+  public:
     // Opens a DOS path. mode: "r", "w", optionally "+", optionally "b" or "t"
     // (text is the default). Returns null on failure with the DOS error in *error:
     // 87 a bad mode, 5 a directory or other non-regular file, or a read-only file
     // opened for writing (DOS refuses it whatever the host permissions).
     static std::unique_ptr<Stream> Open(std::string_view path, std::string_view mode,
                                         uint16_t* error = nullptr);
+    // Opens an already resolved path (ResolvePath) without resolving it again:
+    // for callers that look at one path several times in one operation.
+    static std::unique_ptr<Stream> OpenResolved(const ResolvedPath& path, std::string_view mode,
+                                                uint16_t* error = nullptr);
     virtual ~Stream() = default;
 
     // Buffered I/O. Read returns the bytes delivered (short at end of file or on
     // error); Write returns the bytes accepted.
     virtual size_t Read(void* buffer, size_t size) = 0;
     virtual size_t Write(const void* buffer, size_t size) = 0;
-    virtual int GetChar() = 0;  // -1 at end of file or on error
+    virtual int GetChar() = 0;                          // -1 at end of file or on error
     virtual bool Seek(int64_t offset, int whence) = 0;  // SEEK_SET, SEEK_CUR, SEEK_END
     virtual int64_t Tell() = 0;
+    // The file's size, pending output included; -1 on error. The stream's
+    // position is unchanged.
+    virtual int64_t Size();
     virtual bool AtEnd() const = 0;
     virtual bool HasError() const = 0;
     virtual bool Flush() = 0;

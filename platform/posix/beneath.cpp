@@ -1,0 +1,105 @@
+// One-call lookups below a drive's root with openat2(RESOLVE_BENEATH), and the
+// raw directory scan shared by the case-insensitive lookups.
+#include "beneath.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "drive_state.h"
+
+namespace platform::detail {
+
+namespace {
+
+char FoldAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
+}
+
+// Whether the kernel (and any seccomp filter) lets openat2 through; decided by
+// the first call and never asked again.
+enum class Support { kUnknown, kYes, kNo };
+Support g_openat2 = Support::kUnknown;
+
+int RootFd(DriveState& state, int drive) {
+    int& fd = state.rootFds[static_cast<size_t>(drive)];
+    if (fd == kRootUnopened) {
+        const std::string& root = state.table.roots[static_cast<size_t>(drive)];
+        fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) fd = kRootUnavailable;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int OpenBeneath(DriveState& state, int drive, const char* relative, int flags, mode_t mode) {
+    if (g_openat2 == Support::kNo) {
+        errno = ENOSYS;
+        return -1;
+    }
+    const int root = RootFd(state, drive);
+    if (root < 0) {
+        errno = ENOENT;
+        return -1;
+    }
+    open_how how{};
+    how.flags = static_cast<uint64_t>(flags | O_CLOEXEC);
+    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, root, relative, &how, sizeof how);
+    if (fd >= 0) {
+        g_openat2 = Support::kYes;
+        return static_cast<int>(fd);
+    }
+    if (g_openat2 == Support::kUnknown && (errno == ENOSYS || errno == EPERM)) {
+        g_openat2 = Support::kNo;
+        errno = ENOSYS;
+    }
+    return -1;
+}
+
+std::string HostRelative(std::string_view components) {
+    std::string out(components);
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
+void CloseDriveRoots(DriveState& state) noexcept {
+    for (int& fd : state.rootFds) {
+        if (fd >= 0) ::close(fd);
+        fd = kRootUnopened;
+    }
+}
+
+bool FindIgnoringCaseIn(int dirFd, std::string_view name, std::string& found) {
+    alignas(8) char buffer[16384];
+    bool any = false;
+    for (;;) {
+        const ssize_t length = ::getdents64(dirFd, buffer, sizeof buffer);
+        if (length <= 0) break;
+        for (ssize_t at = 0; at < length;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            const std::string_view candidate(entry->d_name);
+            if (!EqualIgnoringCase(candidate, name)) continue;
+            if (!any || candidate < found) found.assign(candidate);
+            any = true;
+        }
+    }
+    return any;
+}
+
+}  // namespace platform::detail
