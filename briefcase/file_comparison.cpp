@@ -113,6 +113,8 @@ uint16_t TrackedFile::CompareWith(std::unique_ptr<platform::Stream> other) {
             done += mineCount;
             observer->OnFileBytes(name_, done, total);
         }
+        // Both stopped short, at the same byte: both ended there.
+        if (mineCount < mine.size()) break;
     }
 
     other->Close();

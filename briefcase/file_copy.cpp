@@ -61,6 +61,9 @@ uint16_t TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& tar
             done += static_cast<uint64_t>(count);
             observer->OnFileBytes(name_, done, total);
         }
+        // A direct read stops short only at the end of the file: no need to
+        // ask again for the nothing that follows.
+        if (static_cast<size_t>(count) < buffer.size()) break;
     }
 
     // Every byte went to the file directly, so nothing is written after the

@@ -21,6 +21,12 @@ enum class DosAttribRead { kPresent, kAbsent, kUnsupported };
 // symbolic links. Text that does not parse counts as absent.
 DosAttribRead ReadDosAttrib(const char* hostPath, uint8_t& value) noexcept;
 
+// The same for the entry name of the directory open as dirFd, looked up
+// relative to it (one component instead of the whole path) where the kernel
+// can; hostPath names the same entry for kernels that cannot.
+DosAttribRead ReadDosAttribAt(int dirFd, const char* name, const char* hostPath,
+                              uint8_t& value) noexcept;
+
 // The natural attributes with hidden, system and archive taken from
 // user.DOSATTRIB where present.
 uint8_t MergeDosAttrib(uint8_t natural, uint8_t stored) noexcept;

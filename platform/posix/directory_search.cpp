@@ -3,11 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
 #include "attribute_bits.h"
+#include "beneath.h"
 #include "drive_state.h"
 #include "platform/directory.h"
 #include "platform/dos_error.h"
@@ -30,8 +32,8 @@ bool HasWildcard(std::string_view name) {
 class Collector {
   public:
     Collector(const detail::DriveState& state, int drive, const std::string& host, uint8_t filter,
-              std::vector<FindEntry>& out)
-        : state_(state), drive_(drive), filter_(filter), path_(host), out_(out) {
+              SearchDetail detail, std::vector<FindEntry>& out)
+        : state_(state), drive_(drive), filter_(filter), detail_(detail), path_(host), out_(out) {
         if (path_ != "/") path_ += '/';
         base_ = path_.size();
     }
@@ -40,6 +42,7 @@ class Collector {
     void Add(int dirFd, std::string_view name, unsigned char type) {
         path_.resize(base_);
         path_ += name;
+        const char* entryName = path_.c_str() + base_;
         struct stat st {};
         Stored stored;
         if (type == DT_DIR || type == DT_REG) {
@@ -47,21 +50,25 @@ class Collector {
             // directory bit from the entry type, hidden and system from the name
             // and the stored record. Most excluded entries then cost nothing.
             if (type == DT_DIR && (filter_ & kAttrDirectory) == 0) return;
-            stored = ReadStored(path_.c_str());
+            stored = ReadStored(dirFd, entryName);
             uint8_t guarded = type == DT_DIR ? kAttrDirectory : 0;
             if (name.front() == '.') guarded |= kAttrHidden;
             if (stored.present) guarded = detail::MergeDosAttrib(guarded, stored.value);
             if ((guarded & kGuarded & ~filter_) != 0) return;
-            if (::fstatat(dirFd, path_.c_str() + base_, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
-            if (S_ISLNK(st.st_mode)) return;  // replaced meanwhile
+            if (type == DT_REG && detail_ == SearchDetail::kNamesAndKinds) {
+                st.st_mode = S_IFREG | S_IWUSR;  // kind only: nothing else is asked
+            } else {
+                if (::fstatat(dirFd, entryName, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+                if (S_ISLNK(st.st_mode)) return;  // replaced meanwhile
+            }
         } else {
-            if (::fstatat(dirFd, path_.c_str() + base_, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+            if (::fstatat(dirFd, entryName, &st, AT_SYMLINK_NOFOLLOW) != 0) return;
             if (S_ISLNK(st.st_mode)) {
                 // A link shows as what it leads to, and only when that stays on the drive.
                 if (!detail::StaysInsideDrive(state_, drive_, path_)) return;
                 if (::stat(path_.c_str(), &st) != 0) return;
             }
-            stored = ReadStored(path_.c_str());
+            stored = ReadStored(dirFd, entryName);
         }
         Push(name, st, stored);
     }
@@ -70,7 +77,20 @@ class Collector {
     void AddDot(std::string_view name, const std::string& hostPath) {
         struct stat st {};
         if (::stat(hostPath.c_str(), &st) != 0) return;
-        Push(name, st, ReadStored(hostPath.c_str()));
+        Stored stored;
+        if (xattrs_) {
+            switch (detail::ReadDosAttrib(hostPath.c_str(), stored.value)) {
+                case detail::DosAttribRead::kPresent:
+                    stored.present = true;
+                    break;
+                case detail::DosAttribRead::kUnsupported:
+                    xattrs_ = false;
+                    break;
+                case detail::DosAttribRead::kAbsent:
+                    break;
+            }
+        }
+        Push(name, st, stored);
     }
 
   private:
@@ -82,11 +102,12 @@ class Collector {
         uint8_t value = 0;
     };
 
-    // user.DOSATTRIB, asked no more once the file system has said it keeps none.
-    Stored ReadStored(const char* hostPath) {
+    // user.DOSATTRIB, asked no more once the file system has said it keeps
+    // none (all entries of one directory live on one file system).
+    Stored ReadStored(int dirFd, const char* name) {
         Stored stored;
         if (!xattrs_) return stored;
-        switch (detail::ReadDosAttrib(hostPath, stored.value)) {
+        switch (detail::ReadDosAttribAt(dirFd, name, path_.c_str(), stored.value)) {
             case detail::DosAttribRead::kPresent:
                 stored.present = true;
                 break;
@@ -106,7 +127,8 @@ class Collector {
         FindEntry entry;
         entry.name.assign(name);
         entry.attributes = attributes;
-        entry.stamp = PackTime(st.st_mtime);
+        const bool kindOnly = S_ISREG(st.st_mode) && detail_ == SearchDetail::kNamesAndKinds;
+        if (!kindOnly) entry.stamp = PackTime(st.st_mtime);
         entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
         out_.push_back(std::move(entry));
     }
@@ -114,6 +136,7 @@ class Collector {
     const detail::DriveState& state_;
     int drive_;
     uint8_t filter_;
+    SearchDetail detail_;
     std::string path_;
     size_t base_ = 0;
     bool xattrs_ = true;
@@ -125,9 +148,40 @@ std::string ParentHost(const std::string& host) {
     return (slash == std::string::npos || slash == 0) ? std::string("/") : host.substr(0, slash);
 }
 
+// Opens the directory to search for reading: one openat2 below the root when
+// it is named as it is on disk, else resolved component by component.
+uint16_t OpenDirectory(const std::string& directory, ResolvedPath& resolved, int& fd) {
+    uint16_t error = 0;
+    const auto lexical = detail::Lexical(directory, error);
+    if (!lexical) return error;
+    if (!lexical->components.empty()) {
+        detail::DriveState& state = detail::State();
+        const std::string relative = detail::HostRelative(lexical->components);
+        fd = detail::OpenBeneath(state, lexical->drive, relative.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd >= 0) {
+            const std::string& root = state.table.roots[static_cast<size_t>(lexical->drive)];
+            resolved.drive = lexical->drive;
+            resolved.dos = {static_cast<char>('A' + lexical->drive), ':', '\\'};
+            resolved.dos += lexical->components;
+            resolved.host = root == "/" ? std::string() : root;
+            resolved.host += '/';
+            resolved.host += relative;
+            return 0;
+        }
+    }
+    auto found = ResolvePath(directory, &error);
+    if (!found) return error;
+    resolved = std::move(*found);
+    fd = ::open(resolved.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) return 0;
+    if (errno == ENOENT || errno == ENOTDIR) return kDosPathNotFound;
+    return DosErrorFromErrno(errno);
+}
+
 }  // namespace
 
-uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEntry& entry) {
+uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEntry& entry,
+                                SearchDetail detail) {
     entries_.clear();
     next_ = 0;
 
@@ -140,28 +194,21 @@ uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     if (directory.empty() || (directory.size() == 2 && directory[1] == ':')) directory += '.';
     if (pattern.find('\0') != std::string_view::npos) return kDosPathNotFound;
 
-    uint16_t error = 0;
-    const auto resolved = ResolvePath(directory, &error);
-    if (!resolved) return error;
-    const detail::DriveState& state = detail::State();
-
-    DIR* stream = ::opendir(resolved->host.c_str());
-    if (stream == nullptr) {
-        if (errno == ENOENT || errno == ENOTDIR) return kDosPathNotFound;
-        return DosErrorFromErrno(errno);
-    }
+    ResolvedPath resolved;
+    int dirFd = -1;
+    if (const uint16_t error = OpenDirectory(directory, resolved, dirFd); error != 0) return error;
     if (namePattern.empty()) {
-        ::closedir(stream);
+        ::close(dirFd);
         return kDosNoMoreFiles;
     }
-    const int dirFd = ::dirfd(stream);
-    Collector collect(state, resolved->drive, resolved->host, filter, entries_);
+    const detail::DriveState& state = detail::State();
+    Collector collect(state, resolved.drive, resolved.host, filter, detail, entries_);
 
     // DOS shows "." and ".." in every directory but a root, first.
-    const bool isRoot = resolved->dos.size() == 3;
+    const bool isRoot = resolved.dos.size() == 3;
     if (!isRoot && (filter & kAttrDirectory) != 0) {
-        if (MatchesWildcard(namePattern, ".")) collect.AddDot(".", resolved->host);
-        if (MatchesWildcard(namePattern, "..")) collect.AddDot("..", ParentHost(resolved->host));
+        if (MatchesWildcard(namePattern, ".")) collect.AddDot(".", resolved.host);
+        if (MatchesWildcard(namePattern, "..")) collect.AddDot("..", ParentHost(resolved.host));
     }
     const size_t dots = entries_.size();
 
@@ -172,14 +219,21 @@ uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
         // An exact name needs no scan.
         collect.Add(dirFd, namePattern, DT_UNKNOWN);
     } else {
-        while (const dirent* item = ::readdir(stream)) {
-            const std::string_view name(item->d_name);
-            if (name == "." || name == "..") continue;
-            if (!MatchesWildcard(namePattern, name)) continue;
-            collect.Add(dirFd, name, item->d_type);
+        alignas(8) char buffer[32768];
+        for (;;) {
+            const ssize_t length = ::getdents64(dirFd, buffer, sizeof buffer);
+            if (length <= 0) break;
+            for (ssize_t at = 0; at < length;) {
+                const auto* item = reinterpret_cast<const struct dirent64*>(buffer + at);
+                at += item->d_reclen;
+                const std::string_view name(item->d_name);
+                if (name == "." || name == "..") continue;
+                if (!MatchesWildcard(namePattern, name)) continue;
+                collect.Add(dirFd, name, item->d_type);
+            }
         }
     }
-    ::closedir(stream);
+    ::close(dirFd);
 
     std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(dots), entries_.end(),
               [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });

@@ -2,7 +2,9 @@
 // user.DOSATTRIB extended attribute.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -32,15 +34,15 @@ uint8_t NaturalAttributes(const struct stat& st, std::string_view name) noexcept
     return attributes;
 }
 
-DosAttribRead ReadDosAttrib(const char* hostPath, uint8_t& value) noexcept {
-    char text[64];
-    const ssize_t length = ::getxattr(hostPath, kDosAttribName, text, sizeof text - 1);
+namespace {
+
+// The record's text ("0x22"; some writers add a NUL) as a value; anything
+// else, such as another tool's binary record, counts as absent.
+DosAttribRead ParseDosAttrib(const char* text, ssize_t length, uint8_t& value) noexcept {
     if (length < 0) {
         if (errno == ENOTSUP) return DosAttribRead::kUnsupported;
         return DosAttribRead::kAbsent;  // ENODATA, ERANGE (not our text), gone meanwhile
     }
-    // Some writers store the text with a terminating NUL; a binary record
-    // (other tools' format) does not start with "0x" and is ignored.
     size_t end = static_cast<size_t>(length);
     while (end > 0 && text[end - 1] == '\0') --end;
     if (end < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
@@ -63,6 +65,37 @@ DosAttribRead ReadDosAttrib(const char* hostPath, uint8_t& value) noexcept {
     }
     value = static_cast<uint8_t>(parsed & 0xFF);
     return DosAttribRead::kPresent;
+}
+
+// getxattrat (Linux 6.13): the same number on every architecture.
+constexpr long kGetXattrAt = 464;
+struct XattrArgs {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+bool g_noGetXattrAt = false;
+
+}  // namespace
+
+DosAttribRead ReadDosAttrib(const char* hostPath, uint8_t& value) noexcept {
+    char text[64];
+    const ssize_t length = ::getxattr(hostPath, kDosAttribName, text, sizeof text - 1);
+    return ParseDosAttrib(text, length, value);
+}
+
+DosAttribRead ReadDosAttribAt(int dirFd, const char* name, const char* hostPath,
+                              uint8_t& value) noexcept {
+    if (!g_noGetXattrAt) {
+        char text[64];
+        XattrArgs args{reinterpret_cast<uintptr_t>(text), sizeof text - 1, 0};
+        const long length =
+            ::syscall(kGetXattrAt, dirFd, name, 0u, kDosAttribName, &args, sizeof args);
+        if (length >= 0 || (errno != ENOSYS && errno != EPERM))
+            return ParseDosAttrib(text, static_cast<ssize_t>(length), value);
+        g_noGetXattrAt = true;  // an older kernel, or a filter that refuses it
+    }
+    return ReadDosAttrib(hostPath, value);
 }
 
 uint8_t MergeDosAttrib(uint8_t natural, uint8_t stored) noexcept {

@@ -49,17 +49,24 @@ struct FindEntry {
 // returned only when the filter holds that bit; volume labels never are. So
 // 0x10 gives files and directories but no hidden or system entries, and 0 gives
 // only plain files.
+// How much a search reads of each entry. kNamesAndKinds is for callers that
+// only tell plain files from the rest: a regular file's stamp and size stay
+// zero and its read-only bit clear (its inode is never read); directories,
+// links and other entries are read in full.
+enum class SearchDetail { kFull, kNamesAndKinds };
+
 class DirectorySearch {
-public:
+  public:
     // pattern: a DOS path whose last component may hold '*' and '?' (matched
     // case-insensitively; "*.*" matches every name). Returns 0 with the first
     // entry, 18 when nothing matches, 3 when the directory does not exist, 15
     // for an unmapped drive. "C:*.*" searches the current directory of C:.
-    uint16_t First(std::string_view pattern, uint8_t filter, FindEntry& entry);
+    uint16_t First(std::string_view pattern, uint8_t filter, FindEntry& entry,
+                   SearchDetail detail = SearchDetail::kFull);
     // Returns 0 with the next entry, or 18 when there is none.
     uint16_t Next(FindEntry& entry);
 
-private:
+  private:
     std::vector<FindEntry> entries_;
     size_t next_ = 0;
 };
