@@ -44,7 +44,10 @@ bool SetOfficePath(InventoryEntry& entry, std::string_view officeDirectory,
     return true;
 }
 
-uint16_t CollectInventory(Briefcase& handle, std::string_view directory) {
+namespace {
+
+uint16_t CollectInventoryWith(Briefcase& handle, std::string_view directory,
+                              platform::SearchDetail detail) {
     const DirectoryVisitor visit = [&handle](const std::string& briefcaseDirectory,
                                              std::vector<platform::FindEntry>& files) {
         if (files.empty()) return WalkStep::kGoOn;
@@ -69,22 +72,36 @@ uint16_t CollectInventory(Briefcase& handle, std::string_view directory) {
         }
         return WalkStep::kGoOn;
     };
-    return WalkBelow(directory, "*.*", visit) == WalkStep::kAbort ? kStatusListAllocationFailed
-                                                                  : kWalkDone;
+    return WalkBelow(directory, "*.*", visit, detail) == WalkStep::kAbort
+               ? kStatusListAllocationFailed
+               : kWalkDone;
 }
 
-InventoryEntry* BuildInventory(Briefcase& handle) {
+InventoryEntry* BuildInventoryWith(Briefcase& handle, platform::SearchDetail detail) {
     const std::optional<std::string> held =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
     handle.inventoryHead = nullptr;
     handle.inventoryTail = nullptr;
-    const uint16_t status = CollectInventory(handle, handle.Root());
+    const uint16_t status = CollectInventoryWith(handle, handle.Root(), detail);
     if (held) EnterDirectory(*held);
     return status == kStatusListAllocationFailed ? nullptr : handle.inventoryHead;
 }
 
+}  // namespace
+
+uint16_t CollectInventory(Briefcase& handle, std::string_view directory) {
+    return CollectInventoryWith(handle, directory, platform::SearchDetail::kFull);
+}
+
+InventoryEntry* BuildInventory(Briefcase& handle) {
+    return BuildInventoryWith(handle, platform::SearchDetail::kFull);
+}
+
 uint32_t CountBriefcaseFiles(Briefcase& handle) {
-    InventoryEntry* head = BuildInventory(handle);
+    // The same list, record for record, but without the copies' stamps and
+    // sizes: nothing reads them before the list is freed, and leaving them out
+    // spares a stat of every file.
+    InventoryEntry* head = BuildInventoryWith(handle, platform::SearchDetail::kNamesAndKinds);
     uint32_t count = 0;
     for (const InventoryEntry* entry = head; entry != nullptr; entry = entry->next) ++count;
     FreeEntryList(head);

@@ -246,7 +246,9 @@ uint16_t CollectMissingFiles(Briefcase& handle, std::string_view directory) {
         }
         return WalkStep::kGoOn;
     };
-    const WalkStep step = WalkBelow(directory, "*.*", visit);
+    // Only the copies' names count here (the records carry the office stamps).
+    const WalkStep step =
+        WalkBelow(directory, "*.*", visit, platform::SearchDetail::kNamesAndKinds);
     return step == WalkStep::kAbort && outOfMemory ? kStatusListAllocationFailed : kWalkDone;
 }
 

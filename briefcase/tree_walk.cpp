@@ -21,14 +21,14 @@ bool IsDotEntry(std::string_view name) noexcept {
 // system entry, so what carries no directory bit is what the normal-file
 // filter would return.
 void ReadDirectory(const std::string& directory, std::string_view pattern,
-                   std::vector<std::string>& subdirectories,
+                   platform::SearchDetail detail, std::vector<std::string>& subdirectories,
                    std::vector<platform::FindEntry>& files) {
     platform::DirectorySearch search;
     platform::FindEntry entry;
     std::string searchPath = directory;
     searchPath += '\\';
     searchPath += pattern;
-    for (uint16_t result = search.First(searchPath, kDirectoryFilter, entry); result == 0;
+    for (uint16_t result = search.First(searchPath, kDirectoryFilter, entry, detail); result == 0;
          result = search.Next(entry)) {
         if (IsDotEntry(entry.name)) continue;
         if (entry.attributes == platform::kAttrDirectory) {
@@ -40,17 +40,19 @@ void ReadDirectory(const std::string& directory, std::string_view pattern,
 }
 
 WalkStep Visit(const std::string& directory, std::string_view pattern, bool isTop,
-               const DirectoryVisitor& visit) {
+               const DirectoryVisitor& visit, platform::SearchDetail detail,
+               const DirectoryGate* gate) {
     if (EnterDirectory(directory) != kStatusSuccess) return WalkStep::kGoOn;
     std::vector<std::string> subdirectories;
     std::vector<platform::FindEntry> files;
-    ReadDirectory(directory, pattern, subdirectories, files);
+    ReadDirectory(directory, pattern, detail, subdirectories, files);
     if (isTop) files.clear();
 
     for (const std::string& name : subdirectories) {
         const std::string below = JoinPath(directory, name);
         if (below.empty()) continue;
-        const WalkStep step = Visit(below, pattern, false, visit);
+        if (gate != nullptr && !(*gate)(below)) continue;
+        const WalkStep step = Visit(below, pattern, false, visit, detail, gate);
         if (step == WalkStep::kAbort) return WalkStep::kAbort;
         if (step == WalkStep::kStopParent) break;
     }
@@ -73,10 +75,12 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
     return path;
 }
 
-WalkStep WalkBelow(std::string_view top, std::string_view pattern, const DirectoryVisitor& visit) {
+WalkStep WalkBelow(std::string_view top, std::string_view pattern, const DirectoryVisitor& visit,
+                   platform::SearchDetail detail, const DirectoryGate* gate) {
     if (top.size() > kMaxPathLength) return WalkStep::kGoOn;
-    return Visit(std::string(top), pattern, true, visit) == WalkStep::kAbort ? WalkStep::kAbort
-                                                                             : WalkStep::kGoOn;
+    return Visit(std::string(top), pattern, true, visit, detail, gate) == WalkStep::kAbort
+               ? WalkStep::kAbort
+               : WalkStep::kGoOn;
 }
 
 }  // namespace kwdll

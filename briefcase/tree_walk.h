@@ -33,7 +33,13 @@ using DirectoryVisitor =
 // Walks below top (whose own files are not visited). pattern applies to the
 // subdirectories descended into and to the files handed to the visitor.
 // kAbort when a visitor aborted, else kGoOn.
-WalkStep WalkBelow(std::string_view top, std::string_view pattern, const DirectoryVisitor& visit);
+// Asked before a subdirectory is entered; false skips it and its subtree.
+using DirectoryGate = std::function<bool(const std::string& directory)>;
+
+// detail: kNamesAndKinds for visitors that use no file's stamp or size.
+WalkStep WalkBelow(std::string_view top, std::string_view pattern, const DirectoryVisitor& visit,
+                   platform::SearchDetail detail = platform::SearchDetail::kFull,
+                   const DirectoryGate* gate = nullptr);
 
 // "D\NAME" (one backslash), or an empty text when it would exceed 255
 // characters.

@@ -2,6 +2,7 @@
 // the current place restored by KWADDSUBDIRECTORIES.
 #include "briefcase/tree_add.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -153,3 +154,20 @@ TEST_F(TreeAddTest, TrailingBackslashOfTheRootIsDroppedInTheHostsBuffer) {
 }
 
 }  // namespace
+
+// A briefcase kept inside the tree being added is left out of the walk, so it
+// is never copied into itself one level deeper on each run. The root is
+// compared on the host, whatever case it is named in.
+TEST_F(TreeAddTest, BriefcaseInsideTheTreeIsNotAddedIntoItself) {
+    Write('C', "W/SUB/X.TXT", "x");
+    Write('C', "W/BC/NOTE.TXT", "marker");
+    for (const char* given : {"C:\\W\\BC", "C:\\W\\bc"}) {
+        char root[16];
+        std::snprintf(root, sizeof root, "%s", given);
+        RecordingObserver observer;
+        EXPECT_EQ(KWADDSUBDIRECTORIES(root, "C:\\W", "*.*"), 0);
+        EXPECT_EQ(observer.paths, std::vector<std::string>{"C:\\W\\SUB\\X.TXT"}) << given;
+    }
+    EXPECT_TRUE(Exists('C', "W/BC/C/W/SUB/X.TXT"));
+    EXPECT_FALSE(Exists('C', "W/BC/C/W/BC"));
+}
