@@ -40,6 +40,16 @@ void EnsureDirectory(const std::string& directory) {
     MakeDirectoryPath(directory);
 }
 
+// True when the directory, given with its drive, is that drive's current
+// directory, in the same spelling.
+bool IsCurrentDirectory(const std::string& directory) {
+    if (!HasDriveLetterAndColon(directory)) return false;
+    const char letter = directory[0];
+    const int drive = letter >= 'a' ? letter - 'a' : letter - 'A';
+    const std::optional<std::string> current = platform::GetCurrentDirectory(drive);
+    return current && *current == directory;
+}
+
 }  // namespace
 
 uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t force) {
@@ -56,12 +66,20 @@ uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t 
     const std::optional<std::string> briefcasePath = handle.BriefcasePathOf(officePath);
     if (!directory || !briefcasePath) return kStatusBadFileName;
     // Not tested: a directory that could not be made fails the copy below.
-    EnsureDirectory(*directory);
+    // Unforced, a briefcase directory that is its drive's current directory
+    // already (the previous file of the same directory left it so) is taken
+    // as it is, until the lookup of the copy fails to see it.
+    const bool entered = force == kUnforced && IsCurrentDirectory(*directory);
+    if (!entered) EnsureDirectory(*directory);
 
     if (force == kUnforced) {
         // An existing copy is never replaced unforced, even an older one. The
         // copy's name is looked up once for the test, the copy and the check.
         std::optional<platform::ResolvedPath> target = platform::ResolvePath(*briefcasePath);
+        if (entered && !(target && (target->lastMissing || TrackedFile::Exists(*target) != 0))) {
+            EnsureDirectory(*directory);  // gone meanwhile: made again, as always
+            target = platform::ResolvePath(*briefcasePath);
+        }
         if (target) {
             if (TrackedFile::Exists(*target) != 0) {
                 source.Close();

@@ -8,6 +8,7 @@
 
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/directory_primitives.h"
+#include "briefcase/file_transfer.h"
 #include "briefcase/progress_observer.h"
 #include "kwdll.h"
 #include "platform/attributes.h"
@@ -170,4 +171,16 @@ TEST_F(TreeAddTest, BriefcaseInsideTheTreeIsNotAddedIntoItself) {
     }
     EXPECT_TRUE(Exists('C', "W/BC/C/W/SUB/X.TXT"));
     EXPECT_FALSE(Exists('C', "W/BC/C/W/BC"));
+}
+
+// Files of one directory go into the briefcase directory the previous file
+// left current; when that directory vanished in between, it is made again.
+TEST_F(TreeAddTest, BriefcaseDirectoryRemovedBetweenTwoFilesIsMadeAgain) {
+    Write('C', "D/A.TXT", "a");
+    Write('C', "D/B.TXT", "b");
+    kwdll::Briefcase handle(root_);
+    ASSERT_EQ(kwdll::AddFile(handle, "C:\\D\\A.TXT", kwdll::kUnforced), 0);
+    kwtest::RemoveHostTree(Host('A', "BRIEFCAS/C"));
+    EXPECT_EQ(kwdll::AddFile(handle, "C:\\D\\B.TXT", kwdll::kUnforced), 0);
+    EXPECT_EQ(kwtest::ReadHostFile(Host('A', "BRIEFCAS/C/D/B.TXT")), "b");
 }
