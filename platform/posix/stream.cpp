@@ -117,6 +117,7 @@ class PosixStream final : public Stream {
             if (eof_) break;
             if (size - done >= kBufferSize) {
                 // Large reads go straight to the caller's memory.
+                if (!Settle()) break;
                 const ssize_t n = ReadSome(fd_, out + done, size - done);
                 if (n < 0) {
                     Fail(errno);
@@ -144,7 +145,7 @@ class PosixStream final : public Stream {
             return size;
         }
         if (size >= kBufferSize) {
-            if (!Drain()) return 0;
+            if (!Drain() || !Settle()) return 0;
             int err = 0;
             const ssize_t n = WriteFully(fd_, in, size, err);
             Advance(n);
@@ -172,7 +173,13 @@ class PosixStream final : public Stream {
         // Where the file already stands (a rewind of a fresh stream, say) no call is needed.
         const bool stay = offset_ >= 0 && ((whence == SEEK_SET && offset == offset_) ||
                                            (whence == SEEK_CUR && offset == 0));
-        if (!stay) {
+        if (!stay && whence == SEEK_SET && offset >= 0) {
+            // A regular file takes any such position: the call is left to
+            // the next transfer, and a stream closed first never makes it.
+            offset_ = offset;
+            seekPending_ = true;
+        } else if (!stay) {
+            if (!Settle()) return false;
             const off_t at = ::lseek(fd_, static_cast<off_t>(offset), whence);
             if (at < 0) return false;
             offset_ = at;
@@ -224,6 +231,7 @@ class PosixStream final : public Stream {
     int64_t ReadDirect(void* buffer, size_t size) override {
         if (fd_ < 0 || !canRead_) return -1;
         if (phase_ == Phase::kWriting && !Drain()) return -1;
+        if (!Settle()) return -1;
         const ssize_t n = ReadSome(fd_, static_cast<char*>(buffer), size);
         if (n < 0) offset_ = -1;
         Advance(n);
@@ -234,6 +242,7 @@ class PosixStream final : public Stream {
         if (fd_ < 0 || !canWrite_) return -1;
         // Pending buffered output goes first, so the file keeps the order of writes.
         if (phase_ == Phase::kWriting && !Drain()) return -1;
+        if (!Settle()) return -1;
         int err = 0;
         const ssize_t n = WriteFully(fd_, static_cast<const char*>(buffer), size, err);
         Advance(n);
@@ -271,6 +280,15 @@ class PosixStream final : public Stream {
         return buffer_.get();
     }
 
+    // Moves the descriptor to a position Seek left pending.
+    bool Settle() {
+        if (!seekPending_) return true;
+        seekPending_ = false;
+        if (::lseek(fd_, static_cast<off_t>(offset_), SEEK_SET) >= 0) return true;
+        offset_ = -1;
+        return false;
+    }
+
     // Keeps the descriptor's offset known after n bytes moved (n < 0: an error).
     void Advance(ssize_t n) {
         if (offset_ >= 0 && n > 0) offset_ += n;
@@ -301,6 +319,7 @@ class PosixStream final : public Stream {
         }
         if (phase_ == Phase::kReading) {
             if (len_ > pos_) {
+                if (!Settle()) return false;
                 const off_t at = ::lseek(fd_, -static_cast<off_t>(len_ - pos_), SEEK_CUR);
                 if (at < 0) {
                     Fail(errno);
@@ -319,6 +338,10 @@ class PosixStream final : public Stream {
 
     bool Fill() {
         if (eof_) return false;
+        if (!Settle()) {
+            Fail(errno);
+            return false;
+        }
         const ssize_t n = ReadSome(fd_, Buffer(), kBufferSize);
         if (n < 0) {
             Fail(errno);
@@ -366,6 +389,11 @@ class PosixStream final : public Stream {
     // the error is kept for Close.
     bool Drain() {
         if (len_ == 0) return true;
+        if (!Settle()) {
+            Fail(errno);
+            len_ = 0;
+            return false;
+        }
         int err = 0;
         Advance(WriteFully(fd_, buffer_.get(), len_, err));
         len_ = 0;
@@ -387,9 +415,10 @@ class PosixStream final : public Stream {
     bool eof_ = false;
     bool error_ = false;
     int lastErrno_ = 0;
-    int64_t offset_ = 0;      // the descriptor's offset, -1 when not known
-    std::time_t knownMtime_;  // from the open while nothing was written, else -1
-    int64_t knownSize_;       // likewise
+    int64_t offset_ = 0;        // the descriptor's offset, -1 when not known
+    std::time_t knownMtime_;    // from the open while nothing was written, else -1
+    int64_t knownSize_;         // likewise
+    bool seekPending_ = false;  // offset_ is where the descriptor must go before a transfer
 };
 
 // The checks after opening an existing file: only regular files, no writing
