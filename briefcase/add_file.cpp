@@ -75,13 +75,19 @@ uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t 
     if (force == kUnforced) {
         // An existing copy is never replaced unforced, even an older one. The
         // copy's name is looked up once for the test, the copy and the check.
-        std::optional<platform::ResolvedPath> target = platform::ResolvePath(*briefcasePath);
-        if (entered && !(target && (target->lastMissing || TrackedFile::Exists(*target) != 0))) {
-            EnsureDirectory(*directory);  // gone meanwhile: made again, as always
+        std::optional<platform::ResolvedPath> target;
+        bool exists = false;
+        const auto lookUp = [&] {
             target = platform::ResolvePath(*briefcasePath);
+            exists = target && TrackedFile::Exists(*target) != 0;
+        };
+        lookUp();
+        if (entered && !exists && !(target && target->lastMissing)) {
+            EnsureDirectory(*directory);  // gone meanwhile: made again, as always
+            lookUp();
         }
         if (target) {
-            if (TrackedFile::Exists(*target) != 0) {
+            if (exists) {
                 source.Close();
                 return CompareFiles(handle, officePath, *briefcasePath);
             }
