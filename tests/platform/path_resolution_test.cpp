@@ -5,6 +5,7 @@
 
 #include "platform/directory.h"
 #include "platform/drives.h"
+#include "platform/stream.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_drives.h"
 
@@ -129,3 +130,59 @@ TEST_F(PathResolution, HostPathsMapBackToTheDeepestDrive) {
 }
 
 }  // namespace
+
+// Paths of three or more components resolve and open in one call below the
+// drive root; the link rule and the case rules must hold there as well.
+TEST(DeepPathResolution, KeepsTheLinkRuleAndTheCaseRules) {
+    kwtest::TempDrives drives{'C', 'D'};
+    const auto c = [&](std::string_view relative) { return drives.HostPath('C', relative); };
+    kwtest::WriteHostFile(c("A/B/Inside/f.txt"), "inside");
+    kwtest::WriteHostFile(drives.HostPath('D', "secret.txt"), "d");
+    ASSERT_EQ(::symlink("Inside", c("A/B/ToInside").c_str()), 0);
+    ASSERT_EQ(::symlink(c("A/B/Inside").c_str(), c("A/B/Absolute").c_str()), 0);
+    ASSERT_EQ(::symlink("../../..", c("A/B/Up").c_str()), 0);
+    ASSERT_EQ(::symlink(drives.Host('D').c_str(), c("A/B/ToD").c_str()), 0);
+
+    for (const char* dir : {"C:\\A\\B\\ToInside", "C:\\A\\B\\Absolute", "C:\\a\\b\\inside"}) {
+        const std::string file = std::string(dir) + "\\F.TXT";
+        const auto resolved = ResolvePath(file);
+        ASSERT_TRUE(resolved) << file;
+        EXPECT_FALSE(resolved->lastMissing) << file;
+        EXPECT_EQ(resolved->dos.substr(resolved->dos.size() - 5), "f.txt") << file;
+        auto stream = platform::Stream::Open(file, "rb");
+        ASSERT_TRUE(stream) << file;
+        char text[8] = {};
+        EXPECT_EQ(stream->Read(text, sizeof text), 6u) << file;
+        EXPECT_EQ(platform::ChangeDirectory(dir), 0) << dir;
+    }
+    EXPECT_EQ(platform::GetCurrentDirectory(2), "C:\\A\\B\\Inside");
+
+    for (const char* dir : {"C:\\A\\B\\Up\\tmp", "C:\\A\\B\\ToD"}) {
+        const std::string file = std::string(dir) + "\\x\\secret.txt";
+        uint16_t error = 0;
+        EXPECT_FALSE(ResolvePath(file, &error)) << file;
+        EXPECT_EQ(error, 5) << file;
+        EXPECT_FALSE(platform::Stream::Open(std::string(dir) + "\\secret.txt", "rb", &error));
+        EXPECT_EQ(error, 5) << dir;
+        EXPECT_EQ(platform::ChangeDirectory(dir), 5) << dir;
+        platform::DirectorySearch search;
+        platform::FindEntry entry;
+        EXPECT_EQ(search.First(std::string(dir) + "\\*.*", 0x10, entry), 5) << dir;
+    }
+
+    // A new name: the lookup has read its directory and says so; opening it
+    // for reading fails without another look, writing creates it.
+    auto fresh = ResolvePath("C:\\A\\B\\Inside\\New.txt");
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->lastMissing);
+    uint16_t error = 0;
+    EXPECT_FALSE(platform::Stream::OpenResolved(*fresh, "rb", &error));
+    EXPECT_EQ(error, 2);
+    auto made = platform::Stream::OpenResolved(*fresh, "wb", &error);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->Size(), 0);
+    EXPECT_EQ(made->Write("12345", 5), 5u);
+    EXPECT_EQ(made->Size(), 5);
+    EXPECT_EQ(made->Close(), 0);
+    EXPECT_EQ(kwtest::ReadHostFile(c("A/B/Inside/New.txt")), "12345");
+}
