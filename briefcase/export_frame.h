@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "platform/drives.h"
+
 namespace kwdll {
 
 enum class ResultTable {
@@ -27,6 +29,16 @@ uint16_t MapStatus(uint16_t code, ResultTable table) noexcept;
 // Steps 3 and 4 of a status-mapping export: stores the code as the last status
 // and returns its export value.
 uint16_t StoreAndMap(uint16_t code, ResultTable table) noexcept;
+
+// Opened at the start of every export that touches files: when the call
+// returns, nothing the platform opened for it stays open.
+class ExportScope {
+  public:
+    ExportScope() = default;
+    ExportScope(const ExportScope&) = delete;
+    ExportScope& operator=(const ExportScope&) = delete;
+    ~ExportScope() { platform::ReleaseDriveHandles(); }
+};
 
 // A host may pass a null pointer; it is taken as an empty text.
 inline const char* TextArgument(const char* text) noexcept {

@@ -9,6 +9,7 @@
 extern "C" {
 
 uint16_t KWADDFILE(char* briefcaseRoot, const char* officeFile) {
+    const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
         kwdll::AddFile(handle, kwdll::TextArgument(officeFile), kwdll::kUnforced),
@@ -16,6 +17,7 @@ uint16_t KWADDFILE(char* briefcaseRoot, const char* officeFile) {
 }
 
 uint16_t KWADDFILETRUE(char* briefcaseRoot, const char* officeFile) {
+    const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
         kwdll::AddFile(handle, kwdll::TextArgument(officeFile), kwdll::kForced),
@@ -23,6 +25,7 @@ uint16_t KWADDFILETRUE(char* briefcaseRoot, const char* officeFile) {
 }
 
 uint16_t KWRETURNFILE(char* briefcaseRoot, const char* briefcaseFile) {
+    const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
         kwdll::ReturnFile(handle, kwdll::TextArgument(briefcaseFile), kwdll::kUnforced),
@@ -30,6 +33,7 @@ uint16_t KWRETURNFILE(char* briefcaseRoot, const char* briefcaseFile) {
 }
 
 uint16_t KWRETURNFILETRUE(char* briefcaseRoot, const char* briefcaseFile) {
+    const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
         kwdll::ReturnFile(handle, kwdll::TextArgument(briefcaseFile), kwdll::kForced),
@@ -37,6 +41,7 @@ uint16_t KWRETURNFILETRUE(char* briefcaseRoot, const char* briefcaseFile) {
 }
 
 uint16_t KWCOMPAREFILES(char* briefcaseRoot, const char* firstFile, const char* secondFile) {
+    const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(kwdll::CompareFiles(handle, kwdll::TextArgument(firstFile),
                                                   kwdll::TextArgument(secondFile)),

@@ -18,12 +18,14 @@
 extern "C" {
 
 uint32_t KWFILESINBRIEFCASE(char* briefcaseRoot) {
+    const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::CountBriefcaseFiles(handle);
 }
 
 uint16_t KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeDirectory,
                              const char* filePattern) {
+    const kwdll::ExportScope scope;
     const std::optional<std::string> held =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
     kwdll::Briefcase handle(briefcaseRoot);
@@ -35,11 +37,13 @@ uint16_t KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeDirectory,
 }
 
 uint16_t KWCLEANUPBRIEFCASE(char* briefcaseRoot) {
+    const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::CleanupBriefcaseTree(handle);
 }
 
 void KWDELETEFILE(const char* filePath) {
+    const kwdll::ExportScope scope;
     kwdll::TrackedFile file;
     file.Open(kwdll::TextArgument(filePath), "rb");
     if (file.IsOpen()) {

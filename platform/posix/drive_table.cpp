@@ -205,6 +205,10 @@ bool ReloadDriveTableFromEnvironment(std::string* error) {
     return true;
 }
 
+void ReleaseDriveHandles() noexcept {
+    detail::CloseDriveRoots(detail::g_state);
+}
+
 bool IsDriveMapped(int drive) noexcept {
     return detail::Mapped(detail::State(), drive);
 }

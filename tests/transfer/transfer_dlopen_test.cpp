@@ -86,3 +86,38 @@ TEST_F(TransferThroughDlopen, AddCompareReturn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Descriptors of this process that lead into the folder.
+int OpenDescriptorsBelow(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const fs::path target = fs::read_symlink(entry.path(), error);
+        if (!error && target.string().rfind(folder, 0) == 0) ++count;
+    }
+    return count;
+}
+
+TEST_F(TransferThroughDlopen, NothingStaysOpenBetweenCallsSoADriveCanBeSwapped) {
+    auto* add = Export<decltype(KWADDFILE)>("KWADDFILE");
+    auto* count = Export<decltype(KWFILESINBRIEFCASE)>("KWFILESINBRIEFCASE");
+    ASSERT_TRUE(add && count);
+    kwtest::WriteHostFile(base_ + "/C/WORK/A.TXT", "a");
+    char root[] = "A:\\BRIEFCAS";
+
+    EXPECT_EQ(add(root, "C:\\WORK\\A.TXT"), KWDLL_ADD_DONE);
+    EXPECT_EQ(count(root), 1u);
+    EXPECT_EQ(OpenDescriptorsBelow(base_), 0);
+
+    // A new medium mounted where the old one was: the next call finds it.
+    fs::rename(base_ + "/A", base_ + "/A-old");
+    fs::create_directories(base_ + "/A");
+    EXPECT_EQ(count(root), 0u);
+    EXPECT_EQ(add(root, "C:\\WORK\\A.TXT"), KWDLL_ADD_DONE);
+    EXPECT_TRUE(HostExists(base_ + "/A/BRIEFCAS/C/WORK/A.TXT"));
+    EXPECT_EQ(OpenDescriptorsBelow(base_), 0);
+}
+
+}  // namespace

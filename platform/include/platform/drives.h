@@ -39,6 +39,11 @@ const DriveTable& GetDriveTable();
 // Reads KWDLL_DRIVES again and installs it. False (table unchanged) on bad syntax.
 bool ReloadDriveTableFromEnvironment(std::string* error = nullptr);
 
+// Closes the descriptors that lookups keep on drive roots, so that nothing
+// stays open once a host's call has returned (a removable drive can then be
+// unmounted, and a folder mounted anew is found). Lookups reopen them.
+void ReleaseDriveHandles() noexcept;
+
 bool IsDriveMapped(int drive) noexcept;
 int GetCurrentDrive();
 // Selects a mapped drive; an unmapped one leaves the current drive unchanged.
