@@ -1,20 +1,17 @@
 // The tree commands of the briefcase program, run as real processes on real
 // directories and judged by their output, JSON and exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/support/host_files.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
-struct Outcome {
-    int exitCode = -1;
-    std::string output;
-};
+using Outcome = kwtest::CommandOutcome;
 
 class TreeCommands : public testing::Test {
   protected:
@@ -33,17 +30,7 @@ class TreeCommands : public testing::Test {
         const std::string command = "env -u KWDLL_DRIVES '" BRIEFCASE_PATH "' --drive C=" + base_ +
                                     "/C --drive A=" + base_ + "/A " + args +
                                     (withErrors ? " 2>&1" : " 2>/dev/null");
-        Outcome outcome;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return outcome;
-        char buffer[4096];
-        size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            outcome.output.append(buffer, got);
-        }
-        const int status = pclose(pipe);
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return outcome;
+        return kwtest::RunCommand(command);
     }
     void Write(const std::string& relative, const std::string& bytes, std::time_t when) const {
         kwtest::WriteHostFile(base_ + "/" + relative, bytes);
