@@ -2,7 +2,6 @@
 // directories and judged by their output, JSON and exit codes.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
