@@ -103,6 +103,8 @@ void LzhufDecoder::RunFast(const uint8_t* input, uint8_t* output, uint16_t& inpu
     unsigned w = writePos_;
     int lastReadBits = 0;  // length of the last read of the last whole symbol
     const uint16_t* const child = model_.child;
+    uint16_t* const freq = model_.freq;
+    const uint16_t limit = model_.RebuildLimit();
     uint8_t* const window = window_;
 
     while (p <= loadLimit && out <= outLimit) {
@@ -113,20 +115,64 @@ void LzhufDecoder::RunFast(const uint8_t* input, uint8_t* output, uint16_t& inpu
 
         const uint64_t symbolBits = bits;
         const int symbolAvail = avail;
-        unsigned v = child[kRoot];
-        while (v < kLeaf) {
-            v = child[v + static_cast<unsigned>(bits >> 63)];
-            bits <<= 1;
-            --avail;
+        int symbol;
+        if (freq[kRoot] == limit) {
+            // The update rebuilds first: decode on the old tree, then update.
+            unsigned v = child[kRoot];
+            while (v < kLeaf) {
+                v = child[v + static_cast<unsigned>(bits >> 63)];
+                bits <<= 1;
+                --avail;
+            }
+            if (avail < kDistanceBits) {
+                bits = symbolBits;
+                avail = symbolAvail;
+                break;
+            }
+            model_.Update(static_cast<int>(v) - kLeaf);
+            symbol = static_cast<int>(v) - kLeaf;
+        } else {
+            // Count the symbol on the way down, which spares the update its
+            // walk up the parent links. Most symbols move no node. Otherwise
+            // the deepest node on the path that weighed as much as the node
+            // above it is where the update starts moving nodes: the counts
+            // below it stand, those above it are undone, the model goes on.
+            ++freq[kRoot];
+            unsigned v = child[kRoot];
+            uint64_t moves = 0;
+            uint16_t path[64];
+            unsigned level = 0;
+            do {
+                const unsigned node = v + static_cast<unsigned>(bits >> 63);
+                moves |= static_cast<uint64_t>(freq[node] == freq[node + 1]) << level;
+                ++freq[node];
+                path[level] = static_cast<uint16_t>(node);
+                level = (level + 1) & 63;  // only a deeper-than-possible tree wraps
+                v = child[node];
+                bits <<= 1;
+                --avail;
+            } while (v < kLeaf);
+            if (avail < kDistanceBits) {
+                // Deeper than any tree the model can build; let the exact path decide.
+                --freq[kRoot];
+                uint64_t b = symbolBits;
+                for (unsigned u = child[kRoot]; u < kLeaf; b <<= 1) {
+                    const unsigned node = u + static_cast<unsigned>(b >> 63);
+                    --freq[node];
+                    u = child[node];
+                }
+                bits = symbolBits;
+                avail = symbolAvail;
+                break;
+            }
+            if (moves != 0) {
+                const unsigned first = 63u - static_cast<unsigned>(__builtin_clzll(moves));
+                --freq[kRoot];
+                for (unsigned k = 0; k < first; ++k) --freq[path[k]];
+                model_.FinishUpdate(path[first]);
+            }
+            symbol = static_cast<int>(v) - kLeaf;
         }
-        if (avail < kDistanceBits) {
-            // Deeper than any tree the model can build; let the exact path decide.
-            bits = symbolBits;
-            avail = symbolAvail;
-            break;
-        }
-        const int symbol = static_cast<int>(v) - kLeaf;
-        model_.Update(symbol);
         if (symbol < 256) {
             *out++ = static_cast<uint8_t>(symbol);
             window[w] = static_cast<uint8_t>(symbol);

@@ -24,27 +24,25 @@ class LzhufModel {
     // the root has reached the limit. Keeps weights non-decreasing by index.
     void Update(int symbol) {
         if (freq[kRoot] == limit_) Rebuild();
-        int c = parent[kNodes + symbol];
+        unsigned c = parent[kNodes + symbol];
         do {
-            const uint16_t k = ++freq[c];
-            if (k > freq[c + 1]) {
-                // The highest node still lighter than k; the sentinel ends the scan.
-                int l = c + 1;
-                while (freq[l + 1] < k) ++l;
-                freq[c] = freq[l];
-                freq[l] = k;
-                const int i = child[c];
-                parent[i] = static_cast<uint16_t>(l);
-                if (i < kNodes) parent[i + 1] = static_cast<uint16_t>(l);
-                const int j = child[l];
-                child[l] = static_cast<uint16_t>(i);
-                parent[j] = static_cast<uint16_t>(c);
-                if (j < kNodes) parent[j + 1] = static_cast<uint16_t>(c);
-                child[c] = static_cast<uint16_t>(j);
-                c = l;
-            }
+            const unsigned k = static_cast<uint16_t>(freq[c] + 1);
+            freq[c] = static_cast<uint16_t>(k);
+            if (k > freq[c + 1]) c = Swap(c, k);
             c = parent[c];
         } while (c != 0);
+    }
+
+    // Finishes an update whose caller has counted the nodes from the leaf up
+    // to `node`, the first that now weighs more than the node above it.
+    void FinishUpdate(unsigned node) {
+        unsigned c = parent[Swap(node, freq[node])];
+        while (c != 0) {
+            const unsigned k = static_cast<uint16_t>(freq[c] + 1);
+            freq[c] = static_cast<uint16_t>(k);
+            if (k > freq[c + 1]) c = Swap(c, k);
+            c = parent[c];
+        }
     }
 
     // Halves every leaf weight (rounding up) and rebuilds the tree from them.
@@ -69,6 +67,24 @@ class LzhufModel {
     uint16_t child[kNodes];
 
   private:
+    // Moves the subtree at `c`, now weighing k, above the highest node still
+    // lighter than k (the sentinel ends the scan); returns that node.
+    unsigned Swap(unsigned c, unsigned k) {
+        unsigned l = c + 1;
+        while (freq[l + 1] < k) ++l;
+        freq[c] = freq[l];
+        freq[l] = static_cast<uint16_t>(k);
+        const unsigned i = child[c];
+        const unsigned j = child[l];
+        parent[i] = static_cast<uint16_t>(l);
+        if (i < kNodes) parent[i + 1] = static_cast<uint16_t>(l);
+        parent[j] = static_cast<uint16_t>(c);
+        if (j < kNodes) parent[j + 1] = static_cast<uint16_t>(c);
+        child[l] = static_cast<uint16_t>(i);
+        child[c] = static_cast<uint16_t>(j);
+        return l;
+    }
+
     uint16_t limit_;
 };
 

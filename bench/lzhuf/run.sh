@@ -33,12 +33,12 @@ best_of() {  # best_of N command...: fastest wall time of N runs
   done
   echo "$best"
 }
+faster() { if [[ -z "$1" ]] || (($(echo "$2 < $1" | bc -l))); then echo "$2"; else echo "$1"; fi; }
 
 echo "data: $size bytes"
 t_pack=$(best_of 1 "$tool" --pack "$data" "$work/ours.lzf")
 "$tool" --unpack "$work/ours.lzf" "$work/ours.out"
 cmp "$data" "$work/ours.out"
-t_unpack=$(best_of 3 "$tool" --unpack "$work/ours.lzf" "$work/ours.out")
 ours=$(stat -c %s "$work/ours.lzf")
 
 t_gzip=$(best_of 1 sh -c "gzip -6 -c '$data' > '$work/data.gz'")
@@ -53,9 +53,19 @@ if ((have_java)); then
   t_jlha=$(best_of 1 java -cp "/usr/share/java/jlha.jar:$work" Lh1Pack lzh "$work/data" "$work/data.lzh")
   lh1=$(($(stat -c %s "$work/data.lzh")))
   mkdir -p "$work/x"
-  t_lhasa=$(best_of 3 sh -c "cd '$work/x' && lhasa xfq ../data.lzh")
+  (cd "$work/x" && lhasa xfq ../data.lzh)
   cmp "$data" "$work/x/data"
 fi
+
+# Extraction: ours and lhasa alternate, best of 5 each, so that the load of a
+# shared machine, which changes from second to second, hits both alike.
+t_unpack="" t_lhasa=""
+for ((round = 0; round < 5; round++)); do
+  t_unpack=$(faster "$t_unpack" "$(best_of 1 "$tool" --unpack "$work/ours.lzf" "$work/ours.out")")
+  if ((have_java)); then
+    t_lhasa=$(faster "$t_lhasa" "$(best_of 1 sh -c "cd '$work/x' && lhasa xfq ../data.lzh")")
+  fi
+done
 
 mbs() { echo "scale=1; $size / $1 / 1048576" | bc -l; }
 printf '%-34s %8s %10s %8s\n' "" "seconds" "MiB/s" "size"

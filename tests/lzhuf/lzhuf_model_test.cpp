@@ -1,6 +1,7 @@
 // The adaptive model: its invariants, where it rebuilds, and how deep its codes get.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 #include "bootstrap/lzhuf_model.h"
@@ -113,6 +114,39 @@ TEST(LzhufModel, RandomUpdatesKeepTheSiblingPropertyAcrossRebuilds) {
         ExpectSiblingProperty(m);
         EXPECT_LE(MaxCodeLength(m), 22);
     }
+}
+
+// The decoder counts a path itself and hands the model the first node that
+// must move; the result must be the model Update builds.
+TEST(LzhufModel, FinishUpdateFromTheFirstHeavyNodeMatchesUpdate) {
+    LzhufModel a, b;
+    a.Init();
+    b.Init();
+    std::mt19937 rng(7);
+    int finished = 0;
+    for (int n = 0; n < 40000; ++n) {
+        const int s = rng() % 3 == 0 ? static_cast<int>(rng() % 314) : static_cast<int>(rng() % 9);
+        a.Update(s);
+        if (b.freq[LzhufModel::kRoot] == b.RebuildLimit()) {
+            b.Update(s);
+            continue;
+        }
+        // Count from the leaf up to the root (whose parent is 0) or to the
+        // first node that outweighs the next one.
+        unsigned c = b.parent[LzhufModel::kNodes + s];
+        bool moves = false;
+        do {
+            moves = ++b.freq[c] > b.freq[c + 1];
+        } while (!moves && (c = b.parent[c]) != 0);
+        if (moves) {
+            b.FinishUpdate(c);
+            ++finished;
+        }
+        ASSERT_EQ(0, std::memcmp(a.freq, b.freq, sizeof a.freq)) << "symbol " << n;
+        ASSERT_EQ(0, std::memcmp(a.child, b.child, sizeof a.child)) << "symbol " << n;
+        ASSERT_EQ(0, std::memcmp(a.parent, b.parent, sizeof a.parent)) << "symbol " << n;
+    }
+    EXPECT_GT(finished, 1000);
 }
 
 }  // namespace
