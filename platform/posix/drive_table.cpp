@@ -147,7 +147,7 @@ std::optional<std::string> DosPathOfAbsoluteHostPath(std::string_view hostPath) 
 
 }  // namespace detail
 
-std::optional<DriveTable> ParseDriveTable(std::string_view spec, std::string* error) {
+std::optional<DriveTable> ParseDriveTable(std::string_view mapping, std::string* error) {
     auto fail = [error](std::string why) -> std::optional<DriveTable> {
         if (error != nullptr) *error = std::move(why);
         return std::nullopt;
@@ -159,15 +159,15 @@ std::optional<DriveTable> ParseDriveTable(std::string_view spec, std::string* er
         return text;
     };
     DriveTable table;
-    if (trim(spec).empty()) {
+    if (trim(mapping).empty()) {
         table.roots[2] = "/";
         return table;
     }
-    while (!spec.empty()) {
-        const size_t semicolon = spec.find(';');
-        const std::string_view entry = trim(spec.substr(0, semicolon));
-        spec =
-            semicolon == std::string_view::npos ? std::string_view() : spec.substr(semicolon + 1);
+    while (!mapping.empty()) {
+        const size_t semicolon = mapping.find(';');
+        const std::string_view entry = trim(mapping.substr(0, semicolon));
+        mapping = semicolon == std::string_view::npos ? std::string_view()
+                                                      : mapping.substr(semicolon + 1);
         if (entry.empty()) continue;
         const std::string shown(entry);
         if (entry.size() < 3 || entry[1] != '=')

@@ -120,7 +120,7 @@ void PrintStatus(uint16_t code) {
 
 bool ApplyDriveOptions(const std::vector<std::string>& drives) {
     if (drives.empty()) return true;
-    std::string spec;
+    std::string mapping;
     for (const std::string& entry : drives) {
         const size_t equals = entry.find('=');
         if (equals != 1 || entry.size() < 3) {
@@ -134,11 +134,11 @@ bool ApplyDriveOptions(const std::vector<std::string>& drives) {
                          directory.c_str());
             return false;
         }
-        if (!spec.empty()) spec += ';';
-        spec += entry.substr(0, 2) + directory;
+        if (!mapping.empty()) mapping += ';';
+        mapping += entry.substr(0, 2) + directory;
     }
     std::string problem;
-    const std::optional<platform::DriveTable> table = platform::ParseDriveTable(spec, &problem);
+    const std::optional<platform::DriveTable> table = platform::ParseDriveTable(mapping, &problem);
     if (!table) {
         std::fprintf(stderr, "briefcase: --drive: %s\n", problem.c_str());
         return false;

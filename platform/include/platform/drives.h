@@ -24,7 +24,7 @@ struct DriveTable {
 
 // Parses "X=/dir;Y=/other" (letters in either case). An empty text gives the
 // default table C=/. On bad syntax returns nullopt and describes why in *error.
-std::optional<DriveTable> ParseDriveTable(std::string_view spec, std::string* error = nullptr);
+std::optional<DriveTable> ParseDriveTable(std::string_view mapping, std::string* error = nullptr);
 
 // Installs a table and resets the current drive and directories: the current
 // drive becomes the mapped drive whose directory holds the process's working
