@@ -109,6 +109,24 @@ TEST_F(TreeCommands, AddTreeReportsFailedFilesAndExitsNonZero) {
         << added.output;
 }
 
+// A host briefcase folder deeper than a drive's root gets a letter for its
+// parent, as with add: otherwise its copies would map back to made-up office
+// paths and status would see none of them.
+TEST_F(TreeCommands, HostRootBelowADriveGetsALetterForItsParent) {
+    const std::time_t t0 = 1715940000;
+    Write("C/W/A/ONE.TXT", "one", t0);
+    kwtest::MakeHostDirs(Host("A/usb/BC"));
+    const std::string root = Host("A/usb/BC");
+
+    EXPECT_EQ(Run("add-tree " + root + " 'C:\\W'").exitCode, 0);
+    EXPECT_TRUE(kwtest::HostExists(Host("A/usb/BC/C/W/A/ONE.TXT")));
+    EXPECT_EQ(Run("count " + root).output, "1 files\n");
+    Write("C/W/A/ONE.TXT", "one, edited", t0 + 60);
+    const Outcome text = Run("status " + root);
+    EXPECT_NE(text.output.find("changed  ONE.TXT  (office file is newer"), std::string::npos)
+        << text.output;
+}
+
 TEST_F(TreeCommands, BadArgumentsAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(Run("count 'Q:\\BC'").exitCode, 2);                            // unmapped drive
     EXPECT_EQ(Run("count 'A:\\" + std::string(90, 'X') + "'").exitCode, 2);  // root too long

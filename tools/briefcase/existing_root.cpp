@@ -1,24 +1,16 @@
 #include "existing_root.h"
 
-#include <algorithm>
 #include <cstdio>
 
-#include "briefcase/path_text.h"
-#include "cli_support.h"
 #include "platform/attributes.h"
 #include "platform/directory.h"
+#include "tree_arguments.h"
 
 namespace briefcase_cli {
 
 std::optional<std::vector<char>> ExistingRootArgument(const std::string& argument) {
-    std::optional<std::string> root = DosPathArgument(argument);
+    const std::optional<std::string> root = BriefcaseRootArgument(argument);
     if (!root) return std::nullopt;
-    std::replace(root->begin(), root->end(), '/', '\\');
-    if (root->size() > kwdll::kMaxRootLength) {
-        std::fprintf(stderr, "briefcase: the briefcase root %s is longer than %zu characters\n",
-                     root->c_str(), kwdll::kMaxRootLength);
-        return std::nullopt;
-    }
     uint8_t attributes = 0;
     if (platform::GetAttributes(*root, attributes) != 0 ||
         (attributes & platform::kAttrDirectory) == 0) {

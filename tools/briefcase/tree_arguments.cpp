@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "briefcase/path_text.h"
+#include "briefcase_root_drive.h"
 #include "cli_support.h"
 #include "platform/drives.h"
 
@@ -27,7 +28,10 @@ std::optional<std::string> TreeDirectoryArgument(std::string_view argument) {
 }
 
 std::optional<std::string> BriefcaseRootArgument(std::string_view argument) {
-    std::optional<std::string> root = TreeDirectoryArgument(argument);
+    // A host folder first gets a drive letter for its parent, as for add.
+    const std::optional<std::string> onDrive = BriefcaseRootOnDrive(argument);
+    if (!onDrive) return std::nullopt;
+    std::optional<std::string> root = TreeDirectoryArgument(*onDrive);
     if (!root) return std::nullopt;
     if (root->size() <= 2) {
         std::fprintf(stderr, "briefcase: a briefcase root is a directory, not a drive's root\n");

@@ -15,7 +15,9 @@ namespace briefcase_cli {
 std::optional<std::string> TreeDirectoryArgument(std::string_view argument);
 
 // The same for a briefcase root, which must also fit the library's 79
-// characters and cannot be a drive's root.
+// characters and cannot be a drive's root. A host folder gets a drive letter
+// for its parent (BriefcaseRootOnDrive), so the root is a drive and one
+// directory, as the layout requires.
 std::optional<std::string> BriefcaseRootArgument(std::string_view argument);
 
 }  // namespace briefcase_cli
