@@ -78,18 +78,7 @@ class Collector {
         struct stat st {};
         if (::stat(hostPath.c_str(), &st) != 0) return;
         Stored stored;
-        if (xattrs_) {
-            switch (detail::ReadDosAttrib(hostPath.c_str(), stored.value)) {
-                case detail::DosAttribRead::kPresent:
-                    stored.present = true;
-                    break;
-                case detail::DosAttribRead::kUnsupported:
-                    xattrs_ = false;
-                    break;
-                case detail::DosAttribRead::kAbsent:
-                    break;
-            }
-        }
+        if (xattrs_) Note(detail::ReadDosAttrib(hostPath.c_str(), stored.value), stored);
         Push(name, st, stored);
     }
 
@@ -106,18 +95,14 @@ class Collector {
     // none (all entries of one directory live on one file system).
     Stored ReadStored(int dirFd, const char* name) {
         Stored stored;
-        if (!xattrs_) return stored;
-        switch (detail::ReadDosAttribAt(dirFd, name, path_.c_str(), stored.value)) {
-            case detail::DosAttribRead::kPresent:
-                stored.present = true;
-                break;
-            case detail::DosAttribRead::kUnsupported:
-                xattrs_ = false;
-                break;
-            case detail::DosAttribRead::kAbsent:
-                break;
-        }
+        if (xattrs_)
+            Note(detail::ReadDosAttribAt(dirFd, name, path_.c_str(), stored.value), stored);
         return stored;
+    }
+
+    void Note(detail::DosAttribRead read, Stored& stored) {
+        if (read == detail::DosAttribRead::kPresent) stored.present = true;
+        if (read == detail::DosAttribRead::kUnsupported) xattrs_ = false;
     }
 
     void Push(std::string_view name, const struct stat& st, Stored stored) {
