@@ -4,25 +4,11 @@
 # and runs the operations the library offers on them. Later parts of this
 # script extend the tour; each step prints the command and what it answered.
 set -euo pipefail
-build="${1:?usage: 10-briefcase.sh BUILD_DIR}"
-briefcase="$build/tools/briefcase/briefcase"
-[[ -x "$briefcase" ]] || { echo "10-briefcase: $briefcase is not built" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.bash"
 office="$work/office"
 stick="$work/stick"
 mkdir -p "$office" "$stick"
 export KWDLL_DRIVES="C=$office;A=$stick"
-
-step() {
-  echo "\$ briefcase $*"
-  set +e
-  "$briefcase" "$@" 2>&1 | sed 's/^/    /'
-  local code=${PIPESTATUS[0]}
-  set -e
-  echo "    (exit $code)"
-}
 
 echo "== briefcase library: drives C=$office, A=$stick"
 step version

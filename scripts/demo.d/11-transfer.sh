@@ -3,12 +3,7 @@
 # office, the briefcase is a host folder (it gets a drive letter for its
 # parent folder). Each step prints the command and what it answered.
 set -euo pipefail
-build="${1:?usage: 11-transfer.sh BUILD_DIR}"
-briefcase="$build/tools/briefcase/briefcase"
-[[ -x "$briefcase" ]] || { echo "11-transfer: $briefcase is not built" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.bash"
 office="$work/office"
 stick="$work/stick"
 mkdir -p "$office/WORK" "$stick"
@@ -17,20 +12,10 @@ printf 'first draft\n' >"$office/WORK/REPORT.DOC"
 printf 'budget\n' >"$office/WORK/BUDGET.XLS"
 touch -d '2026-03-02 09:00:00' "$office/WORK/REPORT.DOC" "$office/WORK/BUDGET.XLS"
 
-step() {
-  echo "\$ briefcase $*"
-  set +e
-  "$briefcase" "$@" 2>&1 | sed 's/^/    /'
-  local code=${PIPESTATUS[0]}
-  set -e
-  echo "    (exit $code)"
-}
-tree() { (cd "$1" && find . -type f | sort | sed 's/^/      /'); }
-
 echo "== add, compare and return: office C=$office, briefcase $stick/BRIEFCAS"
 step add "$stick/BRIEFCAS" 'C:\WORK\REPORT.DOC' "$office/WORK/BUDGET.XLS"
 echo "    briefcase now holds:"
-tree "$stick"
+files "$stick"
 echo "-- adding again finds identical copies and copies nothing:"
 step add "$stick/BRIEFCAS" 'C:\WORK\REPORT.DOC'
 echo "-- the report is edited on the road (the briefcase copy becomes newer):"
@@ -39,7 +24,7 @@ step compare "$stick/BRIEFCAS" 'C:\WORK\REPORT.DOC' "$stick/BRIEFCAS/C/WORK/REPO
 step return "$stick/BRIEFCAS" "$stick/BRIEFCAS/C/WORK/REPORT.DOC" "$stick/BRIEFCAS/C/WORK/BUDGET.XLS"
 echo "    office report now reads: $(cat "$office/WORK/REPORT.DOC")"
 echo "    briefcase now holds:"
-tree "$stick"
+files "$stick"
 echo "-- add it again, then edit the office file: an unforced add refuses, --force replaces:"
 step add "$stick/BRIEFCAS" 'C:\WORK\REPORT.DOC'
 touch -d '2026-03-01 08:00:00' "$stick/BRIEFCAS/C/WORK/REPORT.DOC"

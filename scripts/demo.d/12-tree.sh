@@ -3,12 +3,7 @@
 # into a briefcase on drive A with add-tree; then count, status (text and
 # JSON) after some office edits, delete, and cleanup of the emptied folders.
 set -euo pipefail
-build="${1:?usage: 12-tree.sh BUILD_DIR}"
-briefcase="$build/tools/briefcase/briefcase"
-[[ -x "$briefcase" ]] || { echo "12-tree: $briefcase is not built" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.bash"
 office="$work/office"
 stick="$work/stick"
 mkdir -p "$office/PROJECT/DOCS/DRAFTS" "$office/PROJECT/DATA" "$stick/BRIEFCAS"
@@ -19,16 +14,6 @@ printf 'draft one\n' >"$office/PROJECT/DOCS/DRAFTS/ONE.DOC"
 printf 'draft two\n' >"$office/PROJECT/DOCS/DRAFTS/TWO.DOC"
 printf '1,2,3\n' >"$office/PROJECT/DATA/FIGURES.CSV"
 touch -d '2026-03-02 09:00:00' "$office"/PROJECT/*/* "$office"/PROJECT/DOCS/DRAFTS/*
-
-step() {
-  echo "\$ briefcase $*"
-  set +e
-  "$briefcase" "$@" 2>&1 | sed 's/^/    /'
-  local code=${PIPESTATUS[0]}
-  set -e
-  echo "    (exit $code)"
-}
-files() { (cd "$1" && find . -type f | sort | sed 's/^/      /'); }
 
 echo "== whole trees: office C=$office, briefcase A:\\BRIEFCAS in $stick"
 step add-tree 'A:\BRIEFCAS' 'C:\PROJECT' '*.*'

@@ -4,23 +4,9 @@
 # briefcase with drive-letter directories on D and shows what the library
 # finds and would do. The SUBST texts are printed only; nothing runs them.
 set -euo pipefail
-build="${1:?usage: 13-drives.sh BUILD_DIR}"
-briefcase="$build/tools/briefcase/briefcase"
-[[ -x "$briefcase" ]] || { echo "13-drives: $briefcase is not built" >&2; exit 1; }
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/common.bash"
 mkdir -p "$work/A" "$work/C" "$work/D/BRIEFCAS/C" "$work/D/BRIEFCAS/Q" "$work/D/BRIEFCAS/WORK"
 export KWDLL_DRIVES="A=$work/A;C=$work/C;D=$work/D"
-
-step() {
-  echo "\$ briefcase $*"
-  set +e
-  "$briefcase" "$@" 2>&1 | sed 's/^/    /'
-  local code=${PIPESTATUS[0]}
-  set -e
-  echo "    (exit $code)"
-}
 
 echo "== drive mapping: drives A=$work/A, C=$work/C, D=$work/D"
 step drives
