@@ -160,7 +160,8 @@ std::optional<DriveTable> ParseDriveTable(std::string_view mapping, std::string*
     };
     DriveTable table;
     if (trim(mapping).empty()) {
-        table.roots[2] = "/";
+        // assign(1, '/'), not = "/": GCC 12 at -O3 reports a false -Wrestrict.
+        table.roots[2].assign(1, '/');
         return table;
     }
     while (!mapping.empty()) {

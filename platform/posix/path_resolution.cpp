@@ -263,7 +263,8 @@ std::optional<ResolvedPath> detail::Resolve(std::string_view path, uint16_t* err
         if (out.dos.size() > 3) out.dos += '\\';
         out.dos += name;
     }
-    if (out.host.empty()) out.host = "/";
+    // assign(1, '/'), not = "/": GCC 12 at -O3 reports a false -Wrestrict.
+    if (out.host.empty()) out.host.assign(1, '/');
     return out;
 }
 
@@ -294,7 +295,8 @@ std::optional<std::string> DosPathOfHostPath(std::string_view hostPath) {
         normal += '/';
         normal += piece;
     }
-    if (normal.empty()) normal = "/";
+    // assign(1, '/'), not = "/": GCC 12 at -O3 reports a false -Wrestrict.
+    if (normal.empty()) normal.assign(1, '/');
     return detail::DosPathOfAbsoluteHostPath(normal);
 }
 
