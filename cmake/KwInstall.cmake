@@ -1,0 +1,55 @@
+# Install rules: the library with its SONAME link and development files
+# (header, pkg-config file, CMake package with kwdll::kwdll), and the
+# programs. Components follow the Debian split: runtime (libkwdll1),
+# development (libkwdll-dev) and tools (kwsuite).
+include(CMakePackageConfigHelpers)
+
+set(KW_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kwdll)
+
+install(TARGETS kwdll EXPORT kwdllTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
+                NAMELINK_COMPONENT development
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/kwdll.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+        COMPONENT development)
+install(EXPORT kwdllTargets NAMESPACE kwdll:: DESTINATION ${KW_CMAKE_INSTALL_DIR}
+        COMPONENT development)
+
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/kwdllConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/kwdllConfig.cmake
+                              INSTALL_DESTINATION ${KW_CMAKE_INSTALL_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/kwdllConfigVersion.cmake
+                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/kwdllConfig.cmake ${PROJECT_BINARY_DIR}/kwdllConfigVersion.cmake
+        DESTINATION ${KW_CMAKE_INSTALL_DIR} COMPONENT development)
+
+# The pkg-config file names absolute folders, so it is written at install
+# time: `cmake --install --prefix P` and CPack (prefix /usr) then both get
+# the prefix they install into, not the one the build was configured with.
+foreach(kind LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
+    set(kw_pc_${kind} "${CMAKE_INSTALL_${kind}}")
+  else()
+    set(kw_pc_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
+  endif()
+endforeach()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(kw_pc_dir "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+else()
+  set(kw_pc_dir "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+endif()
+install(CODE "
+  set(KW_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  set(KW_PC_LIBDIR \"${kw_pc_LIBDIR}\")
+  set(KW_PC_INCLUDEDIR \"${kw_pc_INCLUDEDIR}\")
+  set(KW_PC_VERSION \"${PROJECT_VERSION}\")
+  set(kw_pc_file \"\$ENV{DESTDIR}${kw_pc_dir}/kwdll.pc\")
+  message(STATUS \"Installing: \${kw_pc_file}\")
+  configure_file(\"${CMAKE_CURRENT_LIST_DIR}/kwdll.pc.in\" \"\${kw_pc_file}\" @ONLY)
+" COMPONENT development)
+
+install(TARGETS briefcase arcv setuprun RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT tools)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/bash-completion/briefcase
+              ${PROJECT_SOURCE_DIR}/packaging/bash-completion/arcv
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT tools)

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# The completion scripts load in a plain bash and complete subcommands,
+# options and paths, also when the program cannot be run.
+source "$(dirname "$0")/common.sh"
+completions=$source_dir/packaging/bash-completion
+mkdir -p "$work/tree/sub dir" "$work/tree/subway"
+touch "$work/tree/summary.txt"
+
+# complete WORDS...: the candidates the completion function offers for the
+# last word, one a line, sorted.
+cat >"$work/complete.sh" <<'SH'
+source "$COMPLETIONS/briefcase"
+source "$COMPLETIONS/arcv"
+complete -p briefcase arcv >/dev/null
+words=("$@")
+COMP_WORDS=("${words[@]}")
+COMP_CWORD=$((${#words[@]} - 1))
+COMP_LINE="${words[*]}"
+COMP_POINT=${#COMP_LINE}
+function=$(complete -p "$(basename "${words[0]}")" | sed -E 's/.*-F ([^ ]+).*/\1/')
+"$function"
+printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort
+SH
+candidates() {
+    PATH="$build/tools/briefcase:$build/tools/arcv:$PATH" COMPLETIONS=$completions \
+        bash --norc --noprofile "$work/complete.sh" "$@"
+}
+expect() { # expected candidates (newline-separated), then the words
+    local expected=$1 got
+    shift
+    got=$(candidates "$@") || fail "completing '$*' failed"
+    [[ $got == "$expected" ]] || fail "completing '$*' gave
+$got
+expected
+$expected"
+}
+
+expect $'add\nadd-tree' briefcase ad
+expect $'--force' briefcase add --fo
+expect $'--drive\n--help\n--json' briefcase status --
+expect "$work/tree/sub dir/"$'\n'"$work/tree/subway/" briefcase count "$work/tree/su"
+expect "$work/tree/sub dir/"$'\n'"$work/tree/subway/"$'\n'"$work/tree/summary.txt" briefcase add A: "$work/tree/su"
+expect "A=$work/tree/sub dir/"$'\n'"A=$work/tree/subway/" briefcase --drive "A=$work/tree/su"
+# The program is not runnable: the built-in list still completes.
+expect $'return\nrmdir' "$work/no-such/briefcase" r
+expect $'pack' arcv pa
+expect $'--chunk-size\n--compress\n--continue-kind' arcv pack --c
+expect $'1\n2' arcv pack --volume-end-kind ''
+echo "bash completion: ok"

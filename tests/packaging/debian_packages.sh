@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# cpack builds the three Debian packages; their contents and relations are
+# those of a Debian library: libkwdll1, libkwdll-dev, kwsuite.
+source "$(dirname "$0")/common.sh"
+skip_when_sanitized "the Debian package check"
+command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log"; fail "cpack -G DEB failed"; }
+
+package_file() {
+    local found=("$work/out/$1"_*.deb)
+    [[ -f ${found[0]} ]] || fail "no package $1 was built: $(ls "$work/out")"
+    echo "${found[0]}"
+}
+contents() {
+    dpkg-deb --contents "$1" | awk '{ print $6 ($7 == "->" ? " -> " $8 : "") }'
+}
+expect() { # package file, then extended regular expressions, one per expected entry
+    local deb=$1 listing
+    shift
+    listing=$(contents "$deb")
+    for pattern in "$@"; do
+        grep -Eq "^$pattern\$" <<<"$listing" || fail "$(basename "$deb") lacks $pattern; it holds:
+$listing"
+    done
+}
+
+library=$(package_file libkwdll1)
+development=$(package_file libkwdll-dev)
+tools=$(package_file kwsuite)
+lib='\./usr/lib(/[a-z0-9_-]+)?'
+
+expect "$library" "$lib/libkwdll\.so\.1\.0\.0" "$lib/libkwdll\.so\.1 -> libkwdll\.so\.1\.0\.0"
+expect "$development" "\./usr/include/kwdll\.h" "$lib/libkwdll\.so -> libkwdll\.so\.1" \
+    "$lib/pkgconfig/kwdll\.pc" "$lib/cmake/kwdll/kwdllConfig\.cmake" \
+    "$lib/cmake/kwdll/kwdllConfigVersion\.cmake" "$lib/cmake/kwdll/kwdllTargets.*\.cmake"
+expect "$tools" "\./usr/bin/briefcase" "\./usr/bin/arcv" "\./usr/bin/setuprun" \
+    "\./usr/share/bash-completion/completions/briefcase" "\./usr/share/bash-completion/completions/arcv"
+if [[ -d $build/docs/man && -n $(ls "$build"/docs/man/*.gz 2>/dev/null) ]]; then
+    expect "$development" "\./usr/share/man/man3/kwdll\.3\.gz"
+    expect "$tools" "\./usr/share/man/man1/briefcase\.1\.gz" "\./usr/share/man/man1/arcv\.1\.gz" \
+        "\./usr/share/man/man1/setuprun\.1\.gz"
+fi
+# Each file in exactly one package: the library alone in libkwdll1, nothing of it in the tools.
+if contents "$library" | grep -Eq 'include|pkgconfig|cmake|bin/'; then fail "libkwdll1 holds development files or programs"; fi
+if contents "$tools" | grep -Eq 'libkwdll|include'; then fail "kwsuite holds library files"; fi
+
+dpkg-deb -f "$development" Depends | grep -Eq '(^|, )libkwdll1 \(= 1\.0\.0\)' ||
+    fail "libkwdll-dev does not depend on libkwdll1 (= 1.0.0): $(dpkg-deb -f "$development" Depends)"
+dpkg-deb -f "$library" Depends | grep -q 'libc6' || fail "libkwdll1 names no shared-library dependencies"
+[[ $(dpkg-deb -f "$library" Section) == libs ]] || fail "libkwdll1 is not in section libs"
+
+# What the packages install is stripped.
+dpkg-deb -x "$library" "$work/root"
+dpkg-deb -x "$tools" "$work/root"
+while read -r binary; do
+    if readelf -S "$binary" | grep -q '\.debug_'; then fail "$binary in the package holds debug info"; fi
+done < <(find "$work/root" -type f \( -name 'libkwdll.so.*' -o -path '*/bin/*' \))
+echo "Debian packages: $(basename "$library") $(basename "$development") $(basename "$tools"): ok"
