@@ -38,9 +38,13 @@ $expected"
 expect $'add\nadd-tree' briefcase ad
 expect $'--force' briefcase add --fo
 expect $'--drive\n--help\n--json' briefcase status --
-expect "$work/tree/sub dir/"$'\n'"$work/tree/subway/" briefcase count "$work/tree/su"
-expect "$work/tree/sub dir/"$'\n'"$work/tree/subway/"$'\n'"$work/tree/summary.txt" briefcase add A: "$work/tree/su"
-expect "A=$work/tree/sub dir/"$'\n'"A=$work/tree/subway/" briefcase --drive "A=$work/tree/su"
+# Paths: names with spaces stay whole; readline adds the '/' of a directory.
+expect "$work/tree/sub dir"$'\n'"$work/tree/subway" briefcase count "$work/tree/su"
+expect "$work/tree/sub dir"$'\n'"$work/tree/subway"$'\n'"$work/tree/summary.txt" briefcase add A: "$work/tree/su"
+expect "A=$work/tree/sub dir"$'\n'"A=$work/tree/subway" briefcase --drive "A=$work/tree/su"
+# The same as bash splits it at '=', and a command after such a value.
+expect "$work/tree/sub dir"$'\n'"$work/tree/subway" briefcase --drive A = "$work/tree/su"
+expect $'count' briefcase --drive A = /tmp cou
 # The program is not runnable: the built-in list still completes.
 expect $'return\nrmdir' "$work/no-such/briefcase" r
 expect $'pack' arcv pa

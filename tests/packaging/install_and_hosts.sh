@@ -63,13 +63,13 @@ check_host_result "the CMake host"
 # Python package: pip-installed from a copy (pip builds inside the source
 # folder), then loading the library by its SONAME.
 python=""
-for candidate in python3 /usr/bin/python3; do
-    if "$candidate" -m pip --version >/dev/null 2>&1 && "$candidate" -c 'import setuptools' 2>/dev/null; then
+for candidate in /usr/bin/python3 python3; do
+    if "$candidate" -m pip --version >/dev/null 2>&1 && "$candidate" -c 'import setuptools, wheel' 2>/dev/null; then
         python=$candidate
         break
     fi
 done
-[[ -n $python ]] || fail "no python3 with pip and setuptools (scripts/install-deps installs them)"
+[[ -n $python ]] || fail "no python3 with pip, setuptools and wheel (scripts/install-deps installs them)"
 cp -r "$source_dir/python" "$work/python-source"
 "$python" -m pip install --quiet --no-deps --no-build-isolation --no-index --disable-pip-version-check \
     --target "$work/site" "$work/python-source" >"$work/pip.log" 2>&1 || { cat "$work/pip.log"; fail "pip install of python/ failed"; }

@@ -4,7 +4,7 @@ source "$(dirname "$0")/common.sh"
 skip_when_sanitized "the Python package tests"
 library=$3
 python=""
-for candidate in python3 /usr/bin/python3; do
+for candidate in /usr/bin/python3 python3; do
     if "$candidate" -c 'import pytest' 2>/dev/null; then
         python=$candidate
         break
