@@ -50,6 +50,9 @@ dpkg-deb -f "$development" Depends | grep -Eq '(^|, )libkwdll1 \(= 1\.0\.0\)' ||
     fail "libkwdll-dev does not depend on libkwdll1 (= 1.0.0): $(dpkg-deb -f "$development" Depends)"
 dpkg-deb -f "$library" Depends | grep -q 'libc6' || fail "libkwdll1 names no shared-library dependencies"
 [[ $(dpkg-deb -f "$library" Section) == libs ]] || fail "libkwdll1 is not in section libs"
+dpkg-deb -e "$library" "$work/control"
+grep -Eq '^libkwdll 1 libkwdll1 \(>= 1\.0\.0\)$' "$work/control/shlibs" || fail "libkwdll1 has no shlibs entry"
+grep -q 'ldconfig' "$work/control/triggers" || fail "libkwdll1 does not trigger ldconfig"
 
 # What the packages install is stripped.
 dpkg-deb -x "$library" "$work/root"
