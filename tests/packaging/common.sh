@@ -19,6 +19,6 @@ fail() {
 # runtime preloaded into every host; the plain build is the one packaged.
 skip_when_sanitized() {
     if [[ ${KW_SANITIZED:-0} == 1 ]]; then
-        skip "$1 runs in the release build only: an ASan-instrumented library cannot be loaded by an uninstrumented host"
+        skip "$1 (release build only: an ASan-instrumented library cannot be loaded by an uninstrumented host)"
     fi
 }

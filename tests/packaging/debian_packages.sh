@@ -2,7 +2,7 @@
 # cpack builds the three Debian packages; their contents and relations are
 # those of a Debian library: libkwdll1, libkwdll-dev, kwsuite.
 source "$(dirname "$0")/common.sh"
-skip_when_sanitized "the Debian package check"
+skip_when_sanitized "Debian package check"
 command -v dpkg-deb >/dev/null || skip "dpkg-deb is not installed"
 
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 ||

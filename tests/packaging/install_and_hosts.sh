@@ -4,7 +4,7 @@
 # host built with find_package(kwdll) both run against the installed library;
 # the Python package, installed with pip, finds it by its SONAME.
 source "$(dirname "$0")/common.sh"
-skip_when_sanitized "the install check"
+skip_when_sanitized "install check"
 
 dest=$work/dest
 DESTDIR=$dest cmake --install "$build" --prefix /usr --strip >"$work/install.log"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Python package's own tests (pytest), against the library of this build.
 source "$(dirname "$0")/common.sh"
-skip_when_sanitized "the Python package tests"
+skip_when_sanitized "Python package tests"
 library=$3
 python=""
 for candidate in /usr/bin/python3 python3; do
