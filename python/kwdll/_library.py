@@ -2,6 +2,7 @@
 
 import ctypes
 import os
+import threading
 
 from ._errors import KwdllError
 from ._paths import dos_argument, format_drive_table, parse_drive_table
@@ -32,6 +33,10 @@ _PROTOTYPES = {
 # The drive table lives in the library, once per process: the text each
 # loaded library file was given.
 _tables_in_use = {}
+
+# The library's last status, transfer buffers and current directories are
+# shared, and ctypes releases the GIL during a call: one call at a time.
+_call_lock = threading.Lock()
 
 
 def _load(path):
@@ -68,10 +73,16 @@ class Library:
             os.environ["KWDLL_DRIVES"] = text
         text = _tables_in_use.setdefault(key, os.environ.get("KWDLL_DRIVES", ""))
         self.drives = parse_drive_table(text)
+        self._exports = {}
         for name, (restype, argtypes) in _PROTOTYPES.items():
             function = getattr(self._dll, name)
             function.restype = restype
             function.argtypes = argtypes
+            self._exports[name] = function
+
+    def _call(self, name, *arguments):
+        with _call_lock:
+            return self._exports[name](*arguments)
 
     def _identity(self, path):
         # The same file loaded under two names is one library with one table.
@@ -92,59 +103,66 @@ class Library:
 
     def add_file(self, root, office_file, force=False):
         """Copy an office file into the briefcase, verified (AddResult)."""
-        export = self._dll.KWADDFILETRUE if force else self._dll.KWADDFILE
-        return as_enum(AddResult, export(self._root(root), self.dos_path(office_file)))
+        export = "KWADDFILETRUE" if force else "KWADDFILE"
+        return as_enum(AddResult, self._call(export, self._root(root), self.dos_path(office_file)))
 
     def return_file(self, root, briefcase_file, force=False):
         """Bring a briefcase copy back to the office and remove it (ReturnResult)."""
-        export = self._dll.KWRETURNFILETRUE if force else self._dll.KWRETURNFILE
-        return as_enum(ReturnResult, export(self._root(root), self.dos_path(briefcase_file)))
+        export = "KWRETURNFILETRUE" if force else "KWRETURNFILE"
+        value = self._call(export, self._root(root), self.dos_path(briefcase_file))
+        return as_enum(ReturnResult, value)
 
     def compare_files(self, root, office_file, briefcase_file):
         """Compare by date and time, size, then contents (CompareResult)."""
-        value = self._dll.KWCOMPAREFILES(
-            self._root(root), self.dos_path(office_file), self.dos_path(briefcase_file)
+        value = self._call(
+            "KWCOMPAREFILES",
+            self._root(root),
+            self.dos_path(office_file),
+            self.dos_path(briefcase_file),
         )
         return as_enum(CompareResult, value)
 
     def files_in_briefcase(self, root):
         """The number of files the briefcase holds."""
-        return self._dll.KWFILESINBRIEFCASE(self._root(root))
+        return self._call("KWFILESINBRIEFCASE", self._root(root))
 
     def add_subdirectories(self, root, office_directory, pattern):
         """Add the matching files of every subdirectory (Status: SUCCESS or BAD_PARAMETER)."""
-        value = self._dll.KWADDSUBDIRECTORIES(
-            self._root(root), self.dos_path(office_directory), self._pattern(pattern)
+        value = self._call(
+            "KWADDSUBDIRECTORIES",
+            self._root(root),
+            self.dos_path(office_directory),
+            self._pattern(pattern),
         )
         return as_enum(Status, value)
 
     def cleanup_briefcase(self, root):
         """Remove the briefcase's empty directories (Status)."""
-        return as_enum(Status, self._dll.KWCLEANUPBRIEFCASE(self._root(root)))
+        return as_enum(Status, self._call("KWCLEANUPBRIEFCASE", self._root(root)))
 
     def create_directory(self, path):
         """Create the directory that would hold path (end with a separator for path itself)."""
-        return as_enum(Status, self._dll.KWCREATEDIRECTORY(self.dos_path(path)))
+        return as_enum(Status, self._call("KWCREATEDIRECTORY", self.dos_path(path)))
 
     def remove_directory(self, path):
         """Remove an empty directory (Status)."""
-        return as_enum(Status, self._dll.KWREMOVEDIRECTORY(self.dos_path(path)))
+        return as_enum(Status, self._call("KWREMOVEDIRECTORY", self.dos_path(path)))
 
     def disk_space_free(self, path):
         """Free bytes of the drive path names, as DOS reports them; 0 for an invalid drive."""
-        return self._dll.KWDISKSPACEFREE(self.dos_path(path))
+        return self._call("KWDISKSPACEFREE", self.dos_path(path))
 
     def delete_file(self, path):
         """Delete a file that can be opened for reading."""
-        self._dll.KWDELETEFILE(self.dos_path(path))
+        self._call("KWDELETEFILE", self.dos_path(path))
 
     def version(self):
         """The library's version (1)."""
-        return self._dll.KWDLLVERSION()
+        return self._call("KWDLLVERSION")
 
     def init(self):
         """KWDLLINIT: no effect."""
-        self._dll.KWDLLINIT()
+        self._call("KWDLLINIT")
 
     @staticmethod
     def _pattern(pattern):

@@ -1,6 +1,7 @@
 import ctypes
 import os
 import pathlib
+import threading
 
 import pytest
 
@@ -128,3 +129,25 @@ def test_library_errors(lib, drives, tmp_path):
         kwdll.Library(path=os.environ.get("KWDLL_LIBRARY"), drives={"C": str(tmp_path)})
     with pytest.raises(kwdll.KwdllError, match="absolute"):
         kwdll.Library(path=os.environ.get("KWDLL_LIBRARY"), drives={"C": "relative/dir"})
+
+
+def test_calls_from_several_threads_do_not_overlap(lib, drives):
+    # The library's transfer buffers and current directories are shared; the
+    # package lets one call in at a time, so every copy still verifies.
+    root = "A:\\" + drives.fresh("BC")
+    names = [f"{drives.fresh('T')}.BIN" for _ in range(48)]
+    for index, name in enumerate(names):
+        drives.office_file(name, bytes([index]) * 200_000, MTIME)
+    results = {}
+
+    def add(part):
+        for name in part:
+            results[name] = lib.add_file(root, f"C:\\{name}")
+
+    threads = [threading.Thread(target=add, args=(names[i::4],)) for i in range(4)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert set(results.values()) == {AddResult.DONE}
+    assert lib.files_in_briefcase(root) == len(names)
