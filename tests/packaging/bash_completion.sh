@@ -35,9 +35,21 @@ expected
 $expected"
 }
 
+# offers: the expected candidates are among those given (the programs may
+# grow options and commands).
+offers() {
+    local expected=$1 got line
+    shift
+    got=$(candidates "$@") || fail "completing '$*' failed"
+    while read -r line; do
+        grep -Fxq -- "$line" <<<"$got" || fail "completing '$*' does not offer $line; it gave
+$got"
+    done <<<"$expected"
+}
+
 expect $'add\nadd-tree' briefcase ad
 expect $'--force' briefcase add --fo
-expect $'--drive\n--help\n--json' briefcase status --
+offers $'--drive\n--help\n--json' briefcase status --
 # Paths: names with spaces stay whole; readline adds the '/' of a directory.
 expect "$work/tree/sub dir"$'\n'"$work/tree/subway" briefcase count "$work/tree/su"
 expect "$work/tree/sub dir"$'\n'"$work/tree/subway"$'\n'"$work/tree/summary.txt" briefcase add A: "$work/tree/su"
@@ -48,6 +60,6 @@ expect $'count' briefcase --drive A = /tmp cou
 # The program is not runnable: the built-in list still completes.
 expect $'return\nrmdir' "$work/no-such/briefcase" r
 expect $'pack' arcv pa
-expect $'--chunk-size\n--compress\n--continue-kind' arcv pack --c
+offers $'--chunk-size\n--compress\n--continue-kind' arcv pack --c
 expect $'1\n2' arcv pack --volume-end-kind ''
 echo "bash completion: ok"
