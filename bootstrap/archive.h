@@ -104,7 +104,9 @@ int16_t CopyStoredChunk(DosHandle archive, DosHandle output, uint32_t dataSize,
                         BlockCallback blockCallback, void* context);
 
 // Extracts the archive whose first volume is archivePath into outputPath.
-// Returns 0 or one of the results above, or a DOS error number.
+// Returns 0 or one of the results above, or a DOS error number. Sizes are
+// counted in 64 bits; a write that stores less than it was given ends the
+// extraction with kExtractDiskFull.
 int16_t ExtractArchive(const char* archivePath, const char* outputPath, ExtractCallback callback,
                        uint32_t userData);
 

@@ -42,6 +42,21 @@ TEST_F(SetuprunTest, AnUnusableTmpdirIsNamedWithItsCause) {
     }
 }
 
+// A folder nobody may write to; root may write anywhere but on a read-only mount.
+TEST_F(SetuprunTest, AReadOnlyTmpdirIsNamedWithItsCause) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a read-only folder";
+    ASSERT_EQ(std::system(("mount -t tmpfs -o ro,size=1m tmpfs '" + tmp + "'").c_str()), 0);
+    PutArchives(kReportingInstaller);
+    RunResult run = Run(Install("SETUP.EXE"));
+    std::system(("umount '" + tmp + "'").c_str());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.errors,
+              "Tolvane Setup: Unable to start installer.  DOS error #19.\n"
+              "setuprun: cannot make a private folder in " +
+                  tmp + " (set TMPDIR to a writable folder): write-protected\n");
+    EXPECT_FALSE(Exists(report + "/args"));
+}
+
 // A 1 MiB folder and an installer of 4 MiB, stored or compressed.
 TEST_F(SetuprunTest, AFullDiskIsNamedAndLeavesNothing) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
