@@ -1,6 +1,7 @@
 #include "volume_prompt.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "bootstrap/dos_file.h"
 #include "bootstrap/path_helpers.h"
@@ -18,6 +19,17 @@ bool Openable(const std::string& path) {
     if (handle == -1) return false;
     bootstrap::DosClose(handle);
     return true;
+}
+
+// Whether path holds a continuation volume: it starts with a chunk header.
+// The first volume, still in the drive, starts with the archive header.
+bool HoldsContinuation(const std::string& path) {
+    const bootstrap::DosHandle handle = bootstrap::DosOpen(path.c_str(), 0);
+    if (handle == -1) return false;
+    char magic[4] = {};
+    const int32_t got = bootstrap::DosRead(handle, magic, sizeof magic);
+    bootstrap::DosClose(handle);
+    return got == sizeof magic && std::memcmp(magic, "CHNK", sizeof magic) == 0;
 }
 
 enum class Asked { kYes, kNo, kNotAsked, kQuit };
@@ -64,21 +76,26 @@ NextVolume FindNextVolume(std::string& path, uint32_t number, platform::QuitWatc
         return NextVolume::kBeside;
     }
     const std::string name(path.substr(bootstrap::FileNamePart(path)));
-    const std::string text = "Please insert disk " + std::to_string(number) + " of " + name +
-                             " so that it can be read at " + path + ".";
-    Asked asked = AskInDialog(text, watch);
-    if (asked == Asked::kNotAsked) asked = AskOnTerminal(text, watch);
-    switch (asked) {
-        case Asked::kYes:
-            return NextVolume::kInserted;
-        case Asked::kNo:
-            return NextVolume::kCancelled;
-        case Asked::kQuit:
-            return NextVolume::kQuit;
-        case Asked::kNotAsked:
-            break;
+    const std::string request = "Please insert disk " + std::to_string(number) + " of " + name +
+                                " so that it can be read at " + path + ".";
+    std::string text = request;
+    for (;;) {
+        Asked asked = AskInDialog(text, watch);
+        if (asked == Asked::kNotAsked) asked = AskOnTerminal(text, watch);
+        switch (asked) {
+            case Asked::kYes:
+                // Answered before the disk was in (or with the wrong one): ask again.
+                if (HoldsContinuation(path)) return NextVolume::kInserted;
+                text = "That is not disk " + std::to_string(number) + ". " + request;
+                continue;
+            case Asked::kNo:
+                return NextVolume::kCancelled;
+            case Asked::kQuit:
+                return NextVolume::kQuit;
+            case Asked::kNotAsked:
+                return NextVolume::kNoWayToAsk;
+        }
     }
-    return NextVolume::kNoWayToAsk;
 }
 
 }  // namespace setuprun

@@ -19,6 +19,8 @@ enum class NextVolume {
 
 // number: the volume wanted (2 for the first change). path: the first
 // volume's path on entry; replaced by the volume beside it when there is one.
+// An answer given while path does not yet hold a continuation volume (the
+// first disk is still in) is met with the question again.
 NextVolume FindNextVolume(std::string& path, uint32_t number, platform::QuitWatch& watch);
 
 }  // namespace setuprun

@@ -79,6 +79,10 @@ TEST_F(SetuprunVolumes, TheTerminalAsksForEachDiskAndReadsTheSamePathAgain) {
     PutVolumes(medium, 3);
     TakeOutDisks(3);
     TerminalProcess setup(Install("SETUP.EXE"), Environment());
+    // Enter pressed before the disk is in: the first disk is still there.
+    ASSERT_TRUE(setup.ReadUntil("to cancel: ", 20000)) << setup.Screen();
+    setup.Type("\n");
+    ASSERT_TRUE(setup.ReadUntil("That is not disk 2.", 5000)) << setup.Screen();
     for (size_t n : {2u, 3u}) {
         ASSERT_TRUE(setup.ReadUntil("insert disk " + std::to_string(n) + " of INSTALL.BIN", 20000))
             << setup.Screen();
