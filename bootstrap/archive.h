@@ -4,6 +4,7 @@
 // time and attribute byte. ExtractArchive turns one archive into one file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "bootstrap/block_callback.h"
@@ -18,7 +19,11 @@ inline constexpr uint32_t kChunkRejectedKind = 0xFFFFFFFFu;
 inline constexpr uint32_t kArchiveFixedHeaderSize = 47;  // plus the name's length
 inline constexpr uint32_t kChunkHeaderSize = 16;
 inline constexpr uint16_t kStoredCopyBufferSize = 16384;
-inline constexpr uint16_t kVolumePathSize = 256;
+inline constexpr uint16_t kVolumePathSize = 256;  // the smallest volume path buffer
+// Room a volume path buffer leaves behind the first volume's path for the
+// callback to name the next one ("<path>.<n>"), and the largest buffer.
+inline constexpr size_t kVolumePathRoom = 16;
+inline constexpr size_t kVolumePathBufferLimit = 0xFFFF;
 
 // Chunk kinds: 0 and 3 end the archive, 1 and 2 end the volume file, any other
 // value (except the rejected 0xFFFFFFFF) is followed by another chunk.
@@ -36,6 +41,7 @@ inline constexpr int16_t kExtractBadChunkHeader = 11;      // also a volume endi
 inline constexpr int16_t kExtractChunkFailed = -1;         // copy/decode failed or refused
 inline constexpr int16_t kExtractCrcMismatch = 8208;       // 0x2010, tested before the size
 inline constexpr int16_t kExtractSizeMismatch = 30;        // 0x1E
+inline constexpr int16_t kExtractDiskFull = 39;            // a write stored less than given
 
 // The archive header in file order. During an extraction checkValue holds the
 // running CRC register; the recorded value is kept aside until the end.
@@ -66,9 +72,10 @@ struct ChunkHeader {
 
 // Called with volume 0 for each block of extracted bytes before it is written
 // (size 0..16384; the block must not be changed), and with volume 1, 2, ... at
-// each volume change, buffer then being a 256-byte path buffer holding the
-// archive path first given; the callback may rewrite it (at most 255
-// characters and a NUL) to name the next volume. Nonzero goes on, 0 stops.
+// each volume change, buffer then being a path buffer of size bytes (256, or
+// more when the archive path is longer) holding the archive path first given;
+// the callback may rewrite it (at most size - 1 characters and a NUL) to name
+// the next volume. Nonzero goes on, 0 stops.
 using ExtractCallback = int16_t (*)(uint8_t* buffer, uint16_t size, ArchiveHeader* header,
                                     uint16_t volume, uint32_t userData);
 
@@ -97,7 +104,9 @@ int16_t CopyStoredChunk(DosHandle archive, DosHandle output, uint32_t dataSize,
                         BlockCallback blockCallback, void* context);
 
 // Extracts the archive whose first volume is archivePath into outputPath.
-// Returns 0 or one of the results above, or a DOS error number.
+// Returns 0 or one of the results above, or a DOS error number. Sizes are
+// counted in 64 bits; a write that stores less than it was given ends the
+// extraction with kExtractDiskFull.
 int16_t ExtractArchive(const char* archivePath, const char* outputPath, ExtractCallback callback,
                        uint32_t userData);
 

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "bootstrap/archive.h"
 #include "bootstrap/expand_chunk.h"
@@ -19,21 +21,30 @@ bool ChunkHeaderAccepted(const ChunkHeader& chunk) {
            chunk.kind != kChunkRejectedKind;
 }
 
-constexpr uint32_t kChunkFailed = 0xFFFFFFFFu;
+constexpr int64_t kChunkFailed = -1;
 
 // One chunk's data: the number of bytes written to the output, or kChunkFailed.
-uint32_t CopyChunk(DosHandle archive, DosHandle output, const ChunkHeader& chunk, bool compressed,
-                   ExtractContext& context) {
+// Counted in 64 bits, so a chunk of 0xFFFFFFFF bytes is not taken for a failure.
+int64_t CopyChunk(DosHandle archive, DosHandle output, const ChunkHeader& chunk, bool compressed,
+                  ExtractContext& context) {
     if (!compressed) {
         return CopyStoredChunk(archive, output, chunk.dataSize, OnExtractedBlock, &context) == 0
-                   ? chunk.dataSize
+                   ? int64_t{chunk.dataSize}
                    : kChunkFailed;
     }
-    // The driver counts in signed 32 bits; a larger chunk cannot be consumed.
-    if (chunk.dataSize > 0x7FFFFFFFu) return kChunkFailed;
-    return static_cast<uint32_t>(
-        ExpandCompressedChunk(archive, output, static_cast<int32_t>(chunk.dataSize),
-                              IsArchiveEndKind(chunk.kind), OnExtractedBlock, &context));
+    return ExpandCompressedChunk(archive, output, chunk.dataSize, IsArchiveEndKind(chunk.kind),
+                                 OnExtractedBlock, &context);
+}
+
+// The path buffer handed to the callback at a volume change: the archive path
+// first given, with room to name a longer next volume. At least 256 bytes, as
+// callbacks expect; longer when the medium's path is longer, so it is never cut.
+std::vector<char> VolumePathBuffer(const char* archivePath) {
+    const size_t length = std::strlen(archivePath);
+    const size_t size = std::max<size_t>(kVolumePathSize, length + 1 + kVolumePathRoom);
+    std::vector<char> buffer(std::min<size_t>(size, kVolumePathBufferLimit), '\0');
+    std::memcpy(buffer.data(), archivePath, std::min(length, buffer.size() - 1));
+    return buffer;
 }
 
 // Closes the current volume, asks the callback for the next one's path (the
@@ -42,14 +53,14 @@ int16_t ChangeVolume(DosHandle& archive, const char* archivePath, ExtractCallbac
                      ArchiveHeader& header, uint16_t volume, uint32_t userData) {
     DosClose(archive);
     archive = -1;
-    char path[kVolumePathSize] = {};
-    std::strncpy(path, archivePath, kVolumePathSize - 1);
-    if (callback(reinterpret_cast<uint8_t*>(path), kVolumePathSize, &header, volume, userData) ==
-        0) {
+    std::vector<char> path = VolumePathBuffer(archivePath);
+    if (std::strlen(archivePath) >= path.size()) return kExtractChunkFailed;
+    if (callback(reinterpret_cast<uint8_t*>(path.data()), static_cast<uint16_t>(path.size()),
+                 &header, volume, userData) == 0) {
         return kExtractChunkFailed;
     }
-    path[kVolumePathSize - 1] = '\0';  // a callback that filled all 256 bytes ends here
-    archive = DosOpen(path, 0);
+    path.back() = '\0';  // a callback that filled the whole buffer ends here
+    archive = DosOpen(path.data(), 0);
     return archive == -1 ? LastDosError : int16_t{0};
 }
 
@@ -82,12 +93,11 @@ int16_t ExtractArchive(const char* archivePath, const char* outputPath, ExtractC
     const uint32_t expectedCheck = header.checkValue;
     header.checkValue = 0xFFFFFFFFu;
     ExtractContext context{callback, &header, userData};
-    uint32_t total = 0;
+    uint64_t total = 0;  // wider than the recorded size, so it cannot wrap onto it
     uint16_t volume = 0;
-    const bool compressed = (header.flags & kArchiveCompressed) != 0;
-    // A stream left in progress by an earlier extraction (one that failed, or
-    // whose last chunk was empty) must not run on into this one.
-    if (compressed) ResetDecoder();
+    // A stream left in progress by an earlier extraction (one that failed)
+    // must not run on into this one.
+    ResetDecoder();
 
     ChunkHeader chunk;
     for (;;) {
@@ -100,12 +110,16 @@ int16_t ExtractArchive(const char* archivePath, const char* outputPath, ExtractC
             result = kExtractBadChunkHeader;
             break;
         }
-        const uint32_t written = CopyChunk(archive, output, chunk, compressed, context);
+        // The callback may change the header record, flags included, so the
+        // compression bit is read for every chunk.
+        const bool compressed = (header.flags & kArchiveCompressed) != 0;
+        const int64_t written = CopyChunk(archive, output, chunk, compressed, context);
         if (written == kChunkFailed) {
-            result = kExtractChunkFailed;
+            // A full disk is named as such; other failures stay -1.
+            result = LastDosError == kExtractDiskFull ? kExtractDiskFull : kExtractChunkFailed;
             break;
         }
-        total += written;
+        total += static_cast<uint64_t>(written);
         if (LastDosError != 0) {
             result = LastDosError;
             break;

@@ -34,7 +34,7 @@ const char* ExtractResultText(int16_t result) {
             return "write-protected";
         case 31:
             return "general failure";
-        case 39:
+        case kExtractDiskFull:
             return "disk full";
         case 80:
             return "file exists";

@@ -1,5 +1,6 @@
 #include "bootstrap/dos_file.h"
 
+#include "platform/dos_error.h"
 #include "platform/native_file.h"
 
 namespace bootstrap {
@@ -48,7 +49,11 @@ int32_t DosWrite(DosHandle handle, const void* buffer, uint16_t count) {
     LastDosError = 0;
     uint32_t n = count;
     const uint16_t error = platform::NativeWrite(handle, buffer, n);
-    return error != 0 ? Fail(error) : static_cast<int32_t>(n);
+    if (error != 0) return Fail(error);
+    // A short write is a full disk: the count says how much was stored, and
+    // the last error names the cause for whoever reports the failure.
+    if (n < count) LastDosError = static_cast<int16_t>(platform::kDosDiskFull);
+    return static_cast<int32_t>(n);
 }
 
 int16_t DosDelete(const char* path) {

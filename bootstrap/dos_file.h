@@ -18,6 +18,7 @@ DosHandle DosOpen(const char* path, uint16_t accessMode);   // 0 read, 1 write, 
 DosHandle DosCreate(const char* path, uint16_t attribute);  // creates or truncates
 int16_t DosClose(DosHandle handle);
 int32_t DosRead(DosHandle handle, void* buffer, uint16_t count);  // bytes read, 0 at end
+// Bytes written; fewer than asked when the disk is full, LastDosError then 39.
 int32_t DosWrite(DosHandle handle, const void* buffer, uint16_t count);
 int16_t DosDelete(const char* path);
 

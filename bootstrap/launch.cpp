@@ -1,18 +1,20 @@
 #include "bootstrap/launch.h"
 
-#include "platform/process.h"
-
 namespace bootstrap {
 
-int16_t LaunchAndWait(const std::string& program, const std::string& argument) {
-    // The quit signals are held from here on, so one that arrives while the
-    // program starts still counts. A failure to add the execute bit shows up
-    // as the start failure it causes.
-    platform::ChildProcess child;
+LaunchResult LaunchAndWait(const std::string& program, const std::string& argument,
+                           platform::QuitWatch& watch) {
+    // A failure to add the execute bit shows up as the start failure it causes.
     platform::MakeExecutableForOwner(program);
-    uint16_t started = child.Start(program, {argument});
-    if (started != 0) return static_cast<int16_t>(started);
-    return child.Wait() == platform::ChildProcess::WaitEnd::Exited ? 0 : kLaunchQuitRequested;
+    platform::ChildProcess child(watch);
+    if (const uint16_t started = child.Start(program, {argument}); started != 0) {
+        return {static_cast<int16_t>(started), 0};
+    }
+    const platform::ChildProcess::WaitResult end = child.Wait();
+    if (end.end == platform::ChildProcess::WaitEnd::QuitRequested) {
+        return {kLaunchQuitRequested, end.code};
+    }
+    return {0, end.code};
 }
 
 }  // namespace bootstrap

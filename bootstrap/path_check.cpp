@@ -108,6 +108,49 @@ int16_t Search(const std::string& host, bool trailingSeparator) {
     return NothingFound(trailingSeparator);
 }
 
+// A path with a drive letter: the search runs through the drive model, which
+// shows neither "." nor ".." at a drive's root and no link that leads off the
+// drive, so what cannot be reached by DOS names is not found.
+int16_t DrivePathStatus(std::string_view path, bool trailingSeparator) {
+    if (!DriveExists(path[0])) {
+        LastDosError = static_cast<int16_t>(platform::kDosInvalidDrive);
+        return -1;
+    }
+    uint16_t error = 0;
+    const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(path, &error);
+    if (resolved && resolved->dos.size() == 3) return 1;  // "X:\"
+
+    // One trailing separator is dropped; the search then takes the rest as
+    // given, so a second one leaves an empty name that matches nothing.
+    std::string_view pattern = path;
+    if (trailingSeparator && !(pattern.size() == 3 && pattern[1] == ':')) {
+        pattern.remove_suffix(1);
+    }
+    // The directory part alone leading off the drive: a directory on the way
+    // does not exist in DOS terms.
+    size_t cut = pattern.size();
+    while (cut > 2 && !IsSeparator(pattern[cut - 1])) --cut;
+    if (cut > 3) {
+        uint16_t directoryError = 0;
+        if (!platform::ResolvePath(pattern.substr(0, cut), &directoryError) &&
+            directoryError == platform::kDosAccessDenied) {
+            LastDosError = static_cast<int16_t>(platform::kDosPathNotFound);
+            return -1;
+        }
+    }
+
+    constexpr uint8_t kAllButLabels = 0x37;
+    platform::DirectorySearch search;
+    platform::FindEntry entry;
+    error = search.First(pattern, kAllButLabels, entry, platform::SearchDetail::kNamesAndKinds);
+    if (error == 0) {
+        return (entry.attributes & platform::kAttrDirectory) != 0 && !HasWildcard(pattern) ? 1 : 0;
+    }
+    if (error == platform::kDosNoMoreFiles) return NothingFound(trailingSeparator);
+    LastDosError = static_cast<int16_t>(error);
+    return -1;
+}
+
 }  // namespace
 
 bool DriveExists(char letter) {
@@ -119,21 +162,14 @@ bool DriveExists(char letter) {
 int16_t PathStatus(std::string_view path) {
     LastDosError = 0;
     const bool trailingSeparator = !path.empty() && IsSeparator(path.back());
+    if (HasDrivePrefix(path)) return DrivePathStatus(path, trailingSeparator);
 
-    std::string host;
-    if (HasDrivePrefix(path)) {
-        std::optional<platform::ResolvedPath> resolved;
-        if (DriveExists(path[0])) resolved = platform::ResolvePath(path);
-        if (!resolved) {
-            LastDosError = static_cast<int16_t>(platform::kDosInvalidDrive);
-            return -1;
-        }
-        if (resolved->dos.size() == 3) return 1;  // "X:\"
-        host = NativeFullForm(resolved->host);
-    } else {
-        host = NativeFullForm(path);
-        if (host == "/") return 1;
-    }
+    std::string host = NativeFullForm(path);
+    if (host == "/") return 1;
+    // One trailing separator is dropped before the search; a second leaves an
+    // empty name, which matches nothing.
+    const std::string_view stripped = path.substr(0, path.size() - (trailingSeparator ? 1 : 0));
+    if (!stripped.empty() && IsSeparator(stripped.back())) return NothingFound(trailingSeparator);
     return Search(host, trailingSeparator);
 }
 

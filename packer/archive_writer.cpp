@@ -16,6 +16,11 @@ namespace packer {
 namespace {
 
 constexpr uint32_t kReadBlock = 1u << 16;
+// The file size field holds 32 bits.
+constexpr uint64_t kLargestInput = 0xFFFFFFFFu;
+// Readers that follow the format count a compressed chunk's data in signed
+// 32 bits, so larger compressed data goes into further chunks.
+constexpr uint32_t kLargestCompressedChunk = 0x7FFFFFFFu;
 
 void Put16(std::vector<uint8_t>& out, uint16_t v) {
     out.push_back(static_cast<uint8_t>(v));
@@ -114,8 +119,11 @@ class Writer {
         error = platform::NativeFileSize(input_, size);
         if (error == 0) error = platform::NativeGetFileTime(input_, date, time);
         if (error != 0) return Fail(DosText("cannot examine " + inputPath_, error));
-        if (size > 0xFFFFFFFFu)
-            return Fail(inputPath_ + " is larger than an archive can record (4 GiB)");
+        if (size > kLargestInput) {
+            return Fail(inputPath_ + " holds " + std::to_string(size) +
+                        " bytes; an archive records at most " + std::to_string(kLargestInput) +
+                        " bytes (4 GiB - 1)");
+        }
         uint8_t attributes = 0x20;
         if (platform::GetHostAttributes(inputPath_, attributes) != 0) attributes = 0x20;
         facts.size = static_cast<uint32_t>(size);
@@ -144,8 +152,10 @@ class Writer {
             return Fail(DosText("cannot write " + archivePath_, error != 0 ? error : 39));
         }
 
-        ChunkLayout layout{options_.chunkSize, options_.volumeSize, options_.continueKind,
-                           options_.volumeEndKind, options_.archiveEndKind};
+        ChunkLayout layout{
+            options_.chunkSize,      options_.volumeSize,
+            options_.continueKind,   options_.volumeEndKind,
+            options_.archiveEndKind, options_.compress ? kLargestCompressedChunk : 0xFFFFFFFFu};
         sink_ =
             std::make_unique<ChunkSink>(layout, archivePath_, archive_, header.size(), inputPath_);
         uint32_t crc = bootstrap::kCrc32Start;

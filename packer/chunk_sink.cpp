@@ -52,8 +52,11 @@ bool ChunkSink::Add(std::span<const uint8_t> data) {
     while (!data.empty()) {
         const uint64_t chunkRoom =
             layout_.chunkSize == 0 ? kUnlimited : layout_.chunkSize - uint64_t{chunkData_};
-        // The data size field holds 32 bits, whatever the layout allows.
-        const uint64_t fieldRoom = 0xFFFFFFFFu - uint64_t{chunkData_};
+        // The data size field holds 32 bits (readers of compressed chunks
+        // count in signed 32 bits: the layout then says less).
+        const uint64_t fieldRoom = layout_.chunkLimit > chunkData_
+                                       ? uint64_t{layout_.chunkLimit} - chunkData_
+                                       : uint64_t{0};
         if (!chunkOpen_ || chunkRoom == 0 || fieldRoom == 0 || VolumeRoom() == 0) {
             if (!StartChunk()) return false;
             continue;

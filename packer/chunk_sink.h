@@ -20,6 +20,8 @@ struct ChunkLayout {
     uint32_t continueKind = 5;
     uint32_t volumeEndKind = 1;
     uint32_t archiveEndKind = 0;
+    // The most data one chunk may hold, whatever chunkSize says.
+    uint32_t chunkLimit = 0xFFFFFFFFu;
 };
 
 class ChunkSink {

@@ -106,7 +106,7 @@ int Unpack(const char* from, const char* to) {
     uint32_t crc = bootstrap::kCrc32Start;
     bootstrap::ResetDecoder();
     const int32_t written =
-        bootstrap::ExpandCompressedChunk(in, out, static_cast<int32_t>(size), true, FoldCrc, &crc);
+        bootstrap::ExpandCompressedChunk(in, out, static_cast<uint32_t>(size), true, FoldCrc, &crc);
     bootstrap::DosClose(in);
     return bootstrap::DosClose(out) == 0 && written >= 0 ? 0 : 1;
 }

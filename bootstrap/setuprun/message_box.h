@@ -3,10 +3,14 @@
 
 #include <string>
 
+#include "platform/process.h"
+
 namespace setuprun {
 
-// Writes "caption: text" as one line to standard error and, when DISPLAY is
-// set and zenity can be started, also shows the text in a modal error dialog.
-void ShowMessageBox(const std::string& text, const std::string& caption);
+// Writes "caption: text" as one line to standard error (control characters
+// escaped) and, when DISPLAY is set and zenity can be started, also shows the
+// text in a modal error dialog, which a quit request closes.
+void ShowMessageBox(const std::string& text, const std::string& caption,
+                    platform::QuitWatch& watch);
 
 }  // namespace setuprun

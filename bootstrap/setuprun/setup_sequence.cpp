@@ -1,6 +1,8 @@
 #include "setup_sequence.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -10,19 +12,62 @@
 #include "bootstrap/lzhuf_decoder.h"
 #include "bootstrap/path_check.h"
 #include "bootstrap/path_helpers.h"
+#include "bootstrap/printable_text.h"
 #include "message_box.h"
+#include "platform/process.h"
 #include "platform/self_path.h"
 #include "platform/temp_files.h"
+#include "volume_prompt.h"
 
 namespace setuprun {
 
 namespace {
 
-// Lets every block through and, at a volume change, leaves the path as it is:
-// a later volume is read by reopening the same path (a medium swapped in the
-// same drive).
-int16_t PassEverything(uint8_t*, uint16_t, bootstrap::ArchiveHeader*, uint16_t, uint32_t) {
-    return 1;
+// What the extraction callback needs beyond the 32 bits of user data the
+// archive reader passes through, and what it found out.
+struct Session {
+    platform::QuitWatch& watch;
+    std::string cause;  // why a volume change failed, for the message
+};
+
+// The one pass running in this process (the callback has no room for a pointer).
+Session* gSession = nullptr;
+
+// Lets every block through until a quit request comes. At a volume change it
+// names the volume beside the first when there is one, and otherwise asks for
+// the next disk and reads the same path again.
+int16_t OnExtract(uint8_t* buffer, uint16_t size, bootstrap::ArchiveHeader*, uint16_t volume,
+                  uint32_t) {
+    Session& session = *gSession;
+    if (session.watch.Requested() != 0) return 0;
+    if (volume == 0) return 1;
+
+    std::string path(reinterpret_cast<const char*>(buffer));
+    const uint32_t number = uint32_t{volume} + 1;
+    switch (FindNextVolume(path, number, session.watch)) {
+        case NextVolume::kBeside:
+            if (path.size() >= size) {
+                session.cause = "the path of volume " + std::to_string(number) + " is too long";
+                return 0;
+            }
+            std::copy(path.begin(), path.end(), buffer);
+            buffer[path.size()] = '\0';
+            return 1;
+        case NextVolume::kInserted:
+            return 1;
+        case NextVolume::kCancelled:
+            session.cause = "the request for disk " + std::to_string(number) + " was cancelled";
+            return 0;
+        case NextVolume::kNoWayToAsk:
+            session.cause = "the archive continues on disk " + std::to_string(number) + ", " +
+                            path + "." + std::to_string(number) +
+                            " is not beside it, and there is no terminal or display to ask for "
+                            "the disk on";
+            return 0;
+        case NextVolume::kQuit:
+            return 0;
+    }
+    return 0;
 }
 
 std::string WithFileName(std::string path, std::string_view name) {
@@ -35,52 +80,123 @@ std::string WithExtension(std::string path, std::string_view extension) {
     return path;
 }
 
+std::string FolderOf(const std::string& path) {
+    return path.substr(0, bootstrap::FileNamePart(path));
+}
+
 void DeleteExtracted(const std::string& path) {
     if (!path.empty()) bootstrap::DosDelete(path.c_str());
+}
+
+// Removes what was extracted and the private folder.
+void CleanUp(const std::string& tempPath, const std::string& supportTarget) {
+    DeleteExtracted(supportTarget);
+    DeleteExtracted(tempPath);
+    if (!tempPath.empty()) platform::RemoveTempDirectoryIfEmpty(tempPath);
+}
+
+// The cause of a failure in words, on standard error beside the message box.
+void TellCause(const std::string& cause) {
+    std::fprintf(stderr, "setuprun: %s\n", bootstrap::PrintableText(cause).c_str());
+    std::fflush(stderr);
+}
+
+const char* StartFailureText(int16_t code) {
+    switch (code) {
+        case platform::kStartFileNotFound:
+            return "file not found";
+        case platform::kStartPathNotFound:
+            return "path not found";
+        case platform::kStartAccessDenied:
+            return "access denied (it may not be allowed to run from the temporary folder)";
+        case platform::kStartNotEnoughMemory:
+            return "not enough memory";
+        case platform::kStartBadFormat:
+            return "not a program this system can start (no interpreter line, or a foreign "
+                   "format)";
+        default:
+            return "the system could not start it";
+    }
+}
+
+// The cause of a failed first extraction.
+std::string ExtractionCause(int16_t result, const std::string& archivePath,
+                            const std::string& tempPath, const std::string& volumeCause) {
+    if (!volumeCause.empty()) return archivePath + ": " + volumeCause;
+    if (result == bootstrap::kExtractDiskFull) {
+        return "cannot write the installer into " + FolderOf(tempPath) + ": disk full";
+    }
+    return archivePath + ": " + bootstrap::ExtractResultText(result);
 }
 
 }  // namespace
 
 int RunSetup() {
+    // From here on a quit request waits until the pass can undo its work.
+    platform::QuitWatch watch;
+    Session session{watch, {}};
+    gSession = &session;
+    struct EndSession {
+        ~EndSession() { gSession = nullptr; }
+    } endSession;
+
     bootstrap::ResetDecoder();
 
-    // Like the temporary-name service it stands for, a failure here is not
-    // checked: the extraction into an empty path fails and says so.
-    std::string tempPath;
-    platform::CreatePrivateTempFile(kTempPrefix, tempPath);
-
     const std::string archivePath = WithFileName(platform::SelfExecutablePath(), kInstallerArchive);
-    const int16_t result =
-        bootstrap::ExtractArchive(archivePath.c_str(), tempPath.c_str(), PassEverything, 0);
+    std::string tempPath;
+    std::string cause;
+    int16_t result = static_cast<int16_t>(platform::CreatePrivateTempFile(kTempPrefix, tempPath));
+    if (result != 0) {
+        cause = "cannot make a private folder in " + platform::TempFolderRoot() +
+                " (set TMPDIR to a writable folder): " + bootstrap::ExtractResultText(result);
+    } else {
+        result = bootstrap::ExtractArchive(archivePath.c_str(), tempPath.c_str(), OnExtract, 0);
+        if (result != 0) cause = ExtractionCause(result, archivePath, tempPath, session.cause);
+    }
+    if (const int quit = watch.Requested(); quit != 0) {
+        CleanUp(tempPath, {});
+        return kExitQuitBase + quit;
+    }
 
     if (result == 0) {
         const std::string supportTarget = WithFileName(tempPath, kSupportLibrary);
         const std::string supportSource =
             WithFileName(platform::SelfExecutablePath(), kSupportArchive);
         // A missing or damaged support archive does not stop the installation.
-        bootstrap::ExtractArchive(supportSource.c_str(), supportTarget.c_str(), PassEverything, 0);
+        bootstrap::ExtractArchive(supportSource.c_str(), supportTarget.c_str(), OnExtract, 0);
+        if (const int quit = watch.Requested(); quit != 0) {
+            CleanUp(tempPath, supportTarget);
+            return kExitQuitBase + quit;
+        }
 
         const std::string infPath = WithExtension(platform::SelfExecutablePath(), kInfExtension);
-        if (bootstrap::LaunchAndWait(tempPath, kInfSwitch + infPath) !=
-            bootstrap::kLaunchQuitRequested) {
-            DeleteExtracted(supportTarget);
-            DeleteExtracted(tempPath);
-            platform::RemoveTempDirectoryIfEmpty(tempPath);
+        const bootstrap::LaunchResult launch =
+            bootstrap::LaunchAndWait(tempPath, kInfSwitch + infPath, watch);
+        if (launch.code == bootstrap::kLaunchQuitRequested) {
+            // The installer goes on running and needs its files.
+            return kExitQuitBase + launch.status;
         }
-        return 0;
+        CleanUp(tempPath, supportTarget);
+        if (launch.code == 0) return launch.status;
+        ShowMessageBox(
+            "Unable to start installer.  DOS error #" + std::to_string(launch.code) + ".", kCaption,
+            watch);
+        TellCause("cannot start " + tempPath + ": " + StartFailureText(launch.code));
+        return kExitBootstrapFailed;
     }
 
     // The temporary file may hold part of the installer.
-    DeleteExtracted(tempPath);
-    platform::RemoveTempDirectoryIfEmpty(tempPath);
+    CleanUp(tempPath, {});
     std::string text;
     if (bootstrap::PathStatus(archivePath) != 0) {
         text = "Unable to access file \"" + archivePath + "\".";
     } else {
         text = "Unable to start installer.  DOS error #" + std::to_string(result) + ".";
     }
-    ShowMessageBox(text, kCaption);
-    return 0;
+    ShowMessageBox(text, kCaption, watch);
+    TellCause(cause);
+    if (const int quit = watch.Requested(); quit != 0) return kExitQuitBase + quit;
+    return kExitBootstrapFailed;
 }
 
 }  // namespace setuprun

@@ -20,11 +20,31 @@ uint16_t LastError() noexcept {
     return DosErrorFromErrno(errno);
 }
 
+// Opens without blocking (a FIFO with no writer would wait for ever), then
+// keeps only regular files: a directory, FIFO or device is refused with 5.
+uint16_t OpenRegular(const char* path, int flags, mode_t mode, NativeHandle& handle) noexcept {
+    int fd;
+    do {
+        fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno == ENXIO ? kDosAccessDenied : LastError();
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const uint16_t error = st.st_mode != 0 ? kDosAccessDenied : LastError();
+        ::close(fd);
+        return error;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    handle = fd;
+    return 0;
+}
+
 }  // namespace
 
 uint16_t NativeOpen(const char* path, uint16_t accessMode, NativeHandle& handle) noexcept {
     handle = kNoNativeHandle;
-    int flags = O_CLOEXEC;
+    int flags = 0;
     switch (accessMode & 0x07u) {
         case 0:
             flags |= O_RDONLY;
@@ -39,28 +59,34 @@ uint16_t NativeOpen(const char* path, uint16_t accessMode, NativeHandle& handle)
             return kDosInvalidAccessCode;
     }
     if (path == nullptr || *path == '\0') return kDosFileNotFound;
-    int fd;
-    do {
-        fd = ::open(path, flags);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return LastError();
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const uint16_t error = S_ISDIR(st.st_mode) ? kDosAccessDenied : LastError();
-        ::close(fd);
-        return error;
-    }
-    handle = fd;
-    return 0;
+    return OpenRegular(path, flags, 0, handle);
 }
 
 uint16_t NativeCreate(const char* path, uint8_t attribute, NativeHandle& handle) noexcept {
     handle = kNoNativeHandle;
     if (path == nullptr || *path == '\0') return kDosPathNotFound;
+    // O_TRUNC is left for after the check, so a FIFO or device is never
+    // written to; the read-only bit applies to new files only.
     const mode_t mode = (attribute & 0x01u) ? 0444 : 0666;
+    const uint16_t error = OpenRegular(path, O_RDWR | O_CREAT, mode, handle);
+    if (error != 0) return error;
+    if (::ftruncate(handle, 0) != 0) {
+        const uint16_t truncateError = LastError();
+        ::close(handle);
+        handle = kNoNativeHandle;
+        return truncateError;
+    }
+    return 0;
+}
+
+uint16_t NativeCreateNew(const char* path, NativeHandle& handle) noexcept {
+    handle = kNoNativeHandle;
+    if (path == nullptr || *path == '\0') return kDosPathNotFound;
     int fd;
     do {
-        fd = ::open(path, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+        // O_EXCL refuses any existing name, a symbolic link (even a dangling
+        // one) included, so nothing is ever written through a planted link.
+        fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return LastError();
     handle = fd;

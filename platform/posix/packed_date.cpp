@@ -1,5 +1,7 @@
 #include "platform/packed_date.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -25,8 +27,10 @@ PackedDateTime PackTime(std::time_t t) noexcept {
 std::time_t UnpackTime(PackedDateTime packed) noexcept {
     std::tm local{};
     local.tm_year = static_cast<int>(PackedYear(packed.date)) - 1900;
-    local.tm_mon = static_cast<int>(PackedMonth(packed.date)) - 1;
-    local.tm_mday = static_cast<int>(PackedDay(packed.date));
+    // Month and day 0 (a date word of 0: no date recorded) stand for the first,
+    // so they read back as written instead of as late 1979.
+    local.tm_mon = static_cast<int>(std::max(PackedMonth(packed.date), 1u)) - 1;
+    local.tm_mday = static_cast<int>(std::max(PackedDay(packed.date), 1u));
     local.tm_hour = static_cast<int>(PackedHour(packed.time));
     local.tm_min = static_cast<int>(PackedMinute(packed.time));
     local.tm_sec = static_cast<int>(PackedSecond(packed.time));

@@ -72,18 +72,40 @@ uint16_t MakeExecutableForOwner(std::string_view path) {
     return 0;
 }
 
-struct ChildProcess::State {
-    sigset_t previousMask;
+struct QuitWatch::State {
+    sigset_t quit;
     sigset_t watched;  // the quit signals and SIGCHLD
+    sigset_t previousMask;
     struct sigaction previousChildAction {};
-    pid_t pid = -1;
+    int requested = 0;
+
+    // Takes one held signal, waiting up to timeoutMs (0: only what is pending).
+    int Take(int timeoutMs) {
+        const timespec limit{timeoutMs / 1000, static_cast<long>(timeoutMs % 1000) * 1000000L};
+        int signal;
+        do {
+            signal = sigtimedwait(&watched, nullptr, &limit);
+        } while (signal < 0 && errno == EINTR);
+        if (IsQuitSignal(signal) && requested == 0) requested = signal;
+        return signal;
+    }
+
+    // A quit request already taken or pending, without touching SIGCHLD.
+    int Poll() {
+        if (requested != 0) return requested;
+        const timespec now{0, 0};
+        const int signal = sigtimedwait(&quit, nullptr, &now);
+        if (IsQuitSignal(signal)) requested = signal;
+        return requested;
+    }
 };
 
-ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {
-    state_->watched = QuitSignals();
+QuitWatch::QuitWatch() : state_(std::make_unique<State>()) {
+    state_->quit = QuitSignals();
+    state_->watched = state_->quit;
     sigaddset(&state_->watched, SIGCHLD);
-    // An inherited "ignore" for SIGCHLD would reap the child behind our back
-    // and never report its end; the default keeps the child for waitpid.
+    // An inherited "ignore" for SIGCHLD would reap children behind our back
+    // and never report their end; the default keeps them for waitpid.
     struct sigaction childAction {};
     childAction.sa_handler = SIG_DFL;
     sigemptyset(&childAction.sa_mask);
@@ -91,9 +113,7 @@ ChildProcess::ChildProcess() : state_(std::make_unique<State>()) {
     pthread_sigmask(SIG_BLOCK, &state_->watched, &state_->previousMask);
 }
 
-ChildProcess::~ChildProcess() {
-    // Drop what is still pending so that restoring the mask cannot end the
-    // process with a signal whose outcome was already decided.
+QuitWatch::~QuitWatch() {
     const timespec now{0, 0};
     while (sigtimedwait(&state_->watched, nullptr, &now) > 0) {
     }
@@ -101,48 +121,77 @@ ChildProcess::~ChildProcess() {
     sigaction(SIGCHLD, &state_->previousChildAction, nullptr);
 }
 
-uint16_t ChildProcess::Start(const std::string& program,
-                             const std::vector<std::string>& arguments) {
-    if (state_->pid > 0) return kStartFailed;
+int QuitWatch::Requested() {
+    return state_->Poll();
+}
+
+int QuitWatch::WaitForRequest(int timeoutMs) {
+    if (Requested() != 0) return state_->requested;
+    state_->Take(timeoutMs);
+    return state_->requested;
+}
+
+ChildProcess::ChildProcess(QuitWatch& watch) : watch_(watch) {}
+
+ChildProcess::~ChildProcess() = default;
+
+uint16_t ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+                             bool searchPath) {
+    if (pid_ > 0) return kStartFailed;
     posix_spawnattr_t attributes;
     if (posix_spawnattr_init(&attributes) != 0) return kStartNotEnoughMemory;
-    posix_spawnattr_setsigmask(&attributes, &state_->previousMask);
+    posix_spawnattr_setsigmask(&attributes, &watch_.state_->previousMask);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     std::vector<char*> argv = ArgumentVector(program, arguments);
     pid_t pid = -1;
-    int err = posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+    const int err =
+        searchPath ? posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ)
+                   : posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     if (err != 0) return StartCodeFromErrno(err);
-    state_->pid = pid;
+    pid_ = pid;
     return 0;
 }
 
-ChildProcess::WaitEnd ChildProcess::Wait() {
-    if (state_->pid <= 0) return WaitEnd::Exited;
+ChildProcess::WaitResult ChildProcess::Wait() {
+    if (pid_ <= 0) return {};
     for (;;) {
+        // Tested before the child's end, so a request that came with it wins.
+        if (const int quit = watch_.Requested(); quit != 0) {
+            return {WaitEnd::QuitRequested, quit};
+        }
         int status = 0;
-        pid_t ended = waitpid(state_->pid, &status, WNOHANG);
-        if (ended == state_->pid || (ended < 0 && errno == ECHILD)) {
-            state_->pid = -1;
-            return WaitEnd::Exited;
+        const pid_t ended = waitpid(pid_, &status, WNOHANG);
+        if (ended == pid_ || (ended < 0 && errno == ECHILD)) {
+            pid_ = -1;
+            if (ended < 0) return {};
+            if (WIFSIGNALED(status)) return {WaitEnd::Exited, 128 + WTERMSIG(status)};
+            return {WaitEnd::Exited, WIFEXITED(status) ? WEXITSTATUS(status) : 0};
         }
         // SIGCHLD wakes us when the child ends; the timeout only covers a
-        // notification lost to some other reaper.
-        const timespec limit{1, 0};
-        int signal = sigtimedwait(&state_->watched, nullptr, &limit);
-        if (IsQuitSignal(signal)) return WaitEnd::QuitRequested;
+        // notification taken by some other wait.
+        watch_.state_->Take(1000);
     }
 }
 
-int RunProgramAndWait(const std::string& name, const std::vector<std::string>& arguments) {
-    std::vector<char*> argv = ArgumentVector(name, arguments);
-    pid_t pid = -1;
-    if (posix_spawnp(&pid, name.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+void ChildProcess::Stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    pid_ = -1;
+}
+
+int RunHelper(const std::string& name, const std::vector<std::string>& arguments,
+              QuitWatch& watch) {
+    ChildProcess helper(watch);
+    if (helper.Start(name, arguments, /*searchPath=*/true) != 0) return kHelperNotRun;
+    const ChildProcess::WaitResult result = helper.Wait();
+    if (result.end == ChildProcess::WaitEnd::QuitRequested) {
+        helper.Stop();
+        return kHelperQuit;
+    }
+    return result.code >= 128 ? kHelperNotRun : result.code;
 }
 
 }  // namespace platform

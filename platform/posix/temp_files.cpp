@@ -14,9 +14,7 @@
 
 namespace platform {
 
-namespace {
-
-std::string TempRoot() {
+std::string TempFolderRoot() {
     const char* root = std::getenv("TMPDIR");
     if (root == nullptr || *root == '\0') return "/tmp";
     std::string text(root);
@@ -24,11 +22,9 @@ std::string TempRoot() {
     return text;
 }
 
-}  // namespace
-
 uint16_t CreatePrivateTempFile(std::string_view prefix, std::string& path) {
     path.clear();
-    std::string pattern = TempRoot() + "/setuprun-XXXXXX";
+    std::string pattern = TempFolderRoot() + "/setuprun-XXXXXX";
     std::vector<char> directory(pattern.begin(), pattern.end());
     directory.push_back('\0');
     // mkdtemp makes the directory with mode 0700 and fails on any existing name.

@@ -44,5 +44,7 @@ echo "== setuprun: exit code $rc; the temporary folder now holds $(ls -A "$tmp" 
 
 echo "== setuprun: the same medium without INSTALL.BIN"
 rm "$medium/INSTALL.BIN"
-TMPDIR="$tmp" DISPLAY= "$medium/SETUP.EXE" 2>&1 | sed 's/^/    /'
-echo "== setuprun: the temporary folder holds $(ls -A "$tmp" | wc -l) entries"
+rc=0
+TMPDIR="$tmp" DISPLAY= "$medium/SETUP.EXE" 2>"$work/errors" || rc=$?
+sed 's/^/    /' "$work/errors"
+echo "== setuprun: exit code $rc; the temporary folder holds $(ls -A "$tmp" | wc -l) entries"

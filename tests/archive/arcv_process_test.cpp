@@ -1,7 +1,10 @@
 // arcv run as a real process: round trips over chunk and volume layouts, and
 // the messages and exit codes of failures.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <filesystem>
 
 #include <cstdlib>
 #include <string>
@@ -20,11 +23,13 @@ struct ArcvRun {
 
 class ArcvProcess : public ::testing::Test {
   protected:
-    // Runs arcv with the arguments (already quoted) in the test's directory.
+    // Runs arcv with the arguments (already quoted) in the test's directory;
+    // one that has not ended after a minute is stopped (exit code 124).
     ArcvRun Arcv(const std::string& args) {
         const std::string out = dir.Path("stdout.txt"), err = dir.Path("stderr.txt");
-        const std::string command = "cd '" + dir.Path("") + "' && '" ARCV_PATH "' " + args + " >'" +
-                                    out + "' 2>'" + err + "' </dev/null";
+        const std::string command = "cd '" + dir.Path("") + "' && TMPDIR='" + dir.Path("") +
+                                    "' timeout 60 '" ARCV_PATH "' " + args + " >'" + out + "' 2>'" +
+                                    err + "' </dev/null";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status)) << command;
         const Bytes o = ReadAll(out), e = ReadAll(err);
@@ -136,6 +141,87 @@ TEST_F(ArcvProcess, UsageErrorsAndHelp) {
     }
     EXPECT_FALSE(Exists(dir.Path("A2.BIN")));
     EXPECT_EQ(Arcv("test A.BIN").exitCode, 0);  // the refused extract left the archive whole
+}
+
+TEST_F(ArcvProcess, ExtractNeverWritesThroughALinkAtThePartialFile) {
+    dir.Write("IN", SampleData(5000, 44));
+    ASSERT_EQ(Arcv("pack IN A.BIN").exitCode, 0);
+    dir.Write("victim", {'k', 'e', 'e', 'p'});
+    struct Case {
+        const char* what;
+        std::string target;  // where the planted link points
+    };
+    const Case cases[] = {
+        {"dangling", dir.Path("elsewhere")},
+        {"to a file", dir.Path("victim")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(dir.Path("OUT.partial"));
+        std::filesystem::create_symlink(c.target, dir.Path("OUT.partial"));
+        const ArcvRun r = Arcv("extract A.BIN OUT");
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("OUT.partial is in the way"), std::string::npos) << r.err;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("OUT.partial")));
+        EXPECT_FALSE(Exists(dir.Path("OUT")));
+        EXPECT_FALSE(Exists(dir.Path("elsewhere")));
+        EXPECT_EQ(ReadAll(dir.Path("victim")), (Bytes{'k', 'e', 'e', 'p'}));
+    }
+}
+
+TEST_F(ArcvProcess, ListEscapesControlCharactersInTheRecordedName) {
+    HeaderFields header;
+    header.name =
+        "EVIL\x1b]0;owned\x07\r\nname\xc2\x9b"
+        "2J caf\xc3\xa9";
+    dir.Write("A.BIN", Concat({HeaderBytes(header), ChunkBytes({})}));
+    const ArcvRun r = Arcv("list A.BIN");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(
+        r.out.find("name        EVIL\\x1B]0;owned\\x07\\x0D\\x0Aname\\xC2\\x9B2J caf\xc3\xa9\n"),
+        std::string::npos)
+        << r.out;
+    for (char c : r.out) {
+        EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+    }
+}
+
+// Nothing waits for a writer that never comes.
+TEST_F(ArcvProcess, FifosAreRefusedWithoutWaiting) {
+    ASSERT_EQ(mkfifo(dir.Path("FIFO").c_str(), 0600), 0);
+    dir.Write("IN", SampleData(100, 45));
+    ASSERT_EQ(Arcv("pack IN A.BIN").exitCode, 0);
+    struct Case {
+        std::string args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"pack FIFO B.BIN", "cannot open FIFO (DOS error 5)"},
+        {"pack IN FIFO", "cannot create FIFO (DOS error 5)"},
+        {"test FIFO", "result 5: access denied"},
+        {"list FIFO", "cannot open FIFO: access denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ArcvRun r = Arcv(c.args);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(Exists(dir.Path("B.BIN")));
+}
+
+// A 4 GiB input takes no disk space as a sparse file, and is refused before a
+// byte is read.
+TEST_F(ArcvProcess, PackRefusesAnInputTheSizeFieldCannotHold) {
+    dir.Write("HUGE", {});
+    std::filesystem::resize_file(dir.Path("HUGE"), uint64_t{1} << 32);
+    const ArcvRun r = Arcv("pack HUGE A.BIN");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("HUGE holds 4294967296 bytes; an archive records at most 4294967295 "
+                         "bytes (4 GiB - 1)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(Exists(dir.Path("A.BIN")));
 }
 
 }  // namespace

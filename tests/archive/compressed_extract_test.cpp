@@ -56,40 +56,37 @@ TEST(CompressedExtract, ArchiveEndingInsideCompressedDataGivesMinusOne) {
     EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::kExtractChunkFailed);
 }
 
-// Each earlier extraction leaves the decoder mid-stream; the next compressed
-// extraction must still start from a fresh stream.
+// Another writer may put the whole stream into a continuing chunk and end the
+// archive with an empty one: the stream's last bits still decode, the last
+// bytes arrive, and the decoder ends idle.
+TEST(CompressedExtract, AnEmptyChunkEndingTheArchiveStillEndsTheStream) {
+    TempDir dir;
+    for (size_t size : {size_t{2232}, size_t{50000}}) {
+        SCOPED_TRACE(size);
+        const Bytes data = SampleData(size, 33);
+        const size_t stream = packer::CompressLzhuf(data).size();
+        ExtractRecorder recorder;
+        ASSERT_EQ(recorder.Extract(dir.Write("A", CompressedArchive(data, {{5, stream}}, 0)),
+                                   dir.Path("OUT")),
+                  0);
+        EXPECT_EQ(ReadAll(dir.Path("OUT")), data);
+    }
+}
+
+// An extraction stopped part-way leaves the program-wide decoder mid-stream;
+// the next extraction must still start from a fresh stream.
 TEST(CompressedExtract, NextExtractionStartsFromAnIdleDecoder) {
     TempDir dir;
-    const Bytes first = SampleData(50000, 33);
     const Bytes second = SampleData(40000, 34);
-    const size_t firstStream = packer::CompressLzhuf(first).size();
     const std::string good = dir.Write("GOOD", CompressedArchive(second, {{5, 1000}}, 0));
-
-    struct Case {
-        const char* what;
-        Bytes archive;
-        int refuseBlock;
-    };
-    const std::vector<Case> cases = {
-        // Every byte in a continuing chunk, then an empty chunk ending the
-        // archive: the empty chunk is never handed to the decoder.
-        {"empty last chunk", CompressedArchive(first, {{5, firstStream}}, 0), -1},
-        {"refused block", CompressedArchive(first, {}, 0), 2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ExtractRecorder earlier;
-        earlier.refuseBlock = c.refuseBlock;
-        earlier.Extract(dir.Write("EARLIER", c.archive), dir.Path("OUT1"));
-        if (c.refuseBlock < 0) {
-            const auto blocks = earlier.Blocks();
-            ASSERT_FALSE(blocks.empty());
-            EXPECT_EQ(blocks.back().size, 0);  // the empty last chunk's one block call
-        }
-        ExtractRecorder next;
-        ASSERT_EQ(next.Extract(good, dir.Path("OUT2")), 0);
-        EXPECT_EQ(ReadAll(dir.Path("OUT2")), second);
-    }
+    ExtractRecorder earlier;
+    earlier.refuseBlock = 2;
+    ASSERT_EQ(earlier.Extract(dir.Write("EARLIER", CompressedArchive(SampleData(50000, 33), {}, 0)),
+                              dir.Path("OUT1")),
+              bootstrap::kExtractChunkFailed);
+    ExtractRecorder next;
+    ASSERT_EQ(next.Extract(good, dir.Path("OUT2")), 0);
+    EXPECT_EQ(ReadAll(dir.Path("OUT2")), second);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "archive_bytes.h"
 #include "bootstrap/archive.h"
 #include "extract_recorder.h"
+#include "packer/lzhuf_encoder.h"
 #include "temp_dir.h"
 
 namespace archive_test {
@@ -281,6 +282,42 @@ TEST_F(ExtractArchiveTest, ArchiveEndingInsideStoredDataGivesMinusOne) {
     const std::string archive = dir.Write("A", Bytes(whole.begin(), whole.end() - 100));
     EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::kExtractChunkFailed);
     EXPECT_EQ(ReadAll(dir.Path("OUT")), Bytes(data.begin(), data.end() - 100));
+}
+
+// A header date word of 0 records no date: the output reads back as the first
+// moment of the range, not as a day in 1979.
+TEST_F(ExtractArchiveTest, DateWordZeroGivesTheFirstDayOf1980) {
+    const Bytes data = SampleData(10, 14);
+    HeaderFields header;
+    header.fileSize = static_cast<uint32_t>(data.size());
+    header.checkValue = JamCrc(data);
+    header.dateTime = 0;
+    const Bytes archive = Concat({HeaderBytes(header), ChunkBytes({.kind = 0, .data = data})});
+    ASSERT_EQ(recorder.Extract(dir.Write("A", archive), dir.Path("OUT")), 0);
+    EXPECT_EQ(MTime(dir.Path("OUT")), 315532800);  // 1980-01-01 00:00:00 UTC
+}
+
+// The callback may change the header record: the compression bit is read for
+// every chunk, so a stored first chunk can be followed by compressed ones.
+int16_t CompressFromTheSecondChunk(uint8_t*, uint16_t size, bootstrap::ArchiveHeader* header,
+                                   uint16_t volume, uint32_t) {
+    if (volume == 0 && size > 0) header->flags |= bootstrap::kArchiveCompressed;
+    return 1;
+}
+
+TEST_F(ExtractArchiveTest, CompressionBitIsReadForEveryChunk) {
+    const Bytes stored = SampleData(300, 15);
+    const Bytes packed = SampleData(5000, 16);
+    const Bytes all = Concat({stored, packed});
+    HeaderFields header;
+    header.fileSize = static_cast<uint32_t>(all.size());
+    header.checkValue = JamCrc(all);
+    const Bytes archive = Concat({HeaderBytes(header), ChunkBytes({.kind = 5, .data = stored}),
+                                  ChunkBytes({.kind = 0, .data = packer::CompressLzhuf(packed)})});
+    ASSERT_EQ(bootstrap::ExtractArchive(dir.Write("A", archive).c_str(), dir.Path("OUT").c_str(),
+                                        CompressFromTheSecondChunk, 0),
+              0);
+    EXPECT_EQ(ReadAll(dir.Path("OUT")), all);
 }
 
 }  // namespace

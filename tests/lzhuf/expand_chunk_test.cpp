@@ -54,12 +54,12 @@ class ExpandChunk : public testing::Test {
     }
 
     // Decodes the file "in" as chunks of the given sizes into "out".
-    std::vector<int32_t> Expand(const std::vector<int32_t>& chunks, Recorder& r) {
+    std::vector<int64_t> Expand(const std::vector<uint32_t>& chunks, Recorder& r) {
         const bootstrap::DosHandle in = bootstrap::DosOpen(Path("in").c_str(), 0);
         const bootstrap::DosHandle out = bootstrap::DosCreate(Path("out").c_str(), 0);
         EXPECT_GE(in, 0);
         EXPECT_GE(out, 0);
-        std::vector<int32_t> results;
+        std::vector<int64_t> results;
         for (size_t i = 0; i < chunks.size(); ++i) {
             results.push_back(bootstrap::ExpandCompressedChunk(in, out, chunks[i],
                                                                i + 1 == chunks.size(), Record, &r));
@@ -82,11 +82,11 @@ TEST_F(ExpandChunk, OneChunkArrivesInBlocksOf8192AndEndsAFewBytesPastAMultiple) 
         SCOPED_TRACE(size);
         const Bytes data = lzhuf_test::TextSample(size, 3);
         Bytes stream = packer::CompressLzhuf(data);
-        const auto streamSize = static_cast<int32_t>(stream.size());
+        const auto streamSize = static_cast<uint32_t>(stream.size());
         stream.push_back(0xA5);  // the next chunk header would start here
         WriteFile("in", stream);
         Recorder r;
-        EXPECT_EQ(Expand({streamSize}, r), std::vector<int32_t>{static_cast<int32_t>(size)});
+        EXPECT_EQ(Expand({streamSize}, r), std::vector<int64_t>{static_cast<int64_t>(size)});
         EXPECT_EQ(ReadFile("out"), data);
         EXPECT_EQ(r.seen, data);
         for (size_t i = 0; i + 1 < r.blocks.size(); ++i) EXPECT_EQ(r.blocks[i], 8192u);
@@ -102,18 +102,18 @@ TEST_F(ExpandChunk, AStreamCutIntoChunksAnywhereDecodesWhole) {
     const Bytes data = lzhuf_test::BinaryLike(70000, 8);
     const Bytes stream = packer::CompressLzhuf(data);
     WriteFile("in", stream);
-    const auto total = static_cast<int32_t>(stream.size());
-    for (const std::vector<int32_t>& cut :
-         {std::vector<int32_t>{1, total - 1}, std::vector<int32_t>{9000, 3, 0, total - 9003},
-          std::vector<int32_t>{total - 1, 1}}) {
+    const auto total = static_cast<uint32_t>(stream.size());
+    for (const std::vector<uint32_t>& cut :
+         {std::vector<uint32_t>{1, total - 1}, std::vector<uint32_t>{9000, 3, 0, total - 9003},
+          std::vector<uint32_t>{total - 1, 1}, std::vector<uint32_t>{total, 0}}) {
         Recorder r;
         const auto results = Expand(cut, r);
-        int32_t sum = 0;
-        for (int32_t n : results) {
+        int64_t sum = 0;
+        for (int64_t n : results) {
             ASSERT_GE(n, 0);
             sum += n;
         }
-        EXPECT_EQ(sum, static_cast<int32_t>(data.size()));
+        EXPECT_EQ(sum, static_cast<int64_t>(data.size()));
         EXPECT_EQ(ReadFile("out"), data);
         // Only each chunk's last block may be short: count the short ones.
         size_t shortBlocks =
@@ -128,7 +128,7 @@ TEST_F(ExpandChunk, AnArchiveEndingInsideTheChunkFailsWithoutHandingOverTheRest)
     const Bytes stream = packer::CompressLzhuf(data);
     WriteFile("in", stream);
     Recorder r;
-    EXPECT_EQ(Expand({static_cast<int32_t>(stream.size()) + 10}, r), std::vector<int32_t>{-1});
+    EXPECT_EQ(Expand({static_cast<uint32_t>(stream.size()) + 10}, r), std::vector<int64_t>{-1});
     // Full blocks went through; the partial one in the buffer did not.
     for (size_t n : r.blocks) EXPECT_EQ(n, 8192u);
     EXPECT_EQ(ReadFile("out").size(), r.blocks.size() * 8192);
@@ -140,28 +140,30 @@ TEST_F(ExpandChunk, ARefusedBlockIsNotWritten) {
     WriteFile("in", stream);
     Recorder r;
     r.refuseAt = 1;
-    EXPECT_EQ(Expand({static_cast<int32_t>(stream.size())}, r), std::vector<int32_t>{-1});
+    EXPECT_EQ(Expand({static_cast<uint32_t>(stream.size())}, r), std::vector<int64_t>{-1});
     EXPECT_EQ(r.blocks.size(), 2u);
     EXPECT_EQ(ReadFile("out"), Bytes(data.begin(), data.begin() + 8192));
 }
 
-// The stream is final only in a chunk that carries bytes: an archive writer
-// must put at least the stream's last byte into the chunk that ends it.
-TEST_F(ExpandChunk, AnEmptyLastChunkGivesOneEmptyBlockAndLeavesTheStreamInProgress) {
-    const Bytes stream = packer::CompressLzhuf(lzhuf_test::TextSample(500, 1));
+// An archive may end with a chunk that carries no data after the whole stream:
+// the decoder still gets its final block, and the stream's last bits arrive.
+TEST_F(ExpandChunk, AnEmptyLastChunkEndsTheStreamWithItsLastBytes) {
+    const Bytes data = lzhuf_test::TextSample(2232, 1);
+    const Bytes stream = packer::CompressLzhuf(data);
     WriteFile("in", stream);
     Recorder r;
-    const auto results = Expand({5, 0}, r);
-    EXPECT_EQ(results[1], 0);
-    EXPECT_EQ(r.blocks.back(), 0u);
-    EXPECT_TRUE(bootstrap::ProgramDecoder().InProgress());
+    const auto results = Expand({static_cast<uint32_t>(stream.size()), 0}, r);
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(results[0] + results[1], static_cast<int64_t>(data.size()));
+    EXPECT_GT(results[1], 0) << "the final bits decoded nothing";
+    EXPECT_EQ(ReadFile("out"), data);
+    EXPECT_FALSE(bootstrap::ProgramDecoder().InProgress());
 }
 
-TEST_F(ExpandChunk, ASizeAbove2GiBIsRefusedInsteadOfOverrunningTheBlock) {
+TEST_F(ExpandChunk, ASizeBeyondTheFileFailsEvenAbove2GiB) {
     WriteFile("in", lzhuf_test::RandomBytes(70000, 2));
     Recorder r;
-    EXPECT_EQ(Expand({-5}, r), std::vector<int32_t>{-1});
-    EXPECT_TRUE(r.blocks.empty());
+    EXPECT_EQ(Expand({0xFFFFFFFBu}, r), std::vector<int64_t>{-1});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "test_medium.h"
 
@@ -28,20 +29,31 @@ TEST(LaunchAndWait, StartFailuresReturnTheirCodeAtOnce) {
         {dir / "folder", 5},
         {dir / "plain.txt", 11},
     };
+    platform::QuitWatch watch;
     for (const auto& [program, code] : cases) {
-        EXPECT_EQ(LaunchAndWait(program, "/I:x"), code) << program;
+        EXPECT_EQ(LaunchAndWait(program, "/I:x", watch).code, code) << program;
     }
 }
 
-TEST(LaunchAndWait, WaitsForTheEndAndPassesOneArgument) {
+TEST(LaunchAndWait, WaitsForTheEndAndGivesItsExitStatus) {
     ScratchDir dir;
     // Written without the execute bit: the launch adds it.
     WriteFile(dir / "installer",
-              "#!/bin/sh\nsleep 0.3\nprintf '%s|' \"$#\" \"$@\" > \"$(dirname \"$0\")/seen\"\n");
+              "#!/bin/sh\nsleep 0.3\nprintf '%s|' \"$#\" \"$@\" > \"$(dirname \"$0\")/seen\"\n"
+              "exit 7\n");
+    WriteFile(dir / "killed", "#!/bin/sh\nkill -9 $$\n");
+    platform::QuitWatch watch;
     auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(LaunchAndWait(dir / "installer", "/I:/media/with space/SETUP.INF"), 0);
+    const bootstrap::LaunchResult ended =
+        LaunchAndWait(dir / "installer", "/I:/media/with space/SETUP.INF", watch);
+    EXPECT_EQ(ended.code, 0);
+    EXPECT_EQ(ended.status, 7);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_EQ(ReadFile(dir / "seen"), "1|/I:/media/with space/SETUP.INF|");
+
+    const bootstrap::LaunchResult killed = LaunchAndWait(dir / "killed", "/I:x", watch);
+    EXPECT_EQ(killed.code, 0);
+    EXPECT_EQ(killed.status, 128 + SIGKILL);
 }
 
 TEST(LaunchAndWait, QuitSignalEndsTheWaitAndLeavesTheProgramRunning) {
@@ -51,12 +63,30 @@ TEST(LaunchAndWait, QuitSignalEndsTheWaitAndLeavesTheProgramRunning) {
         // The program asks its parent, the waiting test, to quit, then lingers.
         WriteFile(dir / "installer", "#!/bin/sh\necho $$ > \"$(dirname \"$0\")/pid\"\nkill -" +
                                          std::to_string(quit) + " $PPID\nexec sleep 30\n");
-        EXPECT_EQ(LaunchAndWait(dir / "installer", "/I:x"), bootstrap::kLaunchQuitRequested);
+        platform::QuitWatch watch;
+        const bootstrap::LaunchResult result = LaunchAndWait(dir / "installer", "/I:x", watch);
+        EXPECT_EQ(result.code, bootstrap::kLaunchQuitRequested);
+        EXPECT_EQ(result.status, quit);
         pid_t child = std::stoi(ReadFile(dir / "pid"));
         EXPECT_EQ(kill(child, 0), 0) << "the program was left running";
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
+}
+
+// The program asks for the quit and ends at once; by the time the wait looks,
+// both have happened, and the quit must win.
+TEST(ChildProcess, QuitPendingTogetherWithTheEndWins) {
+    ScratchDir dir;
+    WriteFile(dir / "installer", "#!/bin/sh\nkill -TERM $PPID\nexit 0\n", /*executable=*/true);
+    platform::QuitWatch watch;
+    platform::ChildProcess child(watch);
+    ASSERT_EQ(child.Start(dir / "installer", {}), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const platform::ChildProcess::WaitResult result = child.Wait();
+    EXPECT_EQ(result.end, platform::ChildProcess::WaitEnd::QuitRequested);
+    EXPECT_EQ(result.code, SIGTERM);
+    child.Stop();  // reaps it
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ TEST_F(PathStatusTest, ClassifiesNativePaths) {
         {dir / "file.txt/", 0, 0},  // one trailing separator is dropped before the search
         {dir / "sub", 1, 0},
         {dir / "sub/", 1, 0},
+        {dir / "sub//", -1, 3},  // only one trailing separator is dropped
         {dir / "sub\\", 1, 0},
         {dir / "sub/../file.txt", 0, 0},
         {dir / "./sub/.", 1, 0},
@@ -59,9 +60,13 @@ TEST_F(PathStatusTest, ClassifiesNativePaths) {
 }
 
 TEST_F(PathStatusTest, ResolvesDriveLettersThroughTheDriveTable) {
-    kwtest::TempDrives drives({'C'});
+    kwtest::TempDrives drives({'C', 'E'});
     std::filesystem::create_directory(drives.HostPath('C', "sub"));
     setuprun_test::WriteFile(drives.HostPath('C', "sub/file.txt"), "x");
+    // Links: one that stays on the drive, one that leads off it.
+    std::filesystem::create_directory_symlink(drives.HostPath('C', "sub"),
+                                              drives.HostPath('C', "in"));
+    std::filesystem::create_directory_symlink(dir.Path(), drives.HostPath('C', "out"));
 
     EXPECT_TRUE(bootstrap::DriveExists('C'));
     EXPECT_TRUE(bootstrap::DriveExists('c'));
@@ -74,15 +79,16 @@ TEST_F(PathStatusTest, ResolvesDriveLettersThroughTheDriveTable) {
         int16_t error;
     };
     const Case cases[] = {
-        {"C:\\", 1, 0},
-        {"c:/", 1, 0},
-        {"C:\\SUB", 1, 0},
-        {"C:\\SUB\\FILE.TXT", 0, 0},
-        {"C:\\SUB\\*.TXT", 0, 0},
-        {"C:\\SUB\\NONE", -1, 2},
-        {"C:\\NONE\\", -1, 3},
-        {"Q:\\", -1, 15},
-        {"Q:\\ANY\\FILE", -1, 15},
+        {"C:\\", 1, 0},           {"c:/", 1, 0},
+        {"C:\\SUB", 1, 0},        {"C:\\SUB\\FILE.TXT", 0, 0},
+        {"C:\\SUB\\*.TXT", 0, 0}, {"C:\\SUB\\NONE", -1, 2},
+        {"C:\\NONE\\", -1, 3},    {"C:\\SUB\\", 1, 0},
+        {"C:\\SUB\\\\", -1, 3},                      // only one trailing backslash is dropped
+        {"C:\\*", 0, 0},          {"E:\\*", -1, 2},  // a drive's root holds neither "." nor ".."
+        {"E:\\*.*\\", -1, 3},     {"C:\\IN\\FILE.TXT", 0, 0},
+        {"C:\\OUT", -1, 2},  // a link off the drive is not there, in DOS terms
+        {"C:\\OUT\\", -1, 3},     {"C:\\OUT\\file.txt", -1, 3},
+        {"Q:\\", -1, 15},         {"Q:\\ANY\\FILE", -1, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

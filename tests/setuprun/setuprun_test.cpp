@@ -2,7 +2,8 @@
 // scratch folder, real archives beside it, a shell-script installer that
 // reports what it saw, and TMPDIR pointed at a folder of the test's own.
 #include <signal.h>
-#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,88 +13,10 @@
 #include <vector>
 
 #include "packer/archive_writer.h"
-#include "test_medium.h"
+#include "setuprun_fixture.h"
 
+namespace setuprun_test {
 namespace {
-
-namespace fs = std::filesystem;
-using setuprun_test::Exists;
-using setuprun_test::ListDir;
-using setuprun_test::ListTree;
-using setuprun_test::ReadFile;
-using setuprun_test::StoredArchive;
-using setuprun_test::WriteFile;
-
-// Writes what it was given and what lies beside it into $SETUPRUN_TEST_REPORT.
-constexpr char kReportingInstaller[] =
-    "#!/bin/sh\n"
-    "here=$(dirname \"$0\")\n"
-    "r=$SETUPRUN_TEST_REPORT\n"
-    "printf '%s\\n' \"$#\" \"$@\" > \"$r/args\"\n"
-    "ls -A \"$here\" > \"$r/beside\"\n"
-    "cat \"$here/QRZ3D.DLL\" > \"$r/support\" 2>/dev/null\n"
-    "echo \"$0\" > \"$r/self\"\n";
-
-// Reports its process id, then outlives any reasonable wait.
-constexpr char kLingeringInstaller[] =
-    "#!/bin/sh\n"
-    "r=$SETUPRUN_TEST_REPORT\n"
-    "echo $$ > \"$r/pid.part\" && mv \"$r/pid.part\" \"$r/pid\"\n"
-    "exec sleep 30\n";
-
-constexpr char kSupportBytes[] = "support library image\n";
-
-struct RunResult {
-    int exitStatus = -2;
-    std::string output;
-    std::string errors;
-};
-
-class SetuprunTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        for (const std::string& dir : {medium, tmp, report}) fs::create_directory(dir);
-    }
-
-    // Puts a copy of the built bootstrap on the medium under this name.
-    std::string Install(const std::string& name) {
-        std::string path = medium + "/" + name;
-        fs::copy_file(SETUPRUN_BINARY, path, fs::copy_options::overwrite_existing);
-        return path;
-    }
-
-    void PutArchives(std::string_view installer, bool withSupport = true) {
-        WriteFile(medium + "/INSTALL.BIN", StoredArchive(installer));
-        if (withSupport) WriteFile(medium + "/QRZ3D.BIN", StoredArchive(kSupportBytes));
-    }
-
-    std::vector<std::string> Environment() const {
-        return setuprun_test::EnvironmentWith(
-            {{"TMPDIR", tmp}, {"SETUPRUN_TEST_REPORT", report}, {"DISPLAY", ""}});
-    }
-
-    setuprun_test::Process Start(const std::string& program,
-                                 const std::vector<std::string>& arguments = {}) {
-        return setuprun_test::Process(program, arguments, Environment(), scratch / "stdout",
-                                      scratch / "stderr");
-    }
-
-    RunResult Run(const std::string& program, const std::vector<std::string>& arguments = {}) {
-        RunResult result;
-        {
-            setuprun_test::Process process = Start(program, arguments);
-            EXPECT_TRUE(process.WaitFor(20000, result.exitStatus)) << "setuprun did not end";
-        }
-        result.output = ReadFile(scratch / "stdout");
-        result.errors = ReadFile(scratch / "stderr");
-        return result;
-    }
-
-    setuprun_test::ScratchDir scratch;
-    const std::string medium = scratch / "medium";
-    const std::string tmp = scratch / "tmp";
-    const std::string report = scratch / "report";
-};
 
 TEST_F(SetuprunTest, RunsTheInstallerWithItsInfPathAndCleansUp) {
     PutArchives(kReportingInstaller);
@@ -151,24 +74,29 @@ TEST_F(SetuprunTest, FailedExtractionShowsOneMessageAndStartsNothing) {
         const char* what;
         std::function<void()> prepare;
         std::string message;
+        std::string cause;
     };
     const Case cases[] = {
-        {"no archive", [] {}, access},
-        {"a directory", [&] { fs::create_directory(archive); }, access},
+        {"no archive", [] {}, access, "file not found"},
+        {"a directory", [&] { fs::create_directory(archive); }, access, "access denied"},
         {"wrong magic",
          [&] {
              std::string bytes = StoredArchive(kReportingInstaller);
              bytes[0] = 'X';
              WriteFile(archive, bytes);
          },
-         "Tolvane Setup: Unable to start installer.  DOS error #8192.\n"},
+         "Tolvane Setup: Unable to start installer.  DOS error #8192.\n", "archive header"},
         {"wrong check value",
          [&] {
              std::string bytes = StoredArchive(kReportingInstaller);
              bytes[setuprun_test::CheckValueOffset()] ^= 0x01;
              WriteFile(archive, bytes);
          },
-         "Tolvane Setup: Unable to start installer.  DOS error #8208.\n"},
+         "Tolvane Setup: Unable to start installer.  DOS error #8208.\n",
+         "check value does not match"},
+        // A FIFO is refused without waiting for a writer that never comes.
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(archive.c_str(), 0600), 0); },
+         "Tolvane Setup: Unable to start installer.  DOS error #5.\n", "access denied"},
     };
     const std::string setup = Install("SETUP.EXE");
     WriteFile(medium + "/QRZ3D.BIN", StoredArchive(kSupportBytes));
@@ -177,8 +105,11 @@ TEST_F(SetuprunTest, FailedExtractionShowsOneMessageAndStartsNothing) {
         fs::remove_all(archive);
         c.prepare();
         RunResult run = Run(setup);
-        EXPECT_EQ(run.exitStatus, 0);
-        EXPECT_EQ(run.errors, c.message);
+        EXPECT_EQ(run.exitStatus, 1);
+        // The message box text, then a line that names the cause.
+        EXPECT_EQ(run.errors.substr(0, run.errors.find('\n') + 1), c.message);
+        EXPECT_NE(run.errors.find("\nsetuprun: " + archive + ": " + c.cause), std::string::npos)
+            << run.errors;
         EXPECT_FALSE(Exists(report + "/args")) << "the installer was started";
         // Neither the partial installer nor a support library is left anywhere.
         EXPECT_EQ(ListTree(tmp), std::vector<std::string>{});
@@ -196,24 +127,59 @@ TEST_F(SetuprunTest, MissingSupportArchiveStillStartsTheInstaller) {
     EXPECT_EQ(ListDir(tmp), std::vector<std::string>{});
 }
 
-TEST_F(SetuprunTest, InstallerThatCannotStartIsRemovedQuietly) {
-    PutArchives("neither an interpreter line nor machine code\n");
+TEST_F(SetuprunTest, ExitCodeIsTheInstallersOwnOrOneWhenItCannotStart) {
+    struct Case {
+        const char* what;
+        std::string installer;
+        int exitStatus;
+        std::string errors;  // expected at the start of standard error
+    };
+    const Case cases[] = {
+        {"succeeds", "#!/bin/sh\nexit 0\n", 0, ""},
+        {"fails", "#!/bin/sh\nexit 7\n", 7, ""},
+        {"killed", "#!/bin/sh\nkill -KILL $$\n", 128 + SIGKILL, ""},
+        {"no interpreter line", "neither an interpreter line nor machine code\n", 1,
+         "Tolvane Setup: Unable to start installer.  DOS error #11.\nsetuprun: cannot start "},
+    };
+    const std::string setup = Install("SETUP.EXE");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutArchives(c.installer);
+        RunResult run = Run(setup);
+        EXPECT_EQ(run.exitStatus, c.exitStatus);
+        EXPECT_EQ(run.errors.substr(0, c.errors.size()), c.errors) << run.errors;
+        if (c.errors.empty()) {
+            EXPECT_EQ(run.errors, "");
+        }
+        EXPECT_EQ(ListDir(tmp), std::vector<std::string>{});
+    }
+}
+
+// A medium mounted noexec: the installer is extracted but may not run there.
+TEST_F(SetuprunTest, InstallerThatMayNotRunShowsAccessDenied) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a noexec folder";
+    ASSERT_EQ(system(("mount -t tmpfs -o size=1m,noexec tmpfs '" + tmp + "'").c_str()), 0);
+    PutArchives(kReportingInstaller);
     RunResult run = Run(Install("SETUP.EXE"));
-    EXPECT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.errors, "");
-    EXPECT_EQ(ListDir(tmp), std::vector<std::string>{});
+    const std::vector<std::string> left = ListDir(tmp);
+    system(("umount '" + tmp + "'").c_str());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_EQ(run.errors.rfind("Tolvane Setup: Unable to start installer.  DOS error #5.\n", 0), 0u)
+        << run.errors;
+    EXPECT_FALSE(Exists(report + "/args"));
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 TEST_F(SetuprunTest, QuitSignalDuringTheWaitKeepsBothFiles) {
     PutArchives(kLingeringInstaller);
-    setuprun_test::Process setup = Start(Install("SETUP.EXE"));
-    ASSERT_TRUE(setuprun_test::WaitForFile(report + "/pid", 20000));
+    Process setup = Start(Install("SETUP.EXE"));
+    ASSERT_TRUE(WaitForFile(report + "/pid", 20000));
     const pid_t installer = std::stoi(ReadFile(report + "/pid"));
 
     setup.Signal(SIGTERM);
     int exitStatus = -2;
     EXPECT_TRUE(setup.WaitFor(3000, exitStatus)) << "setuprun kept waiting";
-    EXPECT_EQ(exitStatus, 0);
+    EXPECT_EQ(exitStatus, 128 + SIGTERM);
 
     EXPECT_EQ(kill(installer, 0), 0) << "the installer was not left running";
     kill(installer, SIGKILL);
@@ -251,3 +217,4 @@ TEST_F(SetuprunTest, HelpAndVersionAnswerWithoutInstalling) {
 }
 
 }  // namespace
+}  // namespace setuprun_test

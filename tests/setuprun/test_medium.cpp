@@ -1,6 +1,8 @@
 #include "test_medium.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -51,18 +53,15 @@ void Put32(std::string& out, uint32_t value) {
 
 constexpr char kName[] = "PAYLOAD";
 
-}  // namespace
-
-std::string StoredArchive(std::string_view data) {
-    uint32_t crc = static_cast<uint32_t>(
-        crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+// The header and the chunk header of a one-chunk stored archive.
+std::string StoredArchiveHead(uint32_t size, uint32_t crc) {
     std::string out = "ARCV";
     Put16(out, 0x0100);
     Put16(out, 0);
     Put32(out, 0);  // flags: stored
     out.push_back(static_cast<char>(sizeof kName - 1));
     out += kName;
-    Put32(out, static_cast<uint32_t>(data.size()));
+    Put32(out, size);
     Put32(out, 0);
     Put32(out, 0x20);                                                 // attributes: archive
     Put32(out, (((40u << 9) | (1u << 5) | 1u) << 16) | (12u << 11));  // 2020-01-01 12:00
@@ -75,9 +74,29 @@ std::string StoredArchive(std::string_view data) {
     Put16(out, 0x0100);
     Put16(out, 0);
     Put32(out, 0);  // kind 0: the last chunk
-    Put32(out, static_cast<uint32_t>(data.size()));
-    out.append(data);
+    Put32(out, size);
     return out;
+}
+
+}  // namespace
+
+std::string StoredArchive(std::string_view data) {
+    const auto crc = static_cast<uint32_t>(
+        crc32(0L, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+    return StoredArchiveHead(static_cast<uint32_t>(data.size()), crc) + std::string(data);
+}
+
+void WriteZeroArchive(const std::string& path, uint32_t size) {
+    const std::vector<Bytef> zeros(1u << 20, 0);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    for (uint32_t done = 0; done < size;) {
+        const uint32_t n = std::min<uint32_t>(size - done, static_cast<uint32_t>(zeros.size()));
+        crc = crc32(crc, zeros.data(), n);
+        done += n;
+    }
+    const std::string head = StoredArchiveHead(size, static_cast<uint32_t>(crc));
+    WriteFile(path, head);
+    fs::resize_file(path, head.size() + size);
 }
 
 size_t CheckValueOffset() {
@@ -157,7 +176,11 @@ Process::Process(const std::string& program, const std::vector<std::string>& arg
     std::vector<char*> envp;
     for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
     envp.push_back(nullptr);
-    int err = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+    int err = posix_spawn(&pid_, program.c_str(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (err != 0) throw std::runtime_error("cannot start " + program);
 }
@@ -176,6 +199,76 @@ void Process::Signal(int signal) const {
 bool Process::WaitFor(int timeoutMs, int& exitStatus) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
+        int status = 0;
+        pid_t ended = waitpid(pid_, &status, WNOHANG);
+        if (ended == pid_) {
+            pid_ = -1;
+            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return true;
+        }
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+TerminalProcess::TerminalProcess(const std::string& program,
+                                 const std::vector<std::string>& environment) {
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    pid_ = forkpty(&master_, nullptr, nullptr, nullptr);
+    if (pid_ < 0) throw std::runtime_error("forkpty failed");
+    if (pid_ == 0) {
+        execve(program.c_str(), argv, envp.data());
+        _exit(127);
+    }
+}
+
+TerminalProcess::~TerminalProcess() {
+    if (pid_ > 0) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+}
+
+bool TerminalProcess::ReadUntil(std::string_view text, int timeoutMs) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const size_t at = screen_.find(text, consumed_);
+        if (at != std::string::npos) {
+            consumed_ = at + text.size();
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd ready{master_, POLLIN, 0};
+        if (poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buffer[4096];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) return false;  // the program closed the terminal
+        screen_.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+void TerminalProcess::Type(std::string_view keys) {
+    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+        throw std::runtime_error("cannot type on the terminal");
+    }
+}
+
+bool TerminalProcess::WaitFor(int timeoutMs, int& exitStatus) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        // Keep the terminal drained so the program never blocks writing to it.
+        pollfd ready{master_, POLLIN, 0};
+        if (poll(&ready, 1, 0) > 0) {
+            char buffer[4096];
+            const ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n > 0) screen_.append(buffer, static_cast<size_t>(n));
+        }
         int status = 0;
         pid_t ended = waitpid(pid_, &status, WNOHANG);
         if (ended == pid_) {

@@ -30,6 +30,9 @@ class ScratchDir {
 std::string StoredArchive(std::string_view data);
 // Offset of the check value in an archive made by StoredArchive.
 size_t CheckValueOffset();
+// A one-chunk stored archive of size zero bytes written as a sparse file: only
+// the headers take disk space until something reads it.
+void WriteZeroArchive(const std::string& path, uint32_t size);
 
 // Sorted names of a directory's entries (empty when it does not exist).
 std::vector<std::string> ListDir(const std::string& path);
@@ -45,6 +48,7 @@ bool Exists(const std::string& path);
 std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& changes);
 
 // A program run as a child process with its standard error caught in a file.
+// It runs in a session of its own, without a controlling terminal.
 class Process {
   public:
     // Standard output and standard error go to outputPath and stderrPath.
@@ -63,6 +67,30 @@ class Process {
 
   private:
     int pid_ = -1;
+};
+
+// A program run on a pseudo-terminal of its own, as if started in a terminal
+// window: the terminal is its controlling terminal and its standard streams.
+class TerminalProcess {
+  public:
+    TerminalProcess(const std::string& program, const std::vector<std::string>& environment);
+    ~TerminalProcess();  // kills the child if it is still running
+    TerminalProcess(const TerminalProcess&) = delete;
+    TerminalProcess& operator=(const TerminalProcess&) = delete;
+
+    // Reads what the program wrote until text appears after what earlier
+    // calls consumed; false after timeoutMs.
+    bool ReadUntil(std::string_view text, int timeoutMs);
+    void Type(std::string_view keys);
+    bool WaitFor(int timeoutMs, int& exitStatus);
+    // Everything the program wrote to the terminal so far.
+    const std::string& Screen() const { return screen_; }
+
+  private:
+    int pid_ = -1;
+    int master_ = -1;
+    std::string screen_;
+    size_t consumed_ = 0;
 };
 
 // Polls until the file exists; false after timeoutMs.

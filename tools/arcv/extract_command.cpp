@@ -8,6 +8,8 @@
 #include "commands.h"
 #include "packer/archive_writer.h"
 #include "packer/same_file.h"
+#include "platform/dos_error.h"
+#include "platform/native_file.h"
 #include "platform/temp_files.h"
 #include "progress_line.h"
 
@@ -38,9 +40,8 @@ int16_t OnExtract(uint8_t* buffer, uint16_t size, bootstrap::ArchiveHeader* head
     const std::string first(reinterpret_cast<const char*>(buffer),
                             strnlen(reinterpret_cast<const char*>(buffer), size));
     const std::string next = packer::VolumePath(first, static_cast<uint32_t>(volume) + 1);
-    if (next.size() >= bootstrap::kVolumePathSize) {
-        std::fprintf(stderr, "arcv %s: the path of volume %u is longer than 255 characters\n",
-                     s.command, volume + 1);
+    if (next.size() >= size) {
+        std::fprintf(stderr, "arcv %s: the path of volume %u is too long\n", s.command, volume + 1);
         return 0;
     }
     std::memset(buffer, 0, size);
@@ -62,8 +63,15 @@ int16_t Extract(const char* command, const std::string& archive, const std::stri
     return result;
 }
 
-int Report(const char* command, int16_t result, const std::string& lastVolume) {
+// output: the file being written, named when the disk filled up.
+int Report(const char* command, int16_t result, const std::string& lastVolume,
+           const std::string& output) {
     if (result == bootstrap::kExtractOk) return kExitOk;
+    if (result == bootstrap::kExtractDiskFull) {
+        std::fprintf(stderr, "arcv %s: result %d: %s (writing %s)\n", command, result,
+                     bootstrap::ExtractResultText(result), output.c_str());
+        return kExitFailed;
+    }
     const bool dosError = result > 0 && result != bootstrap::kExtractBadArchiveHeader &&
                           result != bootstrap::kExtractBadChunkHeader &&
                           result != bootstrap::kExtractCrcMismatch &&
@@ -73,12 +81,6 @@ int Report(const char* command, int16_t result, const std::string& lastVolume) {
                  bootstrap::ExtractResultText(result), dosError ? " (" : "",
                  dosError ? lastVolume.c_str() : "", dosError ? ")" : "");
     return kExitFailed;
-}
-
-bool PathTooLong(const char* command, const std::string& path) {
-    if (path.size() < bootstrap::kVolumePathSize) return false;
-    std::fprintf(stderr, "arcv %s: path longer than 255 characters: %s\n", command, path.c_str());
-    return true;
 }
 
 // Whether output names the archive or one of its existing volumes.
@@ -91,24 +93,31 @@ bool OverwritesArchive(const std::string& archive, const std::string& output) {
 }
 
 int RunExtract(const std::string& archive, const std::string& output) {
-    if (PathTooLong("extract", archive) || PathTooLong("extract", output)) return kExitUsage;
     if (OverwritesArchive(archive, output)) {
         std::fprintf(stderr, "arcv extract: %s would overwrite the archive\n", output.c_str());
         return kExitUsage;
     }
     // Extract beside the output and rename on success, so a failed extraction
-    // never destroys a file already at OUTPUT.
+    // never destroys a file already at OUTPUT. The partial file is made new:
+    // whatever is in the way (a link above all) is left alone, never followed.
     const std::string partial = output + ".partial";
-    if (PathTooLong("extract", partial)) return kExitUsage;
-    if (std::filesystem::exists(partial)) {
+    platform::NativeHandle handle = platform::kNoNativeHandle;
+    const uint16_t error = platform::NativeCreateNew(partial.c_str(), handle);
+    if (error == platform::kDosFileExists) {
         std::fprintf(stderr, "arcv extract: %s is in the way; remove it first\n", partial.c_str());
         return kExitFailed;
     }
+    if (error != 0) {
+        std::fprintf(stderr, "arcv extract: cannot create %s: %s\n", partial.c_str(),
+                     bootstrap::ExtractResultText(static_cast<int16_t>(error)));
+        return kExitFailed;
+    }
+    platform::NativeClose(handle);
     std::string lastVolume;
     const int16_t result = Extract("extract", archive, partial, lastVolume);
     if (result != bootstrap::kExtractOk) {
         bootstrap::DosDelete(partial.c_str());
-        return Report("extract", result, lastVolume);
+        return Report("extract", result, lastVolume, partial);
     }
     std::error_code ec;
     std::filesystem::rename(partial, output, ec);
@@ -122,7 +131,6 @@ int RunExtract(const std::string& archive, const std::string& output) {
 }
 
 int RunTest(const std::string& archive) {
-    if (PathTooLong("test", archive)) return kExitUsage;
     std::string scratch;
     const uint16_t error = platform::CreatePrivateTempFile("ARC", scratch);
     if (error != 0) {
@@ -136,7 +144,7 @@ int RunTest(const std::string& archive) {
     platform::RemoveTempDirectoryIfEmpty(scratch);
     if (result == bootstrap::kExtractOk)
         std::printf("%s: OK (check value and size agree)\n", archive.c_str());
-    return Report("test", result, lastVolume);
+    return Report("test", result, lastVolume, scratch);
 }
 
 }  // namespace

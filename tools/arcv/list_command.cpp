@@ -4,6 +4,7 @@
 #include <string>
 
 #include "bootstrap/archive.h"
+#include "bootstrap/printable_text.h"
 #include "commands.h"
 #include "packer/archive_writer.h"
 #include "platform/packed_date.h"
@@ -23,7 +24,7 @@ void PrintHeader(const std::string& path, const bootstrap::ArchiveHeader& h) {
     const auto date = static_cast<uint16_t>(h.dateTime >> 16);
     const auto time = static_cast<uint16_t>(h.dateTime & 0xFFFFu);
     std::printf("archive     %s\n", path.c_str());
-    std::printf("name        %s\n", h.name);
+    std::printf("name        %s\n", bootstrap::PrintableText(h.name).c_str());
     std::printf("version     0x%04X\n", h.version);
     std::printf("flags       0x%08X (%s)\n", h.flags,
                 (h.flags & bootstrap::kArchiveCompressed) ? "compressed" : "stored");

@@ -13,13 +13,19 @@ inline constexpr NativeHandle kNoNativeHandle = -1;
 inline constexpr NativeHandle kStandardError = 2;
 
 // DOS access codes: 0 read only, 1 write only, 2 read and write. Sharing bits
-// above the low three are ignored; any other access code gives 12. A directory
-// cannot be opened (5), as under DOS.
+// above the low three are ignored; any other access code gives 12. Only
+// regular files open: a directory, FIFO or device gives 5, and a FIFO never
+// makes the call wait.
 uint16_t NativeOpen(const char* path, uint16_t accessMode, NativeHandle& handle) noexcept;
 
 // Creates the file, or truncates an existing one, open for reading and writing.
 // Attribute bit 0x01 makes a new file read-only; the handle stays writable.
+// Like NativeOpen it refuses anything but a regular file (5), without waiting.
 uint16_t NativeCreate(const char* path, uint8_t attribute, NativeHandle& handle) noexcept;
+
+// Creates a new file, open for reading and writing; any existing name, a
+// symbolic link included, gives 80 and is left alone.
+uint16_t NativeCreateNew(const char* path, NativeHandle& handle) noexcept;
 
 uint16_t NativeClose(NativeHandle handle) noexcept;
 

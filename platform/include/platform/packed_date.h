@@ -20,7 +20,8 @@ struct PackedDateTime {
 // 23:59:58 read as that moment.
 PackedDateTime PackTime(std::time_t t) noexcept;
 
-// The POSIX time of a packed local date and time. Out-of-range fields are
+// The POSIX time of a packed local date and time. A month or day of 0 counts
+// as 1 (a date word of 0 is 1980-01-01); other out-of-range fields are
 // normalised the way mktime does.
 std::time_t UnpackTime(PackedDateTime packed) noexcept;
 

@@ -1,4 +1,5 @@
-// Starting other programs and waiting for them.
+// Starting other programs, waiting for them, and the quit requests (SIGINT,
+// SIGTERM, SIGHUP) that reach this process meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -20,40 +21,74 @@ inline constexpr uint16_t kStartFailed = 31;
 // Adds the owner's execute permission to a file. 0 or a DOS error number.
 uint16_t MakeExecutableForOwner(std::string_view path);
 
-// One started program, with the quit requests that reach this process watched
-// for while it runs.
-//
-// From construction to destruction SIGINT, SIGTERM and SIGHUP are held for the
-// watch instead of ending this process, so a request that arrives while the
-// child starts is not lost. The child gets the signal mask this process had
-// before. Requests still pending at destruction are dropped: by then the
-// outcome has been decided.
-class ChildProcess {
+// Holds SIGINT, SIGTERM and SIGHUP for the life of the object: instead of
+// ending the process they wait until the program asks for them, so it can
+// finish or undo what it was doing first. SIGCHLD is held too, so the end of a
+// started child wakes a wait. One watch at a time per process.
+class QuitWatch {
   public:
-    enum class WaitEnd { Exited, QuitRequested };
+    QuitWatch();
+    // Drops quit requests still pending (their outcome has been decided) and
+    // puts the previous signal mask and SIGCHLD action back.
+    ~QuitWatch();
+    QuitWatch(const QuitWatch&) = delete;
+    QuitWatch& operator=(const QuitWatch&) = delete;
 
-    ChildProcess();
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
+    // The signal number of the first quit request received, 0 while there is
+    // none. Never blocks.
+    int Requested();
 
-    // Starts program (a path; PATH is not searched) with argv = [program,
-    // arguments...]. 0 on success, otherwise one of the start codes above.
-    uint16_t Start(const std::string& program, const std::vector<std::string>& arguments);
-
-    // Blocks until the started child has ended (Exited) or SIGINT, SIGTERM or
-    // SIGHUP has reached this process (QuitRequested; the child is left
-    // running). Without a started child it returns Exited at once.
-    WaitEnd Wait();
+    // Waits up to timeoutMs for a quit request or a child's end; the quit
+    // signal number, or 0 when only the time ran out or a child ended.
+    int WaitForRequest(int timeoutMs);
 
   private:
+    friend class ChildProcess;
     struct State;
     std::unique_ptr<State> state_;
 };
 
-// Runs a program found on PATH with argv = [name, arguments...] and waits for
-// its end. The exit status, or -1 when it could not be started or did not exit
-// normally.
-int RunProgramAndWait(const std::string& name, const std::vector<std::string>& arguments);
+// One started program. It starts with the signal mask this process had before
+// the watch began, so the quit signals reach it as usual.
+class ChildProcess {
+  public:
+    enum class WaitEnd { Exited, QuitRequested };
+    struct WaitResult {
+        WaitEnd end = WaitEnd::Exited;
+        // Exited: the exit status, or 128 + N when signal N ended the child.
+        // QuitRequested: the quit signal's number.
+        int code = 0;
+    };
+
+    explicit ChildProcess(QuitWatch& watch);
+    ~ChildProcess();  // a child still running is left running
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // Starts program with argv = [program, arguments...]; searchPath looks a
+    // name without '/' up on PATH. 0 on success, otherwise a start code above.
+    uint16_t Start(const std::string& program, const std::vector<std::string>& arguments,
+                   bool searchPath = false);
+
+    // Blocks until the child has ended or a quit request arrives (the child is
+    // left running). A quit request pending together with the child's end
+    // wins. Without a started child it returns Exited with code 0 at once.
+    WaitResult Wait();
+
+    // Asks a running child to end (SIGTERM) and reaps it.
+    void Stop();
+
+  private:
+    QuitWatch& watch_;
+    int pid_ = -1;
+};
+
+// Runs a helper program found on PATH with argv = [name, arguments...] and
+// waits for it. Its exit status; kHelperNotRun when it could not be started or
+// did not exit normally; kHelperQuit when a quit request came first (the
+// helper is then ended).
+inline constexpr int kHelperNotRun = -1;
+inline constexpr int kHelperQuit = -2;
+int RunHelper(const std::string& name, const std::vector<std::string>& arguments, QuitWatch& watch);
 
 }  // namespace platform

@@ -13,6 +13,9 @@
 
 namespace platform {
 
+// The folder private directories are made in: $TMPDIR, or /tmp.
+std::string TempFolderRoot();
+
 // Makes a new private directory and in it a new empty file "<prefix>xxxx.TMP"
 // (xxxx: four hexadecimal digits), created exclusively. On success returns 0
 // and the file's full path in path; otherwise a DOS error number, with path
