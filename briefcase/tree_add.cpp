@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "briefcase/directory_primitives.h"
 #include "briefcase/file_transfer.h"
 #include "briefcase/progress_observer.h"
 #include "briefcase/tree_walk.h"
@@ -46,9 +47,12 @@ void AddTreeFiles(std::string_view directory, std::string_view pattern, const Br
             return !resolved || resolved->host != root->host;
         };
         WalkBelow(directory, pattern, visit, platform::SearchDetail::kFull, &notTheBriefcase);
-        return;
+    } else {
+        WalkBelow(directory, pattern, visit);
     }
-    WalkBelow(directory, pattern, visit);
+    // The walk climbs back after each subdirectory, so the office drive's
+    // current directory ends where it began: at the directory walked.
+    EnterDirectory(directory);
 }
 
 }  // namespace kwdll

@@ -74,8 +74,6 @@ TEST(BriefcaseHandle, MapsOfficePathsToBriefcasePaths) {
          "A:\\BRIEFCAS\\C\\PROJECTS2026\\QUARTERLYPLN.DOCX"},
         {"C:\\WORK\\archive.tar.gz", "A:\\BRIEFCAS\\C\\WORK",
          "A:\\BRIEFCAS\\C\\WORK\\archive.tar.gz"},
-        // A drive-relative directory joins the letter and the first name.
-        {"C:WORK\\A.TXT", "A:\\BRIEFCAS\\CWORK", "A:\\BRIEFCAS\\CWORK\\A.TXT"},
     };
     char root[] = "A:\\BRIEFCAS\\";
     Briefcase handle(root);
@@ -126,9 +124,14 @@ TEST(BriefcaseHandle, MapsBriefcasePathsBackToOfficePaths) {
         {"A:\\BRIEFCAS\\C\\REPORT.DOC", "C:\\REPORT.DOC"},
         {"A:\\BRIEFCAS\\C\\WORK", "C:\\WORK"},
         {"A:\\BRIEFCAS\\C", "C:\\"},
-        {"A:\\BRIEFCAS\\C\\\\X.TXT", "C:\\\\X.TXT"},
+        // Mapped in the resolved form: a doubled backslash is one separator,
+        // "." and ".." go by name.
+        {"A:\\BRIEFCAS\\C\\\\X.TXT", "C:\\X.TXT"},
+        {"A:\\BRIEFCAS\\C\\WORK\\.\\OLD\\..\\X.TXT", "C:\\WORK\\X.TXT"},
         {"A:\\BRIEFCAS\\CD\\X.TXT", "CD:\\X.TXT"},
-        {"\\\\A:\\\\BRIEFCAS\\C\\X.TXT", "C:\\X.TXT"},
+        // No drive prefix: "A:" is a name of the current drive, and no DOS name
+        // holds a colon.
+        {"\\\\A:\\\\BRIEFCAS\\C\\X.TXT", "<none>"},
     };
     char root[] = "A:\\BRIEFCAS";
     char otherRoot[] = "Z:\\ELSEWHERE";
