@@ -149,7 +149,9 @@ TEST(BriefcaseHandle, ContainsComparesResolvedPaths) {
         {"A:\\BC\\", false},
         {"C:\\BC\\C\\WORK\\X.TXT", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(handle.Contains(c.path), c.inside) << c.path;
+    for (const auto& c : cases) {
+        EXPECT_EQ(handle.Contains(c.path), c.inside) << c.path;
+    }
 }
 
 TEST(BriefcaseHandle, LongNamesThatShareEightCharactersStayApart) {
