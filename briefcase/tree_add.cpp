@@ -51,8 +51,10 @@ void AddTreeFiles(std::string_view directory, std::string_view pattern, const Br
         WalkBelow(directory, pattern, visit);
     }
     // The walk climbs back after each subdirectory, so the office drive's
-    // current directory ends where it began: at the directory walked.
-    EnterDirectory(directory);
+    // current directory ends where it began: at the directory walked. A drive
+    // given alone ("C:") stands for its root, as in the paths the walk forms.
+    const bool bareDrive = directory.size() == 2 && directory[1] == ':';
+    EnterDirectory(bareDrive ? std::string(directory) + '\\' : std::string(directory));
 }
 
 }  // namespace kwdll

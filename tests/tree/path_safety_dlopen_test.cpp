@@ -207,6 +207,10 @@ TEST_F(PathSafetyThroughDlopen, TreeExportEdges) {
     EXPECT_EQ(addTree(root, "C:\\D", "*.*"), 0);
     EXPECT_EQ(add(root, "C:PROBE.TXT"), KWDLL_ADD_DONE);
     EXPECT_EQ(ReadHostFile(H("A/BC/C/D/PROBE.TXT")), "probe");
+    WriteHostFile(H("C/TOP.TXT"), "top");  // a drive alone is its root
+    EXPECT_EQ(addTree(root, "C:", "*.*"), 0);
+    EXPECT_EQ(add(root, "C:TOP.TXT"), KWDLL_ADD_DONE);
+    EXPECT_EQ(ReadHostFile(H("A/BC/C/TOP.TXT")), "top");
 
     // Directory creation reports what it could not do.
     const struct {
