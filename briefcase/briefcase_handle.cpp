@@ -2,9 +2,29 @@
 
 #include <cstring>
 
-#include "platform/path_split.h"
+#include "platform/drives.h"
 
 namespace kwdll {
+
+namespace {
+
+// "A:" (what "A:\" becomes) or any root that resolves to a drive's root
+// directory ("A:\\", "A:\BC\.."). Its copies would lie at A:\C\..., where
+// dropping the root's two pieces names no office path.
+bool IsBareDrive(const char* root) {
+    const std::string_view text(root);
+    if (text.size() == 2 && text[1] == ':') return true;
+    const std::optional<std::string> full = platform::FullPath(text);
+    return full && full->size() == 3;
+}
+
+// A colon past the drive prefix of a full path: no DOS name holds one, and the
+// searches never show such a host name.
+bool HoldsColonName(std::string_view full) {
+    return full.find(':', 2) != std::string_view::npos;
+}
+
+}  // namespace
 
 Briefcase::Briefcase(char* hostRoot) noexcept {
     if (hostRoot == nullptr) return;
@@ -15,16 +35,20 @@ Briefcase::Briefcase(char* hostRoot) noexcept {
         return;
     }
     std::memcpy(root_, hostRoot, length + 1);
+    if (IsBareDrive(root_)) valid_ = false;
 }
 
 std::optional<std::string> Briefcase::BriefcaseDirectoryOf(std::string_view officePath) const {
     if (!valid_ || officePath.empty() || officePath.size() > kMaxPathLength) return std::nullopt;
-    platform::PathParts parts = platform::SplitPath(officePath);
-    DropTrailingBackslash(parts.directory);
+    // Mapped in its resolved form, so "..", "." and a drive's current
+    // directory can never lead the copy out of ROOT\<letter>.
+    const std::optional<std::string> full = platform::FullPath(officePath);
+    if (!full || full->size() > kMaxPathLength || HoldsColonName(*full)) return std::nullopt;
+    const size_t lastSeparator = full->rfind('\\');
     std::string result = root_;
     result += '\\';
-    result += officePath.front();
-    result += parts.directory;
+    result += full->front();
+    result.append(*full, 2, lastSeparator - 2);
     if (result.size() > kMaxPathLength) return std::nullopt;
     return result;
 }
@@ -32,34 +56,48 @@ std::optional<std::string> Briefcase::BriefcaseDirectoryOf(std::string_view offi
 std::optional<std::string> Briefcase::BriefcasePathOf(std::string_view officePath) const {
     std::optional<std::string> directory = BriefcaseDirectoryOf(officePath);
     if (!directory) return std::nullopt;
-    const platform::PathParts parts = platform::SplitPath(officePath);
+    const std::string full = *platform::FullPath(officePath);
     std::string result = std::move(DropTrailingBackslash(*directory));
     result += '\\';
-    result += parts.name;
-    result += parts.extension;
+    result.append(full, full.rfind('\\') + 1);
     if (result.size() > kMaxPathLength) return std::nullopt;
     return result;
 }
 
 std::optional<std::string> Briefcase::OfficePathOf(std::string_view briefcasePath) const {
     if (briefcasePath.size() > kMaxPathLength) return std::nullopt;
+    const std::optional<std::string> resolved = platform::FullPath(briefcasePath);
+    if (!resolved || resolved->size() > kMaxPathLength || HoldsColonName(*resolved)) {
+        return std::nullopt;
+    }
+    const std::string_view full = *resolved;
     // Cut three pieces as a backslash tokenizer does: skip leading backslashes,
     // and consume the one backslash that ends a piece.
     size_t position = 0;
     std::string_view piece;
     for (int index = 0; index < 3; ++index) {
-        while (position < briefcasePath.size() && briefcasePath[position] == '\\') ++position;
-        if (position >= briefcasePath.size()) return std::nullopt;
-        const size_t end = briefcasePath.find('\\', position);
-        piece = briefcasePath.substr(
+        while (position < full.size() && full[position] == '\\') ++position;
+        if (position >= full.size()) return std::nullopt;
+        const size_t end = full.find('\\', position);
+        piece = full.substr(
             position, end == std::string_view::npos ? std::string_view::npos : end - position);
-        position = end == std::string_view::npos ? briefcasePath.size() : end + 1;
+        position = end == std::string_view::npos ? full.size() : end + 1;
     }
     std::string result(piece);
     result += ":\\";
-    result += briefcasePath.substr(position);
+    result += full.substr(position);
     if (result.size() > kMaxPathLength) return std::nullopt;
     return result;
+}
+
+bool Briefcase::Contains(std::string_view path) const {
+    if (!valid_) return false;
+    const std::optional<platform::ResolvedPath> root = platform::ResolvePath(root_);
+    const std::optional<platform::ResolvedPath> inner = platform::ResolvePath(path);
+    if (!root || !inner) return false;
+    const std::string& outer = root->dos;
+    return inner->dos.size() > outer.size() + 1 && inner->dos.starts_with(outer) &&
+           inner->dos[outer.size()] == '\\';
 }
 
 }  // namespace kwdll

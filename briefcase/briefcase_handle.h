@@ -21,28 +21,38 @@ class Briefcase {
     // Drops one trailing backslash from the host's own text (the host sees its
     // buffer changed) and takes the result as the root. A null text is taken
     // as empty. A root longer than 79 characters is not taken: the handle is
-    // then invalid, holds an empty root and every mapping refuses.
+    // then invalid, holds an empty root and every mapping refuses. So is a
+    // bare drive ("A:\", "A:", or a root that resolves to a drive's root
+    // directory), which the layout has no room for: office paths are read
+    // from the pieces after the root's drive and one directory.
     explicit Briefcase(char* hostRoot) noexcept;
 
     Briefcase(const Briefcase&) = delete;
     Briefcase& operator=(const Briefcase&) = delete;
 
     const char* Root() const noexcept { return root_; }
-    // False when the root given was too long to hold.
+    // False when the root given was too long to hold or is a bare drive.
     bool IsValid() const noexcept { return valid_; }
 
-    // ROOT\<first character of the office path><directory part, less one
-    // trailing backslash>. nullopt when the handle is invalid, the office path
-    // is empty or longer than 255, or the result would exceed 255 characters.
+    // ROOT\<drive letter><directory part>, from the office path's full form
+    // (platform::FullPath: drive, current directory, "." and ".." resolved;
+    // the letter keeps its case). nullopt when the handle is invalid, the
+    // office path is empty, cannot be resolved or is longer than 255, or the
+    // result would exceed 255 characters.
     std::optional<std::string> BriefcaseDirectoryOf(std::string_view officePath) const;
-    // BriefcaseDirectoryOf less one more trailing backslash, then "\", the base
-    // name and the extension. nullopt under the same conditions.
+    // BriefcaseDirectoryOf less one more trailing backslash, then "\" and the
+    // name. nullopt under the same conditions.
     std::optional<std::string> BriefcasePathOf(std::string_view officePath) const;
-    // Drops the first two pieces of a briefcase path (the root), takes the third
-    // as the drive letter and gives "<third>:\<rest>". The root is not
-    // consulted. nullopt for a path with fewer than three pieces or longer than
-    // 255 characters.
+    // Drops the first two pieces of a briefcase path's full form (the root),
+    // takes the third as the drive letter and gives "<third>:\<rest>". The
+    // root is not consulted. nullopt for a path with fewer than three pieces,
+    // one that cannot be resolved, or one longer than 255 characters.
     std::optional<std::string> OfficePathOf(std::string_view briefcasePath) const;
+
+    // True when the path lies strictly below the root, both resolved as the
+    // file system will open them (platform::ResolvePath: "..", links inside
+    // the drive, the case found on disk). False for an invalid handle.
+    bool Contains(std::string_view path) const;
 
     // The inventory list (first and last record), built and freed by the
     // inventory and reconciliation walks. Both null for a new handle.

@@ -25,6 +25,9 @@ void PruneDirectories(Briefcase& handle, std::string_view directory) {
          result == 0; result = search.Next(entry)) {
         if (entry.name == "." || entry.name == "..") continue;
         if (entry.attributes != platform::kAttrDirectory) continue;
+        // A link is neither followed nor removed: it may lead to an office
+        // folder, whose empty subfolders are not the briefcase's to prune.
+        if (entry.symbolicLink) continue;
         subdirectories.push_back(std::move(entry.name));
     }
 
@@ -41,9 +44,12 @@ void PruneDirectories(Briefcase& handle, std::string_view directory) {
 }
 
 uint16_t CleanupBriefcaseTree(Briefcase& handle) {
+    // A root that is too long or a bare drive is refused with the export's
+    // only failure value; nothing is pruned.
+    if (!handle.IsValid()) return kStatusBadParameter;
     const std::optional<std::string> held =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
-    if (handle.IsValid()) PruneDirectories(handle, handle.Root());
+    PruneDirectories(handle, handle.Root());
     return held ? EnterDirectory(*held) : kStatusBadParameter;
 }
 

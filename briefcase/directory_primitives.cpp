@@ -7,6 +7,7 @@
 #include "briefcase/path_text.h"
 #include "briefcase/status_codes.h"
 #include "platform/directory.h"
+#include "platform/dos_error.h"
 #include "platform/drives.h"
 #include "platform/path_split.h"
 
@@ -56,7 +57,7 @@ uint16_t MakeDirectoryPath(std::string_view path) {
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
 
     std::string_view rest = path;
-    bool placed = true;
+    uint16_t result = 0;
     if (HasDrivePrefix(path)) {
         // The drive letter in either case; the first piece (everything before
         // the first separator) is dropped and creation starts at the root. An
@@ -65,20 +66,28 @@ uint16_t MakeDirectoryPath(std::string_view path) {
         const char letter = path[0] >= 'a' && path[0] <= 'z' ? path[0] - 'a' + 'A' : path[0];
         const size_t separator = path.find_first_of("\\/");
         rest = separator == std::string_view::npos ? std::string_view() : path.substr(separator);
-        placed = letter >= 'A' && letter <= 'Z' && platform::SelectDrive(letter - 'A') &&
-                 platform::ChangeDirectory("\\") == 0;
+        if (letter < 'A' || letter > 'Z' || !platform::SelectDrive(letter - 'A')) {
+            result = platform::kDosInvalidDrive;
+        } else {
+            result = platform::ChangeDirectory("\\");
+        }
     }
-    if (placed) {
+    if (result == 0) {
         for (std::string_view piece : SplitPieces(rest)) {
             // An existing piece is simply entered. A piece that can be neither
             // created nor entered ends the walk: the pieces after it would
-            // otherwise land in the wrong directory.
-            platform::MakeDirectory(piece);
-            if (platform::ChangeDirectory(piece) != 0) break;
+            // otherwise land in the wrong directory. Its creation's error says
+            // why (5 for a file in the way); an existing one's is no failure.
+            const uint16_t made = platform::MakeDirectory(piece);
+            const uint16_t entered = platform::ChangeDirectory(piece);
+            if (entered != 0) {
+                result = made != 0 ? made : entered;
+                break;
+            }
         }
     }
     if (saved) EnterDirectory(*saved);
-    return kStatusSuccess;
+    return result;
 }
 
 uint16_t CreateDirectoryOf(std::string_view path) {

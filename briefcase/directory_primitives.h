@@ -21,11 +21,14 @@ uint16_t DeleteDirectory(std::string_view path);
 // the first backslash, is dropped) or from the current directory (without).
 // Runs of separators count as one. Stops at the first piece that can be neither
 // created nor entered. Makes the saved current directory (and its drive)
-// current again. 0; 1 for a path longer than 255 characters (nothing done).
+// current again. 0 when every directory of the path exists; 1 for a path
+// longer than 255 characters (nothing done); otherwise the DOS error that
+// stopped it: 15 an unusable drive, or that of the first piece that could not
+// be made (5 a file in the way or no permission, 19 read-only, 39 disk full).
 uint16_t MakeDirectoryPath(std::string_view path);
 
 // KWCREATEDIRECTORY: MakeDirectoryPath on the drive and directory part of the
-// path (the directory that would hold the named file).
+// path (the directory that would hold the named file), with its result.
 uint16_t CreateDirectoryOf(std::string_view path);
 
 // KWDISKSPACEFREE: free bytes on the drive named by the first character

@@ -29,10 +29,11 @@ uint16_t KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeDirectory,
     const std::optional<std::string> held =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
     kwdll::Briefcase handle(briefcaseRoot);
-    if (handle.IsValid()) {
-        kwdll::AddTreeFiles(kwdll::TextArgument(officeDirectory), kwdll::TextArgument(filePattern),
-                            handle);
-    }
+    // A root that is too long or a bare drive is refused with the export's
+    // only failure value; nothing is walked.
+    if (!handle.IsValid()) return kwdll::kStatusBadParameter;
+    kwdll::AddTreeFiles(kwdll::TextArgument(officeDirectory), kwdll::TextArgument(filePattern),
+                        handle);
     return held ? kwdll::EnterDirectory(*held) : kwdll::kStatusBadParameter;
 }
 

@@ -3,8 +3,9 @@
 // TrackedFile::CopyTo / TrackedFile::CompareContents.
 //
 // Every operation returns a status code (briefcase/status_codes.h) and keeps no
-// stream open when it returns. None of them consults the handle's root apart
-// from AddFile, which maps the office path below it.
+// stream open when it returns. CompareFiles does not consult the handle's
+// root; AddFile maps the office path below it, and ReturnFile takes only a
+// file that lies below it.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +37,8 @@ uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t 
 
 // Carries a briefcase file back to its office path when the copy is newer (or
 // forced), verifies it and then deletes the briefcase copy; an identical pair
-// only loses the briefcase copy. 0 done; 1 briefcase file unreadable or not a
+// only loses the briefcase copy. 0 done; 1 briefcase file unreadable, not
+// below the handle's root once resolved (or the handle invalid), or not a
 // briefcase path; 17 office file unreadable (unforced); 10 copy failed; 6 copy
 // did not verify; 12, 14, 15 passed on; 0xFFFF any other comparison result.
 // The briefcase copy is deleted only after the office file verified.

@@ -50,21 +50,23 @@ uint16_t CollectInventoryWith(Briefcase& handle, std::string_view directory,
                               platform::SearchDetail detail) {
     const DirectoryVisitor visit = [&handle](const std::string& briefcaseDirectory,
                                              std::vector<platform::FindEntry>& files) {
-        if (files.empty()) return WalkStep::kGoOn;
-        const std::optional<std::string> office = handle.OfficePathOf(briefcaseDirectory);
-        if (!office) return WalkStep::kGoOn;
         for (const platform::FindEntry& file : files) {
             InventoryEntry* entry = NewInventoryEntry();
             if (entry == nullptr) {
                 FreeEntryList(handle.inventoryHead);
                 return WalkStep::kAbort;
             }
-            // A file whose office path would exceed 255 characters has no
+            // The office path of the file's own briefcase path. A file whose
+            // briefcase path or office path would exceed 255 characters has no
             // office path the library could name; it is left out.
-            if (!SetOfficePath(*entry, *office, file.name)) {
+            const std::string briefcasePath = JoinPath(briefcaseDirectory, file.name);
+            const std::optional<std::string> office =
+                briefcasePath.empty() ? std::nullopt : handle.OfficePathOf(briefcasePath);
+            if (!office) {
                 DeleteInventoryEntry(entry);
                 continue;
             }
+            std::memcpy(entry->path, office->c_str(), office->size() + 1);
             entry->time = file.stamp.time;
             entry->date = file.stamp.date;
             entry->size = file.size;
@@ -82,7 +84,8 @@ InventoryEntry* BuildInventoryWith(Briefcase& handle, platform::SearchDetail det
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
     handle.inventoryHead = nullptr;
     handle.inventoryTail = nullptr;
-    const uint16_t status = CollectInventoryWith(handle, handle.Root(), detail);
+    const uint16_t status =
+        handle.IsValid() ? CollectInventoryWith(handle, handle.Root(), detail) : kWalkDone;
     if (held) EnterDirectory(*held);
     return status == kStatusListAllocationFailed ? nullptr : handle.inventoryHead;
 }

@@ -14,6 +14,10 @@ uint16_t ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uin
     if (copy.Open(briefcasePath, "rb") != kStatusSuccess) return kStatusBadFileName;
     copy.Close();
 
+    // The office path is read from the copy's place below the root, so only a
+    // file that really lies there is carried back: "C:\BC\C\..\..\WORK\B.TXT"
+    // is an office file, and moving it would delete it.
+    if (!handle.Contains(briefcasePath)) return kStatusBadFileName;
     // A path of fewer than three pieces (or too long) names no office file.
     const std::optional<std::string> officePath = handle.OfficePathOf(briefcasePath);
     if (!officePath) return kStatusBadFileName;

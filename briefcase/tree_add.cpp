@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "briefcase/directory_primitives.h"
 #include "briefcase/file_transfer.h"
 #include "briefcase/progress_observer.h"
 #include "briefcase/tree_walk.h"
@@ -46,9 +47,14 @@ void AddTreeFiles(std::string_view directory, std::string_view pattern, const Br
             return !resolved || resolved->host != root->host;
         };
         WalkBelow(directory, pattern, visit, platform::SearchDetail::kFull, &notTheBriefcase);
-        return;
+    } else {
+        WalkBelow(directory, pattern, visit);
     }
-    WalkBelow(directory, pattern, visit);
+    // The walk climbs back after each subdirectory, so the office drive's
+    // current directory ends where it began: at the directory walked. A drive
+    // given alone ("C:") stands for its root, as in the paths the walk forms.
+    const bool bareDrive = directory.size() == 2 && directory[1] == ':';
+    EnterDirectory(bareDrive ? std::string(directory) + '\\' : std::string(directory));
 }
 
 }  // namespace kwdll

@@ -31,6 +31,10 @@ void ReadDirectory(const std::string& directory, std::string_view pattern,
     for (uint16_t result = search.First(searchPath, kDirectoryFilter, entry, detail); result == 0;
          result = search.Next(entry)) {
         if (IsDotEntry(entry.name)) continue;
+        // A directory reached through a symbolic link is not descended into
+        // (as find, cp -r and rsync -r do): a link to "." would loop for ever,
+        // and one to an office folder would mix that folder into the tree.
+        if (entry.symbolicLink && (entry.attributes & platform::kAttrDirectory) != 0) continue;
         if (entry.attributes == platform::kAttrDirectory) {
             subdirectories.push_back(std::move(entry.name));
         } else if ((entry.attributes & platform::kAttrDirectory) == 0) {

@@ -2,7 +2,8 @@
 // subdirectories of a directory, each subdirectory's subtree before the
 // subdirectory itself, in the order the directory search returns them.
 //
-// Only entries whose attribute byte is exactly 0x10 are descended into. A
+// Only entries whose attribute byte is exactly 0x10 are descended into, and
+// never one reached through a symbolic link (a link to a file is a file). A
 // directory that cannot be made current is skipped with everything below it,
 // and so is one whose path would exceed 255 characters: searching on from the
 // wrong directory would mix up two trees.

@@ -77,27 +77,34 @@ enum KwdllCompareResult {
 
 /* Library exit, run when the library is unloaded; always 1. */
 KWDLL_API uint16_t WEP(uint16_t exitCode);
-/* Number of files the briefcase holds; 0 when memory ran out. */
+/* Number of files the briefcase holds; 0 when memory ran out or the root is
+ * over 79 characters or a bare drive ("A:\"). Linked folders are not entered. */
 KWDLL_API uint32_t KWFILESINBRIEFCASE(char* briefcaseRoot);
 /* Adds the matching files of every subdirectory below the office directory;
- * 0, or 7 when the current directory could not be restored. */
+ * 0, or 7 when the current directory could not be restored or the root is over
+ * 79 characters or a bare drive ("A:\"; nothing is added then). */
 KWDLL_API uint16_t KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeDirectory,
                                        const char* filePattern);
 /* Free bytes on the drive named by the first character; 0 for an invalid drive. */
 KWDLL_API uint32_t KWDISKSPACEFREE(const char* path);
-/* Removes the briefcase's empty directories; 0, or 7. */
+/* Removes the briefcase's empty directories; 0, or 7 (the current directory
+ * could not be restored, or the root is over 79 characters or a bare drive). */
 KWDLL_API uint16_t KWCLEANUPBRIEFCASE(char* briefcaseRoot);
 /* Deletes a file that can be opened for reading. Returns nothing. */
 KWDLL_API void KWDELETEFILE(const char* filePath);
 /* Removes an empty directory; 0, or 7. */
 KWDLL_API uint16_t KWREMOVEDIRECTORY(const char* directoryPath);
 /* Creates the directory that would hold the named file, and every directory
- * above it (end the path with a backslash to create its last component); 0. */
+ * above it (end the path with a backslash to create its last component).
+ * 0 when it exists; 1 for a path over 255 characters; otherwise the DOS error
+ * of the first directory that could not be made (5 a file in the way or no
+ * permission, 15 an invalid drive). */
 KWDLL_API uint16_t KWCREATEDIRECTORY(const char* path);
 /* Compares two files by date, time, size and contents (KwdllCompareResult). */
 KWDLL_API uint16_t KWCOMPAREFILES(char* briefcaseRoot, const char* firstFile,
                                   const char* secondFile);
-/* Returns a briefcase file to the office, forced (KwdllReturnResult). */
+/* Returns a briefcase file to the office, forced (KwdllReturnResult). The file
+ * must lie below the root once both are resolved; anything else fails (6). */
 KWDLL_API uint16_t KWRETURNFILETRUE(char* briefcaseRoot, const char* briefcaseFile);
 /* Returns a briefcase file to the office when the copy is newer (KwdllReturnResult). */
 KWDLL_API uint16_t KWRETURNFILE(char* briefcaseRoot, const char* briefcaseFile);

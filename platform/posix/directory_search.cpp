@@ -40,11 +40,13 @@ class Collector {
 
     // name is an entry of the directory open as dirFd; type its d_type.
     void Add(int dirFd, std::string_view name, unsigned char type) {
+        if (name.find_first_of("\\:") != std::string_view::npos) return;
         path_.resize(base_);
         path_ += name;
         const char* entryName = path_.c_str() + base_;
         struct stat st {};
         Stored stored;
+        bool link = false;
         if (type == DT_DIR || type == DT_REG) {
             // The filter is decided before the stat where it can be: the
             // directory bit from the entry type, hidden and system from the name
@@ -67,10 +69,11 @@ class Collector {
                 // A link shows as what it leads to, and only when that stays on the drive.
                 if (!detail::StaysInsideDrive(state_, drive_, path_)) return;
                 if (::stat(path_.c_str(), &st) != 0) return;
+                link = true;
             }
             stored = ReadStored(dirFd, entryName);
         }
-        Push(name, st, stored);
+        Push(name, st, stored, link);
     }
 
     // "." or "..", standing for the directory at hostPath.
@@ -105,13 +108,14 @@ class Collector {
         if (read == detail::DosAttribRead::kUnsupported) xattrs_ = false;
     }
 
-    void Push(std::string_view name, const struct stat& st, Stored stored) {
+    void Push(std::string_view name, const struct stat& st, Stored stored, bool link = false) {
         uint8_t attributes = detail::NaturalAttributes(st, name);
         if (stored.present) attributes = detail::MergeDosAttrib(attributes, stored.value);
         if ((attributes & kGuarded & ~filter_) != 0) return;
         FindEntry entry;
         entry.name.assign(name);
         entry.attributes = attributes;
+        entry.symbolicLink = link;
         const bool kindOnly = S_ISREG(st.st_mode) && detail_ == SearchDetail::kNamesAndKinds;
         if (!kindOnly) entry.stamp = PackTime(st.st_mtime);
         entry.size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);

@@ -5,6 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory.h"
+#include "platform/drives.h"
+#include "tests/support/host_files.h"
+#include "tests/support/temp_drives.h"
+
 namespace {
 
 using kwdll::Briefcase;
@@ -74,8 +79,6 @@ TEST(BriefcaseHandle, MapsOfficePathsToBriefcasePaths) {
          "A:\\BRIEFCAS\\C\\PROJECTS2026\\QUARTERLYPLN.DOCX"},
         {"C:\\WORK\\archive.tar.gz", "A:\\BRIEFCAS\\C\\WORK",
          "A:\\BRIEFCAS\\C\\WORK\\archive.tar.gz"},
-        // A drive-relative directory joins the letter and the first name.
-        {"C:WORK\\A.TXT", "A:\\BRIEFCAS\\CWORK", "A:\\BRIEFCAS\\CWORK\\A.TXT"},
     };
     char root[] = "A:\\BRIEFCAS\\";
     Briefcase handle(root);
@@ -83,6 +86,71 @@ TEST(BriefcaseHandle, MapsOfficePathsToBriefcasePaths) {
         EXPECT_EQ(handle.BriefcaseDirectoryOf(c.office).value_or("<refused>"), c.directory)
             << c.office;
         EXPECT_EQ(handle.BriefcasePathOf(c.office).value_or("<refused>"), c.path) << c.office;
+    }
+}
+
+TEST(BriefcaseHandle, MapsTheResolvedOfficePath) {
+    // C:\WORK current on C: a drive-relative path starts there, and "..",
+    // "." and doubled separators can never lead the copy out of BC\C.
+    kwtest::TempDrives drives{'C', 'A'};
+    kwtest::MakeHostDirs(drives.HostPath('C', "WORK"));
+    ASSERT_EQ(platform::ChangeDirectory("C:\\WORK"), 0);
+    const struct {
+        const char* office;
+        const char* path;
+    } cases[] = {
+        {"C:\\..\\..\\WORK\\A.TXT", "A:\\BC\\C\\WORK\\A.TXT"},
+        {"C:\\WORK\\.\\OLD\\..\\A.TXT", "A:\\BC\\C\\WORK\\A.TXT"},
+        {"C:/WORK//A.TXT", "A:\\BC\\C\\WORK\\A.TXT"},
+        {"C:A.DOC", "A:\\BC\\C\\WORK\\A.DOC"},
+        {"C:SUB\\A.DOC", "A:\\BC\\C\\WORK\\SUB\\A.DOC"},
+        {"c:..\\..\\A.DOC", "A:\\BC\\c\\A.DOC"},
+        {"C:\\WORK\\A:B.TXT", "<refused>"},  // no DOS name holds a colon
+        {"Q:A.TXT", "<refused>"},            // relative on an unmapped drive
+    };
+    char root[] = "A:\\BC";
+    const Briefcase handle(root);
+    for (const auto& c : cases) {
+        EXPECT_EQ(handle.BriefcasePathOf(c.office).value_or("<refused>"), c.path) << c.office;
+    }
+}
+
+TEST(BriefcaseHandle, ABareDriveIsNoRoot) {
+    // Copies below A:\ would be read back from the wrong pieces: A:\C\X.TXT
+    // names no office file. Such a root is refused like an overlong one.
+    for (const char* given : {"A:\\", "A:", "A:\\\\", "A:\\BC\\..", "a:\\.\\"}) {
+        std::vector<char> buffer = HostBuffer(given);
+        const Briefcase handle(buffer.data());
+        EXPECT_FALSE(handle.IsValid()) << given;
+        EXPECT_FALSE(handle.BriefcasePathOf("C:\\WORK\\A.TXT")) << given;
+    }
+    char oneDirectory[] = "A:\\BC\\SUB\\..";
+    EXPECT_TRUE(Briefcase(oneDirectory).IsValid());
+}
+
+TEST(BriefcaseHandle, ContainsComparesResolvedPaths) {
+    kwtest::TempDrives drives{'A', 'C'};
+    kwtest::WriteHostFile(drives.HostPath('A', "BC/C/WORK/X.TXT"), "copy");
+    kwtest::WriteHostFile(drives.HostPath('A', "BCX/C/X.TXT"), "elsewhere");
+    kwtest::WriteHostFile(drives.HostPath('A', "OTHER/X.TXT"), "office");
+    char root[] = "A:\\BC";
+    const Briefcase handle(root);
+    const struct {
+        const char* path;
+        bool inside;
+    } cases[] = {
+        {"A:\\BC\\C\\WORK\\X.TXT", true},
+        {"a:\\bc\\c\\work\\x.txt", true},  // the names found on disk
+        {"A:BC\\C\\WORK\\X.TXT", true},    // A:\ is current on A
+        {"A:\\BC\\C\\WORK\\..\\WORK\\X.TXT", true},
+        {"A:\\BC\\C\\..\\..\\OTHER\\X.TXT", false},
+        {"A:\\BCX\\C\\X.TXT", false},  // the root's text, but another folder
+        {"A:\\BC", false},
+        {"A:\\BC\\", false},
+        {"C:\\BC\\C\\WORK\\X.TXT", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(handle.Contains(c.path), c.inside) << c.path;
     }
 }
 
@@ -126,9 +194,14 @@ TEST(BriefcaseHandle, MapsBriefcasePathsBackToOfficePaths) {
         {"A:\\BRIEFCAS\\C\\REPORT.DOC", "C:\\REPORT.DOC"},
         {"A:\\BRIEFCAS\\C\\WORK", "C:\\WORK"},
         {"A:\\BRIEFCAS\\C", "C:\\"},
-        {"A:\\BRIEFCAS\\C\\\\X.TXT", "C:\\\\X.TXT"},
+        // Mapped in the resolved form: a doubled backslash is one separator,
+        // "." and ".." go by name.
+        {"A:\\BRIEFCAS\\C\\\\X.TXT", "C:\\X.TXT"},
+        {"A:\\BRIEFCAS\\C\\WORK\\.\\OLD\\..\\X.TXT", "C:\\WORK\\X.TXT"},
         {"A:\\BRIEFCAS\\CD\\X.TXT", "CD:\\X.TXT"},
-        {"\\\\A:\\\\BRIEFCAS\\C\\X.TXT", "C:\\X.TXT"},
+        // No drive prefix: "A:" is a name of the current drive, and no DOS name
+        // holds a colon.
+        {"\\\\A:\\\\BRIEFCAS\\C\\X.TXT", "<none>"},
     };
     char root[] = "A:\\BRIEFCAS";
     char otherRoot[] = "Z:\\ELSEWHERE";

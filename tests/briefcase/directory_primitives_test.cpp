@@ -129,7 +129,8 @@ TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathStopsAtAPieceThatCannotBeEntere
     MakeHostDirs(C("WORK"));
     ASSERT_EQ(EnterDirectory("C:\\WORK"), 0);
     const std::set<std::string> before = TreeOf(drives_.Host('C'));
-    EXPECT_EQ(MakeDirectoryPath("C:\\BLOCK\\NEXT\\LAST"), 0);
+    // The failure is reported: the DOS error of making BLOCK (a file in the way).
+    EXPECT_EQ(MakeDirectoryPath("C:\\BLOCK\\NEXT\\LAST"), 5);
     EXPECT_EQ(TreeOf(drives_.Host('C')), before);
     EXPECT_EQ(Current(kC), "C:\\WORK");
 }
@@ -139,8 +140,8 @@ TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathOnAnUnmappedDriveCreatesNothing
     ASSERT_EQ(EnterDirectory("C:\\WORK"), 0);
     const std::set<std::string> beforeC = TreeOf(drives_.Host('C'));
     const std::set<std::string> beforeD = TreeOf(drives_.Host('D'));
-    EXPECT_EQ(MakeDirectoryPath("Q:\\A\\B"), 0);
-    EXPECT_EQ(MakeDirectoryPath("1:\\A\\B"), 0);
+    EXPECT_EQ(MakeDirectoryPath("Q:\\A\\B"), 15);
+    EXPECT_EQ(MakeDirectoryPath("1:\\A\\B"), 15);
     EXPECT_EQ(TreeOf(drives_.Host('C')), beforeC);
     EXPECT_EQ(TreeOf(drives_.Host('D')), beforeD);
     EXPECT_EQ(platform::GetCurrentDrive(), kC);
@@ -175,6 +176,10 @@ TEST_F(DirectoryPrimitivesTest, CreateDirectoryOfCreatesTheDirectoryThatHoldsThe
     const std::set<std::string> before = TreeOf(drives_.Host('C'));
     EXPECT_EQ(CreateDirectoryOf("FILE.TXT"), 0);
     EXPECT_EQ(TreeOf(drives_.Host('C')), before);
+    // 0 means the directory is there; a file in the way is a failure.
+    WriteHostFile(C("A/B/FILE.TXT"), "x");
+    EXPECT_EQ(CreateDirectoryOf("C:\\A\\B\\FILE.TXT\\INNER.TXT"), 5);
+    EXPECT_EQ(CreateDirectoryOf("C:\\A\\B\\FILE.TXT"), 0);
 }
 
 }  // namespace

@@ -179,11 +179,29 @@ TEST_F(DirectorySearchTest, LinksShowAsTheirTargetsAndOnlyInsideTheDrive) {
     ASSERT_EQ(search.First("C:\\Link*", 0x10, entry), 0);
     EXPECT_EQ(entry.name, "LinkDir");
     EXPECT_EQ(entry.attributes, 0x10);
+    EXPECT_TRUE(entry.symbolicLink);  // walks must not descend into it
     ASSERT_EQ(search.Next(entry), 0);
     EXPECT_EQ(entry.name, "LinkFile");
     EXPECT_EQ(entry.attributes, 0x20);
     EXPECT_EQ(entry.size, 3u);
+    EXPECT_TRUE(entry.symbolicLink);
     EXPECT_EQ(search.Next(entry), 18);
+    ASSERT_EQ(search.First("C:\\Dir\\*.*", 0x10, entry), 0);
+    do EXPECT_FALSE(entry.symbolicLink) << entry.name;
+    while (search.Next(entry) == 0);
+}
+
+TEST_F(DirectorySearchTest, HostNamesHoldingABackslashOrAColonAreNoDosNames) {
+    // As a DOS path "x\..\..\Top" would climb out of Dir; no search shows it.
+    const std::string dir = drives_.Host('C') + "/Dir/";  // HostPath would split at '\\'
+    kwtest::WriteHostFile(dir + "x\\..\\..\\top.txt", "hostile");
+    kwtest::WriteHostFile(dir + "d:e.txt", "colon");
+    kwtest::MakeHostDirs(dir + "sub\\dir");
+    EXPECT_EQ(Names("C:\\Dir\\*.*", 0x10),
+              (List{".", "..", "A.TXT", "README", "Sub", "b.txt", "c.doc"}));
+    uint16_t first = 0;
+    EXPECT_EQ(Names("C:\\Dir\\d:e.txt", 0, &first), List{});
+    EXPECT_EQ(first, 18);
 }
 
 TEST_F(DirectorySearchTest, SearchesAreIndependentSnapshots) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "briefcase/briefcase_handle.h"
 #include "cli_support.h"
 #include "platform/drives.h"
 
@@ -17,10 +18,6 @@ bool SameDirectory(const std::string& a, const std::string& b) {
     if (a == b) return true;
     std::error_code error;
     return fs::equivalent(a, b, error) && !error;
-}
-
-char Upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -71,14 +68,11 @@ std::optional<std::string> BriefcaseRootOnDrive(std::string_view argument) {
 }
 
 bool LiesBelowRoot(std::string_view dosPath, std::string_view dosRoot) {
-    if (dosPath.size() <= dosRoot.size() + 1) return false;
-    for (size_t index = 0; index < dosRoot.size(); ++index) {
-        const char a = dosPath[index] == '/' ? '\\' : Upper(dosPath[index]);
-        const char b = dosRoot[index] == '/' ? '\\' : Upper(dosRoot[index]);
-        if (a != b) return false;
-    }
-    const char next = dosPath[dosRoot.size()];
-    return next == '\\' || next == '/';
+    // Both resolved as the library opens them: "..", a drive's current
+    // directory and links inside the drive cannot pass for a place below it.
+    std::string root(dosRoot);
+    const kwdll::Briefcase handle(root.data());
+    return handle.Contains(dosPath);
 }
 
 }  // namespace briefcase_cli

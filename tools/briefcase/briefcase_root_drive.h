@@ -16,7 +16,8 @@ namespace briefcase_cli {
 // unchanged once their drive is known to be mapped.
 std::optional<std::string> BriefcaseRootOnDrive(std::string_view argument);
 
-// True when a DOS path lies below the DOS root (compared without case).
+// True when a DOS path lies below the DOS root once both are resolved (".."
+// and "." by name, a drive's current directory, the case found on disk).
 bool LiesBelowRoot(std::string_view dosPath, std::string_view dosRoot);
 
 }  // namespace briefcase_cli

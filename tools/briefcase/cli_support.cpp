@@ -36,6 +36,17 @@ std::string AbsoluteHostPath(std::string_view path) {
     return text;
 }
 
+// True when a host name below the drive's directory holds '\\' or ':'. No
+// DOS path names such an entry: as one, "x\\..\\..\\OTHER" would split into
+// other names and climb out of its folder.
+bool HoldsNonDosName(const std::string& host, char driveLetter) {
+    const std::string& root =
+        platform::GetDriveTable().roots[static_cast<size_t>(driveLetter - 'A')];
+    std::string_view below = host;
+    if (root != "/" && below.starts_with(root)) below.remove_prefix(root.size());
+    return below.find_first_of("\\:") != std::string_view::npos;
+}
+
 }  // namespace
 
 CommandRegistration::CommandRegistration(const char* name, const char* description, Setup setup) {
@@ -72,18 +83,29 @@ std::optional<std::string> DosPathArgument(std::string_view argument) {
     if (IsNativePath(argument)) {
         const bool trailing = argument.ends_with('/') || argument == "." || argument == "..";
         const std::string host = AbsoluteHostPath(argument);
+        std::string mapped = host;
         std::optional<std::string> dos = platform::DosPathOfHostPath(host);
         if (!dos) {
             // The table may name the directory through a symbolic link, or the
             // argument may: try the resolved form too.
             std::error_code error;
             const std::filesystem::path canonical = std::filesystem::weakly_canonical(host, error);
-            if (!error) dos = platform::DosPathOfHostPath(canonical.string());
+            if (!error) {
+                mapped = canonical.string();
+                dos = platform::DosPathOfHostPath(mapped);
+            }
         }
         if (!dos) {
             std::fprintf(stderr,
                          "briefcase: %s lies on no mapped drive; map a drive that holds it with "
                          "--drive X=DIR or KWDLL_DRIVES='X=/absolute/dir'\n",
+                         host.c_str());
+            return std::nullopt;
+        }
+        if (HoldsNonDosName(mapped, dos->front())) {
+            std::fprintf(stderr,
+                         "briefcase: %s: a name holding '\\' or ':' cannot be used on a DOS "
+                         "drive\n",
                          host.c_str());
             return std::nullopt;
         }

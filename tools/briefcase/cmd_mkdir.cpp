@@ -6,8 +6,6 @@
 
 #include "cli_support.h"
 #include "kwdll.h"
-#include "platform/attributes.h"
-#include "platform/directory.h"
 
 namespace {
 
@@ -17,17 +15,16 @@ int Run(const std::string& argument) {
     // The library creates the directory that would hold a named file; a
     // trailing backslash makes PATH itself that directory.
     if (!path->ends_with('\\') && !path->ends_with('/')) *path += '\\';
-    const uint16_t status = KWCREATEDIRECTORY(path->c_str());
-    briefcase_cli::PrintStatus(status);
-    if (status != 0) return briefcase_cli::kExitFailure;
-    // The library does not report a directory it could not create: look.
-    uint8_t attributes = 0;
-    const std::string created = path->size() > 3 ? path->substr(0, path->size() - 1) : *path;
-    if (platform::GetAttributes(created, attributes) != 0 ||
-        (attributes & platform::kAttrDirectory) == 0) {
-        std::fprintf(stderr, "briefcase: %s could not be created\n", created.c_str());
+    // 0 means the directory exists now; anything else is the DOS error of the
+    // piece that could not be made.
+    const uint16_t error = KWCREATEDIRECTORY(path->c_str());
+    if (error != 0) {
+        const std::string wanted = path->size() > 3 ? path->substr(0, path->size() - 1) : *path;
+        std::fprintf(stderr, "briefcase: %s could not be created (DOS error %u)\n", wanted.c_str(),
+                     static_cast<unsigned>(error));
         return briefcase_cli::kExitFailure;
     }
+    briefcase_cli::PrintStatus(error);
     return briefcase_cli::kExitSuccess;
 }
 

@@ -36,6 +36,9 @@ struct FindEntry {
     uint8_t attributes = 0;
     PackedDateTime stamp;
     uint64_t size = 0;
+    // Reached through a symbolic link: the attributes, stamp and size are
+    // those of what it leads to. Walks do not descend into such a directory.
+    bool symbolicLink = false;
 };
 
 // One first/next search. Searches are independent of each other and of the
@@ -43,7 +46,9 @@ struct FindEntry {
 // byte-wise ascending name order; "." and ".." are returned for every
 // directory but a drive's root, ahead of the others as on DOS, "." with the
 // directory's own attributes and ".." with its parent's. A symbolic link shows
-// as what it leads to, and only when that lies on the same drive.
+// as what it leads to, and only when that lies on the same drive. A host name
+// holding a backslash or a colon is no DOS name (a path could not name that entry, only
+// others) and is left out.
 //
 // The filter follows DOS: an entry with the hidden, system or directory bit is
 // returned only when the filter holds that bit; volume labels never are. So

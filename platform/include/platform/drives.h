@@ -78,6 +78,16 @@ std::optional<ResolvedPath> ResolvePath(std::string_view path);
 // 5 a symbolic link leading outside the drive. *error is 0 on success.
 std::optional<ResolvedPath> ResolvePath(std::string_view path, uint16_t* error);
 
+// The full DOS form of a path ("C:\WORK\A.DOC", a drive's root as "C:\"),
+// worked out from the text without asking the file system: the drive given
+// (its letter keeps its case) or the current one, that drive's current
+// directory before a path that does not start with a separator (C:WORK\A.DOC),
+// "." and ".." by name (never above the root), runs of '\' or '/' as one '\'.
+// Components keep the case given. nullopt for an empty path, one holding a
+// NUL, a prefix whose letter is not A-Z, or a relative path on a drive that is
+// not mapped. ResolvePath opens exactly the file this names.
+std::optional<std::string> FullPath(std::string_view path);
+
 // The DOS path of a host path inside a mapped drive (the deepest mapping wins),
 // or nullopt when no drive holds it.
 std::optional<std::string> DosPathOfHostPath(std::string_view hostPath);
