@@ -102,14 +102,9 @@ uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t 
             source.Close();
             return CompareFiles(handle, officePath, *briefcasePath);
         }
-    } else {
-        // Removes an old copy that can be read; otherwise the deletion fails
-        // harmlessly on the empty name a failed open leaves.
-        TrackedFile old;
-        old.Open(*briefcasePath, "rb");
-        old.Close();
-        old.CloseAndDelete();
     }
+    // Forced, an old copy is not removed first: the new one takes its place
+    // only once whole, so a failed copy leaves the old one as it was.
 
     source.Close();
     if (source.CopyTo(*briefcasePath) != kStatusSuccess) return kStatusCopyFailed;

@@ -21,17 +21,17 @@ uint16_t ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uin
     TrackedFile office;
     if (office.Open(*officePath, "rb") != kStatusSuccess) {
         if (force == kUnforced) return kStatusDestinationInUse;
-        // Creates the office file (its directory must exist) or truncates one
-        // that cannot be read. Not tested: the copy below reports a failure.
-        office.Open(*officePath, "wb");
+        // Forced, a missing or unreadable office file is not created or
+        // emptied first: the copy takes its place only once whole. Its
+        // directory must exist; nothing creates it.
     }
     office.Close();
 
-    const uint16_t comparison = CompareFiles(handle, office.Name(), copy.Name());
+    const uint16_t comparison = CompareFiles(handle, *officePath, copy.Name());
     if (force != kUnforced || comparison == kStatusBriefcaseNewer) {
-        if (copy.CopyTo(office.Name()) != kStatusSuccess) return kStatusCopyFailed;
+        if (copy.CopyTo(*officePath) != kStatusSuccess) return kStatusCopyFailed;
         copy.Reopen();
-        const uint16_t verified = copy.CompareContents(office.Name());
+        const uint16_t verified = copy.CompareContents(*officePath);
         copy.Close();
         if (verified != kStatusSuccess) return kStatusNotIdentical;
         copy.CloseAndDelete();
