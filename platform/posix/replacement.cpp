@@ -113,9 +113,10 @@ void Replacement::Abandon() noexcept {
 uint16_t Replacement::Commit(uint32_t accessRights) {
     if (temporary_.empty()) return kDosInvalidHandle;
     uint16_t result = 0;
-    // Only the permission bits travel; set-id bits never do.
-    if (::fchmodat(folder_, temporary_.c_str(), static_cast<mode_t>(accessRights & 0777), 0) != 0)
-        result = DosErrorFromErrno(errno);
+    // Only the permission bits travel; set-id bits never do. A file system
+    // without permission bits (FAT) refuses the call: the new file then keeps
+    // what it was made with, which never widens anything.
+    ::fchmodat(folder_, temporary_.c_str(), static_cast<mode_t>(accessRights & 0777), 0);
     // A close that reports a failed write means the data is not all there.
     const uint16_t closed = file_->Close();
     if (result == 0) result = closed;

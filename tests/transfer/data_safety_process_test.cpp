@@ -266,6 +266,39 @@ TEST_F(DataSafetyProcess, ModesAndCaseVariantsSurviveTheRoundTrip) {
     EXPECT_EQ(ModeOf(Host("office/WORK/xt_CONNMARK.h")), 0600u);
 }
 
+// A stick formatted FAT, as most are: one name per folder whatever its
+// case. xt_connmark.h cannot have a copy beside xt_CONNMARK.h's there, so
+// its add fails and changes nothing, forced or not; the first file's copy
+// keeps its own contents.
+TEST_F(DataSafetyProcess, CaseVariantOnAFatStickFailsAndChangesNothing) {
+    const Outcome made = kwtest::RunCommand(
+        "mkfs.vfat -C '" + Host("stick.img") + "' 4096 >/dev/null 2>&1 && mkdir '" + Host("fat") +
+        "' && fusefat -o rw+ '" + Host("stick.img") + "' '" + Host("fat") + "' >/dev/null 2>&1");
+    if (made.exitCode != 0) GTEST_SKIP() << "no FAT image can be mounted through FUSE here";
+    usb_ = "fat";
+    struct Unmount {
+        std::string folder;
+        ~Unmount() { kwtest::RunCommand("fusermount -u '" + folder + "' 2>&1"); }
+    } unmount{Host("fat")};
+
+    Put("office/WORK/xt_CONNMARK.h", "target", kMonday);
+    Put("office/WORK/xt_connmark.h", "match", kMonday);
+    const Outcome add =
+        Briefcase("add 'A:\\BRIEFCAS' 'C:\\WORK\\xt_CONNMARK.h' 'C:\\WORK\\xt_connmark.h'");
+    EXPECT_EQ(add.exitCode, 1) << add.output;
+    EXPECT_TRUE(Contains(add, "C:\\WORK\\xt_CONNMARK.h: Success")) << add.output;
+    EXPECT_TRUE(Contains(add, "C:\\WORK\\xt_connmark.h: Copy failed")) << add.output;
+    const Outcome forced = Briefcase("add --force 'A:\\BRIEFCAS' 'C:\\WORK\\xt_connmark.h'");
+    EXPECT_TRUE(Contains(forced, "Copy failed")) << forced.output;
+
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(Host("fat/BRIEFCAS/C/WORK")))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"xt_CONNMARK.h"});
+    EXPECT_EQ(ReadHostFile(Host("fat/BRIEFCAS/C/WORK/xt_CONNMARK.h")), "target");
+    EXPECT_EQ(ReadHostFile(Host("office/WORK/xt_connmark.h")), "match");
+}
+
 // A copy path of 255 characters would go in and never come back: the add
 // refuses it and makes nothing.
 TEST_F(DataSafetyProcess, CopyPathThatCouldNotComeBackIsRefusedAtTheAdd) {
