@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "beneath.h"
+#include "drive_state.h"
 #include "host_errors.h"
 #include "platform/dos_error.h"
 #include "stream_on_descriptor.h"
@@ -19,8 +20,10 @@ namespace platform {
 
 namespace {
 
-// A link is replaced where it leads, as writing through it would.
-bool FinalHostPath(const std::string& host, std::string& final, uint16_t& error) {
+// A link is replaced where it leads, as writing through it would, and only
+// when that lies inside the drive.
+bool FinalHostPath(const ResolvedPath& target, std::string& final, uint16_t& error) {
+    const std::string& host = target.host;
     struct stat st {};
     if (::lstat(host.c_str(), &st) != 0) {
         if (errno != ENOENT) {
@@ -31,6 +34,10 @@ bool FinalHostPath(const std::string& host, std::string& final, uint16_t& error)
         return true;
     }
     if (S_ISLNK(st.st_mode)) {
+        if (!detail::StaysInsideDrive(detail::State(), target.drive, host)) {
+            error = kDosAccessDenied;
+            return false;
+        }
         char buffer[PATH_MAX];
         if (::realpath(host.c_str(), buffer) == nullptr) {
             error = detail::HostCallError(errno, host);
@@ -61,7 +68,7 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint
     uint16_t& err = error != nullptr ? *error : ignored;
     err = 0;
     std::string final;
-    if (!FinalHostPath(target.host, final, err)) return nullptr;
+    if (!FinalHostPath(target, final, err)) return nullptr;
     const size_t slash = final.rfind('/');
     const std::string folderPath = slash == 0 ? std::string("/") : final.substr(0, slash);
     const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -299,6 +299,23 @@ TEST_F(DataSafetyProcess, CaseVariantOnAFatStickFailsAndChangesNothing) {
     EXPECT_EQ(ReadHostFile(Host("office/WORK/xt_connmark.h")), "match");
 }
 
+// What a crash mid-copy can leave, a hidden temporary file beside the target,
+// is never taken for a file: not counted, not in the status, not added.
+TEST_F(DataSafetyProcess, LeftoverTemporaryFileIsNobodysFile) {
+    Put("office/WORK/SUB/REPORT.DOC", "quarterly figures", kMonday);
+    Put("office/WORK/SUB/.kwcopy-0badf00d", "half a return", kTuesday);
+    const Outcome tree = Briefcase("add-tree 'A:\\BRIEFCAS' 'C:\\WORK'");
+    EXPECT_EQ(tree.exitCode, 0) << tree.output;
+    EXPECT_TRUE(Contains(tree, "added 1 file")) << tree.output;
+    EXPECT_FALSE(HostExists(Host("usb/BRIEFCAS/C/WORK/SUB/.kwcopy-0badf00d")));
+
+    Put("usb/BRIEFCAS/C/WORK/SUB/.kwcopy-12345678", "half an add", kTuesday);
+    const Outcome count = Briefcase("count 'A:\\BRIEFCAS'");
+    EXPECT_TRUE(Contains(count, "1 file")) << count.output;
+    const Outcome status = Briefcase("status 'A:\\BRIEFCAS'");
+    EXPECT_TRUE(Contains(status, "0 changed, 0 missing")) << status.output;
+}
+
 // A copy path of 255 characters would go in and never come back: the add
 // refuses it and makes nothing.
 TEST_F(DataSafetyProcess, CopyPathThatCouldNotComeBackIsRefusedAtTheAdd) {
