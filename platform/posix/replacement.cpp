@@ -59,7 +59,10 @@ bool FinalHostPath(const ResolvedPath& target, std::string& final, uint16_t& err
     return true;
 }
 
+// Temporary names: a per-process start and a step, so that names rarely
+// collide and a collision costs one more try (O_EXCL).
 unsigned g_sequence = 0;
+unsigned g_seed = 0;
 
 }  // namespace
 
@@ -67,72 +70,66 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint
     uint16_t ignored = 0;
     uint16_t& err = error != nullptr ? *error : ignored;
     err = 0;
-    std::string final;
-    if (!FinalHostPath(target, final, err)) return nullptr;
+    // A name the lookup saw missing needs no second look.
+    std::string final = target.host;
+    if (!target.lastMissing && !FinalHostPath(target, final, err)) return nullptr;
     const size_t slash = final.rfind('/');
-    const std::string folderPath = slash == 0 ? std::string("/") : final.substr(0, slash);
-    const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        err = (errno == ENOENT || errno == ENOTDIR) ? kDosPathNotFound : DosErrorFromErrno(errno);
-        return nullptr;
+    if (g_seed == 0) {
+        g_seed = (static_cast<unsigned>(::getpid()) * 2654435761u) ^
+                 static_cast<unsigned>(std::time(nullptr)) ^ 1u;
     }
     // Private until it takes the target's place: mode 0600 at first.
-    const unsigned seed =
-        static_cast<unsigned>(::getpid()) * 2654435761u ^ static_cast<unsigned>(std::time(nullptr));
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, "%.*s%08x", static_cast<int>(kReplacementPrefix.size()),
-                      kReplacementPrefix.data(), seed + 7919u * (g_sequence++));
+                      kReplacementPrefix.data(), g_seed + 7919u * (g_sequence++));
+        std::string temporary = final.substr(0, slash + 1) + name;
         const int fd =
-            ::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            return std::unique_ptr<Replacement>(new Replacement(folder, final.substr(slash + 1),
-                                                                name, detail::StreamOnNewFile(fd)));
+            return std::unique_ptr<Replacement>(new Replacement(
+                std::move(final), std::move(temporary), detail::StreamOnNewFile(fd)));
+        }
+        if (errno == ENOENT || errno == ENOTDIR) {
+            err = kDosPathNotFound;
+            return nullptr;
         }
         if (errno != EEXIST) {
             err = DosErrorFromErrno(errno);
-            break;
+            return nullptr;
         }
     }
-    if (err == 0) err = kDosFileExists;
-    ::close(folder);
+    err = kDosFileExists;
     return nullptr;
 }
 
-Replacement::Replacement(int folder, std::string name, std::string temporary,
-                         std::unique_ptr<Stream> file)
-    : folder_(folder),
-      name_(std::move(name)),
-      temporary_(std::move(temporary)),
-      file_(std::move(file)) {}
+Replacement::Replacement(std::string final, std::string temporary, std::unique_ptr<Stream> file)
+    : final_(std::move(final)), temporary_(std::move(temporary)), file_(std::move(file)) {}
 
 Replacement::~Replacement() {
     Abandon();
-    ::close(folder_);
 }
 
 void Replacement::Abandon() noexcept {
     if (file_) file_->Close();
-    if (!temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
 }
 
 uint16_t Replacement::Commit(uint32_t accessRights) {
     if (temporary_.empty()) return kDosInvalidHandle;
-    uint16_t result = 0;
     // Only the permission bits travel; set-id bits never do. A file system
     // without permission bits (FAT) refuses the call: the new file then keeps
     // what it was made with, which never widens anything.
-    ::fchmodat(folder_, temporary_.c_str(), static_cast<mode_t>(accessRights & 0777), 0);
+    ::chmod(temporary_.c_str(), static_cast<mode_t>(accessRights & 0777));
     // A close that reports a failed write means the data is not all there.
-    const uint16_t closed = file_->Close();
-    if (result == 0) result = closed;
+    uint16_t result = file_->Close();
     if (result == 0) {
         struct stat st {};
-        const bool present = ::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (present && !detail::ListedExactlyIn(folder_, name_)) result = kDosFileExists;
+        if (::lstat(final_.c_str(), &st) == 0 && !detail::ListedExactlyAt(final_))
+            result = kDosFileExists;
     }
-    if (result == 0 && ::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+    if (result == 0 && ::rename(temporary_.c_str(), final_.c_str()) != 0)
         result = DosErrorFromErrno(errno);
     if (result == 0) temporary_.clear();
     Abandon();
