@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -59,10 +60,16 @@ bool FinalHostPath(const ResolvedPath& target, std::string& final, uint16_t& err
     return true;
 }
 
-// Temporary names: a per-process start and a step, so that names rarely
-// collide and a collision costs one more try (O_EXCL).
-unsigned g_sequence = 0;
-unsigned g_seed = 0;
+// A start for temporary names that differs between calls and processes
+// (the clock in nanoseconds, read without a system call, and where the stack
+// lies); a name taken meanwhile costs one more try (O_EXCL).
+unsigned NameSeed() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto stack = reinterpret_cast<uintptr_t>(&now);
+    return static_cast<unsigned>(now.tv_nsec) * 2654435761u ^ static_cast<unsigned>(now.tv_sec) ^
+           static_cast<unsigned>(stack >> 4);
+}
 
 }  // namespace
 
@@ -74,15 +81,12 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint
     std::string final = target.host;
     if (!target.lastMissing && !FinalHostPath(target, final, err)) return nullptr;
     const size_t slash = final.rfind('/');
-    if (g_seed == 0) {
-        g_seed = (static_cast<unsigned>(::getpid()) * 2654435761u) ^
-                 static_cast<unsigned>(std::time(nullptr)) ^ 1u;
-    }
+    const unsigned seed = NameSeed();
     // Private until it takes the target's place: mode 0600 at first.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, "%.*s%08x", static_cast<int>(kReplacementPrefix.size()),
-                      kReplacementPrefix.data(), g_seed + 7919u * (g_sequence++));
+                      kReplacementPrefix.data(), seed + 7919u * attempt);
         std::string temporary = final.substr(0, slash + 1) + name;
         const int fd =
             ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
