@@ -161,10 +161,18 @@ TEST_F(CommandReports, StatusListsGoneCopiesNewFoldersAndHiddenEntries) {
     Write("C/W/KEEP.TXT", "keep");
     Write("C/W/DROP.TXT", "drop");
     Write("C/W/.hidden", "dot");
+    Write("C/T/X/DEEP.TXT", "deep");
+    kwtest::MakeHostDirs(Host("C/T/EARLIER"));
     ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\W'").exitCode, 0);
+    ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\T'").exitCode, 0);
     fs::remove(Host("C/W/DROP.TXT"));
-    kwtest::MakeHostDirs(Host("C/W/LATER"));
-    kwtest::SetHostMtime(Host("C/W/LATER"), std::time(nullptr) + 120);
+    // New since the copies were made, in a folder with copies and in the
+    // folder given to add-tree, which holds none itself.
+    for (const char* later : {"C/W/LATER", "C/T/NEWER"}) {
+        kwtest::MakeHostDirs(Host(later));
+        kwtest::SetHostMtime(Host(later), std::time(nullptr) + 120);
+    }
+    kwtest::SetHostMtime(Host("C/T/EARLIER"), kMay2024);
     Write("A/BC/C/W/.notes", "mine");
 
     const Outcome text = Run("status 'A:\\BC'");
@@ -172,6 +180,8 @@ TEST_F(CommandReports, StatusListsGoneCopiesNewFoldersAndHiddenEntries) {
     EXPECT_TRUE(Contains(text, "gone     DROP.TXT  (the office file no longer exists"))
         << text.output;
     EXPECT_TRUE(Contains(text, "new dir  LATER")) << text.output;
+    EXPECT_TRUE(Contains(text, "C:\\T\n  new dir  NEWER")) << text.output;
+    EXPECT_FALSE(Contains(text, "EARLIER")) << "empty before the copies were made";
     EXPECT_TRUE(Contains(text, "2 hidden entries left out (--all lists them)")) << text.output;
     EXPECT_FALSE(Contains(text, ".notes")) << text.output;
 
@@ -181,7 +191,7 @@ TEST_F(CommandReports, StatusListsGoneCopiesNewFoldersAndHiddenEntries) {
 
     const nlohmann::json report = nlohmann::json::parse(Run("status --json 'A:\\BC'").output);
     EXPECT_EQ(report["summary"]["gone"], 1);
-    EXPECT_EQ(report["summary"]["new_directories"], 1);
+    EXPECT_EQ(report["summary"]["new_directories"], 2);
     EXPECT_EQ(report["summary"]["hidden"], 2);
     EXPECT_EQ(report["summary"]["in_sync"], false);
     EXPECT_EQ(report["directories"][0]["gone"][0]["name"], "DROP.TXT");

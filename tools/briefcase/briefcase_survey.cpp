@@ -61,6 +61,31 @@ struct Covered {
     std::vector<SurveyEntry> copies;  // office path, the copy's stamp and size
 };
 
+// Office subdirectories with no briefcase counterpart, made after the
+// briefcase directory last changed (its date moves whenever a copy is made in
+// it). The office listing is given.
+void FindNewDirectories(const std::string& officeDirectory, const std::string& briefcaseDirectory,
+                        const std::vector<platform::FindEntry>& office, Survey& survey) {
+    platform::DirectorySearch self;
+    platform::FindEntry own;
+    if (self.First(briefcaseDirectory, platform::kAttrDirectory, own) != 0) return;
+    const std::optional<std::vector<platform::FindEntry>> briefcase = List(briefcaseDirectory);
+    if (!briefcase) return;
+    std::unordered_set<std::string> briefcaseDirectories;
+    for (const platform::FindEntry& entry : *briefcase) {
+        if (entry.attributes & platform::kAttrDirectory) {
+            briefcaseDirectories.insert(Upper(entry.name));
+        }
+    }
+    for (const platform::FindEntry& entry : office) {
+        if (IsSubdirectory(entry) && !briefcaseDirectories.contains(Upper(entry.name)) &&
+            Later(entry.stamp, own.stamp)) {
+            survey.newDirectories.push_back(
+                {Join(officeDirectory, entry.name), entry.stamp, 0, false});
+        }
+    }
+}
+
 void SurveyDirectory(const Covered& covered, Survey& survey) {
     const std::optional<std::vector<platform::FindEntry>> office = List(covered.office);
     std::unordered_set<std::string> exact;
@@ -81,33 +106,41 @@ void SurveyDirectory(const Covered& covered, Survey& survey) {
     }
     if (!office) return;
 
-    const std::optional<std::vector<platform::FindEntry>> briefcase = List(covered.briefcase);
-    std::unordered_set<std::string> briefcaseDirectories;
-    if (briefcase) {
+    if (const auto briefcase = List(covered.briefcase)) {
         for (const platform::FindEntry& entry : *briefcase) {
-            if (entry.attributes & platform::kAttrDirectory) {
-                briefcaseDirectories.insert(Upper(entry.name));
-            }
             if (IsHidden(entry)) {
                 survey.hidden.push_back(
                     {Join(covered.office, entry.name), entry.stamp, entry.size, true});
             }
         }
     }
-    // The briefcase directory's own date moves whenever a copy is made in it.
-    platform::DirectorySearch self;
-    platform::FindEntry own;
-    const bool dated = self.First(covered.briefcase, platform::kAttrDirectory, own) == 0;
     for (const platform::FindEntry& entry : *office) {
         if (IsHidden(entry)) {
             survey.hidden.push_back(
                 {Join(covered.office, entry.name), entry.stamp, entry.size, false});
-        } else if (IsSubdirectory(entry) && !briefcaseDirectories.contains(Upper(entry.name)) &&
-                   dated && Later(entry.stamp, own.stamp)) {
-            survey.newDirectories.push_back(
-                {Join(covered.office, entry.name), entry.stamp, 0, false});
         }
     }
+    FindNewDirectories(covered.office, covered.briefcase, *office, survey);
+}
+
+// Office directories between a drive's root and the covered ones (the
+// folder given to add-tree, say): their copies are all deeper, but a new
+// subdirectory there is new in the tree all the same.
+std::vector<std::string> Intermediates(const std::vector<Covered>& directories) {
+    std::unordered_set<std::string> covered;
+    for (const Covered& directory : directories) covered.insert(directory.office);
+    std::vector<std::string> found;
+    std::unordered_set<std::string> seen;
+    for (const Covered& directory : directories) {
+        std::string office = directory.office;
+        for (size_t slash = office.find_last_of('\\'); slash != std::string::npos && slash > 2;
+             slash = office.find_last_of('\\')) {
+            office.resize(slash);
+            if (covered.contains(office) || !seen.insert(office).second) continue;
+            found.push_back(office);
+        }
+    }
+    return found;
 }
 
 }  // namespace
@@ -132,6 +165,11 @@ Survey SurveyBriefcase(kwdll::Briefcase& handle) {
 
     Survey survey;
     for (const Covered& covered : directories) SurveyDirectory(covered, survey);
+    for (const std::string& office : Intermediates(directories)) {
+        const std::optional<std::string> briefcase = handle.BriefcaseDirectoryOf(office + "\\X");
+        const std::optional<std::vector<platform::FindEntry>> listing = List(office);
+        if (briefcase && listing) FindNewDirectories(office, *briefcase, *listing, survey);
+    }
     return survey;
 }
 

@@ -33,7 +33,9 @@ struct Survey {
 };
 
 // Walks the briefcase once (the library's inventory) and lists each office
-// directory and its briefcase directory once. The current directory is kept.
+// directory and its briefcase directory once. New subdirectories are also
+// looked for in the directories between a drive's root and those (such as the
+// folder given to add-tree). The current directory is kept.
 Survey SurveyBriefcase(kwdll::Briefcase& handle);
 
 }  // namespace briefcase_cli
