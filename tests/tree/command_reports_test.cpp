@@ -255,6 +255,54 @@ TEST_F(CommandReports, AddFailuresNameTheirCause) {
     EXPECT_TRUE(Contains(tooLong, "path longer than 255 characters")) << tooLong.output;
 }
 
+// Permissions only bind an ordinary user: as root the commands run as
+// nobody, from a copy of the program in the test's folder.
+TEST_F(CommandReports, UnreadableFoldersAreNamedWithTheirReason) {
+    Write("C/W/OPEN/B.TXT", "b");
+    Write("C/W/LOCKED/A.TXT", "a");
+    Write("A/BC/C/W/SHUT/Z.TXT", "z");
+    fs::copy_file(BRIEFCASE_PATH, Host("briefcase"));
+    for (const char* open : {"", "/C", "/C/W", "/C/W/OPEN", "/A"}) {
+        fs::permissions(base_ + open, fs::perms(0755));
+    }
+    fs::permissions(Host("C/W/LOCKED"), fs::perms(0300));  // no reading
+    fs::permissions(Host("A/BC/C/W/SHUT"), fs::perms(0300));
+    const std::string runAs =
+        ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    if (!runAs.empty()) {
+        ASSERT_EQ(::chown(Host("A/BC").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(Host("A/BC/C").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(Host("A/BC/C/W").c_str(), 65534, 65534), 0);
+    }
+    const auto run = [&](const std::string& args) {
+        return kwtest::RunCommand(runAs + "env -u KWDLL_DRIVES '" + Host("briefcase") +
+                                  "' --drive C=" + Host("C") + " --drive A=" + Host("A") + " " +
+                                  args + " 2>&1");
+    };
+    const Outcome added = run("add-tree 'A:\\BC' 'C:\\W'");
+    EXPECT_EQ(added.exitCode, 1) << added.output;
+    EXPECT_TRUE(Contains(added,
+                         "C:\\W\\LOCKED: not added, nor anything below it: Permission "
+                         "denied"))
+        << added.output;
+    EXPECT_TRUE(kwtest::HostExists(Host("A/BC/C/W/OPEN/B.TXT")));
+
+    const Outcome counted = run("count 'A:\\BC'");
+    EXPECT_EQ(counted.exitCode, 1) << counted.output;
+    EXPECT_TRUE(Contains(counted, "A:\\BC\\C\\W\\SHUT: left out: Permission denied"))
+        << counted.output;
+    const Outcome status = run("status 'A:\\BC'");
+    EXPECT_EQ(status.exitCode, 2) << status.output;
+    EXPECT_TRUE(Contains(status, "SHUT: left out: Permission denied")) << status.output;
+
+    const Outcome locked = run("add-tree 'A:\\BC' 'C:\\W\\LOCKED'");
+    EXPECT_EQ(locked.exitCode, 2) << locked.output;
+    EXPECT_TRUE(Contains(locked, "the office folder C:\\W\\LOCKED")) << locked.output;
+    EXPECT_TRUE(Contains(locked, "cannot be read: Permission denied")) << locked.output;
+    fs::permissions(Host("A/BC/C/W/SHUT"), fs::perms(0755));
+    fs::permissions(Host("C/W/LOCKED"), fs::perms(0755));
+}
+
 // The stick is full: the reason is the system's, and nothing half-copied is
 // taken for a copy.
 TEST_F(CommandReports, AFullBriefcaseDriveIsNamed) {
