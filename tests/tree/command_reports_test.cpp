@@ -129,6 +129,31 @@ TEST_F(CommandReports, AddTreeTakesTheFolderItselfAndSortsItsSummary) {
     EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/TOP.TXT")), "top, edited") << "kept";
 }
 
+// Two office files whose names differ only in case never share one copy:
+// each has its own, or the second is a failure that names the collision.
+TEST_F(CommandReports, NamesThatDifferOnlyInCaseAreNeverMixedUp) {
+    Write("C/W/xt_CONNMARK.h", "upper");
+    Write("C/W/xt_connmark.h", "lower");
+    const Outcome added = Run("add-tree 'A:\\BC' 'C:\\W'", true);
+    const bool both = kwtest::HostExists(Host("A/BC/C/W/xt_connmark.h")) &&
+                      kwtest::HostExists(Host("A/BC/C/W/xt_CONNMARK.h"));
+    if (both) {
+        EXPECT_EQ(added.exitCode, 0) << added.output;
+        EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/xt_connmark.h")), "lower");
+    } else {
+        EXPECT_EQ(added.exitCode, 1) << added.output;
+        EXPECT_TRUE(Contains(added, "C:\\W\\xt_connmark.h: not added:")) << added.output;
+        EXPECT_TRUE(Contains(added, "a case collision with xt_CONNMARK.h")) << added.output;
+        EXPECT_TRUE(Contains(added, "; 1 failed")) << added.output;
+    }
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/xt_CONNMARK.h")), "upper");
+
+    // --refresh never puts one file's contents into the other's copy.
+    Write("C/W/xt_connmark.h", "lower, edited", kMay2024 + 60);
+    Run("add-tree --refresh 'A:\\BC' 'C:\\W'");
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/xt_CONNMARK.h")), "upper");
+}
+
 // A subtree whose paths would pass 255 characters cannot be added; it is a
 // failure with its reason, not a silent skip.
 TEST_F(CommandReports, AddTreeCountsASubtreeItCannotEnterAsAFailure) {

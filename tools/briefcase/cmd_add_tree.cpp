@@ -52,7 +52,15 @@ class TreeProgress final : public kwdll::ProgressObserver {
     void OnTreeFile(const char* officePath, uint64_t size, uint16_t status) override {
         ++files_;
         bytes_ += size;
-        switch (status) {
+        // A copy found under another case is another file's: this one is
+        // not in the briefcase, and refreshing it would overwrite that copy.
+        bool collision = false;
+        if (status >= kwdll::kStatusIdentical && status <= kwdll::kStatusDifferentContents) {
+            std::string rootText = root_;
+            collision = !briefcase_cli::CaseCollision(kwdll::Briefcase(rootText.data()), officePath)
+                             .empty();
+        }
+        switch (collision ? kwdll::kStatusFailure : status) {
             case kwdll::kStatusSuccess:
                 ++added_;
                 addedBytes_ += size;
@@ -75,7 +83,7 @@ class TreeProgress final : public kwdll::ProgressObserver {
                         officePath);
                 break;
             default:
-                Fail(officePath, status);
+                Fail(officePath, status);  // names the collision too
                 break;
         }
         if (drawing_ && (files_ % 64 == 1 || size > (1u << 20))) Draw();

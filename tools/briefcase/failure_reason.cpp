@@ -192,6 +192,17 @@ std::string WriteFailureReason(std::string_view dosPath, uint64_t size) {
     return reason;
 }
 
+std::string CaseCollision(const kwdll::Briefcase& handle, std::string_view officePath) {
+    const std::optional<std::string> copy = handle.BriefcasePathOf(officePath);
+    if (!copy) return {};
+    const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(*copy);
+    if (!resolved || resolved->lastMissing) return {};
+    const std::string found = fs::path(resolved->host).filename().string();
+    const std::string_view wanted = LastComponent(officePath);
+    if (found == wanted || !SameIgnoringCase(found, wanted)) return {};
+    return "a case collision with " + found;
+}
+
 std::string AddFailureReason(const kwdll::Briefcase& handle, std::string_view officePath,
                              uint16_t status) {
     const std::optional<std::string> copy = handle.BriefcasePathOf(officePath);
@@ -209,7 +220,8 @@ std::string AddFailureReason(const kwdll::Briefcase& handle, std::string_view of
             return FirstOf(
                 {ReadFailureReason(officePath), copy ? ReadFailureReason(*copy) : std::string()});
         default:
-            return {};
+            // A comparison with a copy that belongs to another file.
+            return CaseCollision(handle, officePath);
     }
 }
 

@@ -32,6 +32,11 @@ std::string WithHostPath(std::string_view dosPath);
 // cause can be seen.
 std::string WriteFailureReason(std::string_view dosPath, uint64_t size);
 
+// "a case collision with NAME" when the briefcase copy an add of the office
+// file found or would write is another file's, whose name differs only in
+// case; empty otherwise.
+std::string CaseCollision(const kwdll::Briefcase& handle, std::string_view officePath);
+
 // The reason for an add of an office file that ended with status; empty when
 // the status text says it all (a comparison result) or no cause is seen.
 std::string AddFailureReason(const kwdll::Briefcase& handle, std::string_view officePath,
