@@ -3,9 +3,10 @@
 // subdirectory itself, in the order the directory search returns them.
 //
 // Only entries whose attribute byte is exactly 0x10 are descended into. A
-// directory that cannot be made current is skipped with everything below it,
-// and so is one whose path would exceed 255 characters: searching on from the
-// wrong directory would mix up two trees.
+// directory that cannot be made current or searched is skipped with everything
+// below it, and so is one whose path would exceed 255 characters: searching on
+// from the wrong directory would mix up two trees. Each skip below the top is
+// passed to the progress observer (OnSkippedDirectory), when one is set.
 #pragma once
 
 #include <functional>
