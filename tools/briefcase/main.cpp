@@ -1,5 +1,7 @@
 // briefcase: the command-line host of the briefcase library.
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,7 +51,14 @@ int main(int argc, char** argv) {
     if (!briefcase_cli::ApplyDriveOptions(drives)) return briefcase_cli::kExitUsage;
     for (const CLI::App* subcommand : app.get_subcommands()) {
         const auto runner = runners.find(subcommand);
-        if (runner != runners.end()) return runner->second();
+        if (runner == runners.end()) continue;
+        // Nothing the host does may end in an abort without a word.
+        try {
+            return runner->second();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "briefcase: %s\n", error.what());
+            return briefcase_cli::kExitUsage;
+        }
     }
     return briefcase_cli::kExitUsage;
 }
