@@ -36,13 +36,15 @@ bool Later(const platform::PackedDateTime& a, const platform::PackedDateTime& b)
 }
 
 // Every entry of a directory but "." and ".."; nullopt when it cannot be
-// listed.
+// listed. Names and kinds only: no file's stamp or size is used, so no file's
+// inode is read (directories still carry their dates).
 std::optional<std::vector<platform::FindEntry>> List(const std::string& directory) {
     std::vector<platform::FindEntry> entries;
     platform::DirectorySearch search;
     platform::FindEntry entry;
     const std::string pattern = directory + (directory.ends_with('\\') ? "*.*" : "\\*.*");
-    uint16_t result = search.First(pattern, kEverything, entry);
+    uint16_t result =
+        search.First(pattern, kEverything, entry, platform::SearchDetail::kNamesAndKinds);
     if (result != 0 && result != 18) return std::nullopt;
     for (; result == 0; result = search.Next(entry)) {
         if (entry.name != "." && entry.name != "..") entries.push_back(entry);
