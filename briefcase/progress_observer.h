@@ -18,6 +18,12 @@ class ProgressObserver {
 
     // A tree walk finished one file with the given status code.
     virtual void OnTreeFile(const char* /*officePath*/, uint64_t /*size*/, uint16_t /*status*/) {}
+
+    // A tree walk left out a directory and everything below it: its path
+    // would exceed 255 characters (dosError 0; the path given is the one it
+    // would have had), or it could not be entered or searched (the DOS error
+    // number, such as 3 or 5).
+    virtual void OnSkippedDirectory(const char* /*path*/, uint16_t /*dosError*/) {}
 };
 
 // Sets the observer (nullptr clears it) and returns the previous one.

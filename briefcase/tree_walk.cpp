@@ -4,7 +4,9 @@
 
 #include "briefcase/directory_primitives.h"
 #include "briefcase/path_text.h"
+#include "briefcase/progress_observer.h"
 #include "briefcase/status_codes.h"
+#include "platform/dos_error.h"
 
 namespace kwdll {
 
@@ -16,20 +18,28 @@ bool IsDotEntry(std::string_view name) noexcept {
     return name == "." || name == "..";
 }
 
+void ReportSkipped(const std::string& path, uint16_t dosError) {
+    if (ProgressObserver* observer = GetProgressObserver()) {
+        observer->OnSkippedDirectory(path.c_str(), dosError);
+    }
+}
+
 // One search of the directory gives both its subdirectories (attribute byte
 // exactly 0x10) and its plain files: the directory filter returns no hidden or
 // system entry, so what carries no directory bit is what the normal-file
 // filter would return.
-void ReadDirectory(const std::string& directory, std::string_view pattern,
-                   platform::SearchDetail detail, std::vector<std::string>& subdirectories,
-                   std::vector<platform::FindEntry>& files) {
+// The search's result: 0 or 18 when the directory was read.
+uint16_t ReadDirectory(const std::string& directory, std::string_view pattern,
+                       platform::SearchDetail detail, std::vector<std::string>& subdirectories,
+                       std::vector<platform::FindEntry>& files) {
     platform::DirectorySearch search;
     platform::FindEntry entry;
     std::string searchPath = directory;
     searchPath += '\\';
     searchPath += pattern;
-    for (uint16_t result = search.First(searchPath, kDirectoryFilter, entry, detail); result == 0;
-         result = search.Next(entry)) {
+    uint16_t result = search.First(searchPath, kDirectoryFilter, entry, detail);
+    const uint16_t first = result;
+    for (; result == 0; result = search.Next(entry)) {
         if (IsDotEntry(entry.name)) continue;
         // A directory reached through a symbolic link is not descended into
         // (as find, cp -r and rsync -r do): a link to "." would loop for ever,
@@ -41,20 +51,31 @@ void ReadDirectory(const std::string& directory, std::string_view pattern,
             files.push_back(std::move(entry));
         }
     }
+    return first;
 }
 
 WalkStep Visit(const std::string& directory, std::string_view pattern, bool isTop,
                const DirectoryVisitor& visit, platform::SearchDetail detail,
                const DirectoryGate* gate) {
-    if (EnterDirectory(directory) != kStatusSuccess) return WalkStep::kGoOn;
+    if (EnterDirectory(directory) != kStatusSuccess) {
+        if (!isTop) ReportSkipped(directory, platform::kDosPathNotFound);
+        return WalkStep::kGoOn;
+    }
     std::vector<std::string> subdirectories;
     std::vector<platform::FindEntry> files;
-    ReadDirectory(directory, pattern, detail, subdirectories, files);
+    const uint16_t read = ReadDirectory(directory, pattern, detail, subdirectories, files);
+    if (read != 0 && read != platform::kDosNoMoreFiles && read != platform::kDosFileNotFound) {
+        if (!isTop) ReportSkipped(directory, read);
+        return WalkStep::kGoOn;
+    }
     if (isTop) files.clear();
 
     for (const std::string& name : subdirectories) {
         const std::string below = JoinPath(directory, name);
-        if (below.empty()) continue;
+        if (below.empty()) {
+            ReportSkipped(directory + '\\' + name, 0);
+            continue;
+        }
         if (gate != nullptr && !(*gate)(below)) continue;
         const WalkStep step = Visit(below, pattern, false, visit, detail, gate);
         if (step == WalkStep::kAbort) return WalkStep::kAbort;

@@ -4,9 +4,10 @@
 //
 // Only entries whose attribute byte is exactly 0x10 are descended into, and
 // never one reached through a symbolic link (a link to a file is a file). A
-// directory that cannot be made current is skipped with everything below it,
-// and so is one whose path would exceed 255 characters: searching on from the
-// wrong directory would mix up two trees.
+// directory that cannot be made current or searched is skipped with everything
+// below it, and so is one whose path would exceed 255 characters: searching on
+// from the wrong directory would mix up two trees. Each skip below the top is
+// passed to the progress observer (OnSkippedDirectory), when one is set.
 #pragma once
 
 #include <functional>

@@ -29,6 +29,9 @@ media="$work/media"     # drive A, holds the briefcase BC
 mkdir -p "$office" "$media"
 bc() { "$briefcase" --drive "C=$office" --drive "A=$media" "$@"; }
 base() { "$baseline" --drive "C=$office" --drive "A=$media" "$@"; }
+# status exits 1 when it found differences, as diff does.
+bc_status() { bc status "$@" || [[ $? -eq 1 ]]; }
+base_status() { base status "$@" || [[ $? -eq 1 ]]; }
 
 # Makes DIRS directories of FILES small files each (100 to 1,100 bytes) below $1.
 make_tree() {
@@ -86,8 +89,8 @@ for d in $(seq 0 25 499); do
   touch -d '2030-01-01' "$office/W/$(printf 'D%04d' "$d")/F008.TXT"
   printf 'new\n' > "$office/W/$(printf 'D%04d' "$d")/NEW.TXT"
 done
-status_ours=$(best_of ':' bc status 'A:\BC')
-[[ -z "$baseline" ]] || status_base=$(best_of ':' base status 'A:\BC')
+status_ours=$(best_of ':' bc_status 'A:\BC')
+[[ -z "$baseline" ]] || status_base=$(best_of ':' base_status 'A:\BC')
 status_rsync=$(best_of ':' rsync -rtn --itemize-changes "$office/W/" "$media/BC/C/W/")
 echo "bench/tree: status sees $(bc status 'A:\BC' | tail -1)" >&2
 

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "beneath.h"
 #include "drive_state.h"
@@ -147,16 +148,19 @@ std::optional<std::string> DosPathOfAbsoluteHostPath(std::string_view hostPath) 
 
 }  // namespace detail
 
-std::optional<DriveTable> ParseDriveTable(std::string_view mapping, std::string* error) {
-    auto fail = [error](std::string why) -> std::optional<DriveTable> {
-        if (error != nullptr) *error = std::move(why);
-        return std::nullopt;
-    };
+namespace {
+
+// Parses every entry; each bad one is described in problems (when given) and
+// left out, so that all of them can be named at once.
+DriveTable ParseEntries(std::string_view mapping, std::vector<std::string>* problems) {
     auto trim = [](std::string_view text) {
         while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
             text.remove_prefix(1);
         while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
         return text;
+    };
+    auto report = [problems](std::string why) {
+        if (problems != nullptr) problems->push_back(std::move(why));
     };
     DriveTable table;
     if (trim(mapping).empty()) {
@@ -171,23 +175,52 @@ std::optional<DriveTable> ParseDriveTable(std::string_view mapping, std::string*
                                                       : mapping.substr(semicolon + 1);
         if (entry.empty()) continue;
         const std::string shown(entry);
-        if (entry.size() < 3 || entry[1] != '=')
-            return fail("entry '" + shown + "' is not of the form X=/directory");
+        if (entry.size() < 3 || entry[1] != '=') {
+            report("entry '" + shown + "' is not of the form X=/directory");
+            continue;
+        }
         const char letter = entry[0];
         int drive = -1;
         if (letter >= 'A' && letter <= 'Z') drive = letter - 'A';
         if (letter >= 'a' && letter <= 'z') drive = letter - 'a';
-        if (drive < 0) return fail("entry '" + shown + "' does not start with a drive letter");
+        if (drive < 0) {
+            report("entry '" + shown + "' does not start with a drive letter");
+            continue;
+        }
         const std::string_view dir = entry.substr(2);
-        if (dir.front() != '/')
-            return fail("entry '" + shown + "' does not name an absolute directory");
-        if (dir.find('\0') != std::string_view::npos)
-            return fail("entry '" + shown + "' holds a NUL character");
+        if (dir.front() != '/') {
+            report("entry '" + shown + "' does not name an absolute directory");
+            continue;
+        }
+        if (dir.find('\0') != std::string_view::npos) {
+            report("entry '" + shown + "' holds a NUL character");
+            continue;
+        }
         std::string& root = table.roots[static_cast<size_t>(drive)];
-        if (!root.empty()) return fail("drive " + std::string(1, letter) + ": is mapped twice");
+        if (!root.empty()) {
+            const char upper = static_cast<char>('A' + drive);
+            report("entry '" + shown + "': drive " + std::string(1, upper) + ": is mapped twice");
+            continue;
+        }
         root = detail::NormaliseRoot(dir);
     }
     return table;
+}
+
+}  // namespace
+
+std::optional<DriveTable> ParseDriveTable(std::string_view mapping, std::string* error) {
+    std::vector<std::string> problems;
+    DriveTable table = ParseEntries(mapping, &problems);
+    if (problems.empty()) return table;
+    if (error != nullptr) *error = std::move(problems.front());
+    return std::nullopt;
+}
+
+std::vector<std::string> DriveTableProblems(std::string_view mapping) {
+    std::vector<std::string> problems;
+    ParseEntries(mapping, &problems);
+    return problems;
 }
 
 void SetDriveTable(const DriveTable& table) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/host_files.h"
 #include "tests/support/run_command.h"
@@ -54,6 +55,10 @@ TEST_F(BriefcaseCommand, HelpAndVersion) {
     const Outcome version = RunBriefcase("version");
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.output, "KWDLL version 1\n");
+    const Outcome dashVersion = RunBriefcase("--version");
+    EXPECT_EQ(dashVersion.exitCode, 0);
+    EXPECT_EQ(dashVersion.output.rfind("briefcase ", 0), 0u) << dashVersion.output;
+    EXPECT_NE(dashVersion.output.find("(KWDLL version 1)"), std::string::npos);
 
     EXPECT_NE(RunBriefcase("").exitCode, 0) << "a subcommand is required";
     EXPECT_NE(RunBriefcase("frobnicate").exitCode, 0);
@@ -132,6 +137,34 @@ TEST_F(BriefcaseCommand, DriveOptionsReplaceTheEnvironmentTable) {
         const Outcome outcome = RunBriefcase(bad);
         EXPECT_EQ(outcome.exitCode, 2) << bad << ": " << outcome.output;
     }
+}
+
+// A malformed KWDLL_DRIVES maps no drive; each bad entry is named, so the
+// empty table is never a mystery. A good table, or --drive, says nothing.
+TEST_F(BriefcaseCommand, MalformedDriveVariableEntriesAreNamed) {
+    const std::string good = "D=" + base_ + "/D";
+    struct Case {
+        std::string variable;
+        std::vector<std::string> named;
+    } cases[] = {
+        {"C:/tmp", {"'C:/tmp' is not of the form X=/directory"}},
+        {"C=relative/dir;" + good, {"'C=relative/dir' does not name an absolute directory"}},
+        {good + ";d=/tmp;Q:x", {"'d=/tmp': drive D: is mapped twice", "'Q:x'"}},
+    };
+    for (const Case& c : cases) {
+        const Outcome drives = RunBriefcase("drives", c.variable);
+        EXPECT_EQ(drives.exitCode, 0) << c.variable;
+        for (const std::string& text : c.named) {
+            EXPECT_NE(drives.output.find("warning: KWDLL_DRIVES: entry " + text), std::string::npos)
+                << c.variable << "\n"
+                << drives.output;
+        }
+        EXPECT_NE(drives.output.find("KWDLL_DRIVES is not used"), std::string::npos);
+        EXPECT_NE(drives.output.find("No drive is mapped."), std::string::npos) << drives.output;
+        const Outcome replaced = RunBriefcase(DriveC() + "drives", c.variable);
+        EXPECT_EQ(replaced.output.find("warning"), std::string::npos) << replaced.output;
+    }
+    EXPECT_EQ(RunBriefcase("drives", good).output.find("warning"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/directory.h"
 #include "tests/support/host_files.h"
@@ -42,6 +43,19 @@ TEST(ParseDriveTable, RefusesBadEntriesWithAReason) {
         EXPECT_FALSE(ParseDriveTable(text, &error)) << text;
         EXPECT_FALSE(error.empty()) << text;
     }
+}
+
+TEST(ParseDriveTable, ProblemsNameEveryBadEntryAndNoGoodOne) {
+    const std::vector<std::string> problems =
+        platform::DriveTableProblems("C:/tmp; D=/fine ;E=relative;d=/again;7=/x");
+    ASSERT_EQ(problems.size(), 4u);
+    EXPECT_NE(problems[0].find("'C:/tmp'"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("'E=relative'"), std::string::npos) << problems[1];
+    EXPECT_NE(problems[2].find("'d=/again'"), std::string::npos) << problems[2];
+    EXPECT_NE(problems[2].find("D: is mapped twice"), std::string::npos) << problems[2];
+    EXPECT_NE(problems[3].find("'7=/x'"), std::string::npos) << problems[3];
+    EXPECT_TRUE(platform::DriveTableProblems("c=/a;D=/b").empty());
+    EXPECT_TRUE(platform::DriveTableProblems("").empty());
 }
 
 TEST(DriveTable, EnvironmentVariableIsReadOnReload) {

@@ -49,29 +49,30 @@ TEST_F(TreeCommands, AddTreeCountStatusCleanupDelete) {
 
     Outcome added = Run("add-tree 'A:\\BC' 'C:\\W'");
     EXPECT_EQ(added.exitCode, 0) << added.output;
-    EXPECT_NE(added.output.find("added 3 files (10 bytes), skipped 0"), std::string::npos)
-        << added.output;
+    // The folder's own files count too (TOP.TXT).
+    EXPECT_NE(added.output.find("added 4 files (13 bytes);"), std::string::npos) << added.output;
     // Host paths work as well; the copies are there now, so all are skipped. (The
     // pattern also picks the directories walked into, so it is "*", not "*.TXT".)
     added = Run("add-tree " + Host("A/BC") + " " + Host("C/W") + " '*'");
     EXPECT_EQ(added.exitCode, 0);
-    EXPECT_NE(added.output.find("added 0 files (0 bytes), skipped 3"), std::string::npos)
-        << added.output;
-    EXPECT_EQ(Run("count 'A:\\BC'").output, "3 files\n");
+    EXPECT_NE(added.output.find("added 0 files (0 bytes);"), std::string::npos) << added.output;
+    EXPECT_NE(added.output.find("; 4 identical;"), std::string::npos) << added.output;
+    EXPECT_EQ(Run("count 'A:\\BC'").output, "4 files\n");
 
     Write("C/W/A/ONE.TXT", "one, edited", t0 + 60);  // office newer
     Write("C/W/B/NEW.TXT", "new", t0);               // no copy yet
     const Outcome text = Run("status 'A:\\BC'");
-    EXPECT_EQ(text.exitCode, 0);
+    EXPECT_EQ(text.exitCode, 1) << "differences";
     EXPECT_NE(text.output.find("changed  ONE.TXT  (office file is newer"), std::string::npos)
         << text.output;
     EXPECT_NE(text.output.find("missing  NEW.TXT"), std::string::npos) << text.output;
-    EXPECT_NE(text.output.find("1 changed, 1 missing from the briefcase, in 2 office directories"),
+    EXPECT_NE(text.output.find("1 changed, 1 missing from the briefcase, 0 gone from the office, 0 "
+                               "new office directories, in 2 office directories"),
               std::string::npos)
         << text.output;
 
     const Outcome json = Run("status --json 'A:\\BC'");
-    ASSERT_EQ(json.exitCode, 0);
+    ASSERT_EQ(json.exitCode, 1);
     const nlohmann::json report = nlohmann::json::parse(json.output);
     EXPECT_EQ(report["summary"]["changed"], 1);
     EXPECT_EQ(report["summary"]["missing"], 1);
@@ -91,7 +92,7 @@ TEST_F(TreeCommands, AddTreeCountStatusCleanupDelete) {
     EXPECT_EQ(Run("cleanup 'A:\\BC'").exitCode, 0);
     EXPECT_FALSE(kwtest::HostExists(Host("A/BC/C/W/A/A1")));
     EXPECT_TRUE(kwtest::HostExists(Host("A/BC/C/W/A/ONE.TXT")));
-    EXPECT_EQ(Run("count 'A:\\BC'").output, "2 files\n");
+    EXPECT_EQ(Run("count 'A:\\BC'").output, "3 files\n");
 }
 
 TEST_F(TreeCommands, AddTreeReportsFailedFilesAndExitsNonZero) {
@@ -101,12 +102,11 @@ TEST_F(TreeCommands, AddTreeReportsFailedFilesAndExitsNonZero) {
     Write("A/BC/C/W/B", "in the way", 1715940000);
     const Outcome added = Run("add-tree 'A:\\BC' 'C:\\W'", true);
     EXPECT_EQ(added.exitCode, 1);
-    EXPECT_NE(added.output.find("C:\\W\\B\\BAD.TXT: not added (Copy failed)"), std::string::npos)
-        << added.output;
-    EXPECT_NE(added.output.find("added 1 files (4 bytes), skipped 0 already in the briefcase, "
-                                "failed 1"),
+    EXPECT_NE(added.output.find("C:\\W\\B\\BAD.TXT: not added: Copy failed (status 10)"),
               std::string::npos)
         << added.output;
+    EXPECT_NE(added.output.find("added 1 files (4 bytes);"), std::string::npos) << added.output;
+    EXPECT_NE(added.output.find("; 1 failed"), std::string::npos) << added.output;
 }
 
 // A host briefcase folder deeper than a drive's root gets a letter for its

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "briefcase/status_codes.h"
+#include "kwdll.h"
 #include "platform/drives.h"
 
 namespace briefcase_cli {
@@ -167,6 +168,25 @@ bool ApplyDriveOptions(const std::vector<std::string>& drives) {
     }
     platform::SetDriveTable(*table);
     return true;
+}
+
+void WarnAboutDriveVariable() {
+    const char* value = std::getenv("KWDLL_DRIVES");
+    if (value == nullptr) return;
+    const std::vector<std::string> problems = platform::DriveTableProblems(value);
+    if (problems.empty()) return;
+    for (const std::string& problem : problems) {
+        std::fprintf(stderr, "briefcase: warning: KWDLL_DRIVES: %s\n", problem.c_str());
+    }
+    std::fprintf(stderr,
+                 "briefcase: warning: KWDLL_DRIVES is not used, so no drive is mapped from it; "
+                 "entries are X=/absolute/dir separated by ';', one per letter (or give "
+                 "--drive X=DIR)\n");
+}
+
+std::string VersionText() {
+    return std::string("briefcase ") + KWSUITE_VERSION + " (KWDLL version " +
+           std::to_string(static_cast<unsigned>(KWDLLVERSION())) + ")";
 }
 
 }  // namespace briefcase_cli

@@ -68,4 +68,11 @@ void PrintStatus(uint16_t code);
 // (with a message) when an entry is malformed or its directory does not exist.
 bool ApplyDriveOptions(const std::vector<std::string>& drives);
 
+// Names on standard error every malformed entry of KWDLL_DRIVES: the library
+// then maps no drive from it, which would otherwise look like an empty table.
+void WarnAboutDriveVariable();
+
+// "briefcase 1.0.0 (KWDLL version 1)".
+std::string VersionText();
+
 }  // namespace briefcase_cli

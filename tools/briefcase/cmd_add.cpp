@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "briefcase/briefcase_handle.h"
 #include "briefcase/library_state.h"
 #include "briefcase/status_codes.h"
 #include "briefcase_root_drive.h"
 #include "cli_support.h"
+#include "failure_reason.h"
 #include "file_progress.h"
 #include "kwdll.h"
 #include "transfer_report.h"
@@ -35,11 +37,16 @@ int Run(const Options& options) {
                                              : KWADDFILE(rootText.data(), file.c_str());
         const uint16_t status = kwdll::LastStatus();
         progress.EndFile();
-        briefcase_cli::PrintOutcome(file, status, exportName, value);
         // A copy that is already identical is in the briefcase as asked.
-        if (value != KWDLL_ADD_DONE && status != kwdll::kStatusIdentical) {
+        const bool failed = value != KWDLL_ADD_DONE && status != kwdll::kStatusIdentical;
+        std::string reason;
+        if (failed) {
+            std::string handleRoot = *root;
+            reason =
+                briefcase_cli::AddFailureReason(kwdll::Briefcase(handleRoot.data()), file, status);
             exitCode = briefcase_cli::kExitFailure;
         }
+        briefcase_cli::PrintOutcome(file, status, exportName, value, failed, reason);
     }
     return exitCode;
 }
@@ -57,7 +64,8 @@ briefcase_cli::Runner Setup(CLI::App& command) {
         "is only compared, never replaced. A host folder as ROOT (/media/usb/BRIEFCAS) gets a\n"
         "drive letter for its parent folder: the drive mapped there, else the first free letter\n"
         "from A. Exit status: 0 when every file is in the briefcase (copied, or already\n"
-        "identical), 1 when any file was not added, 2 for bad arguments.");
+        "identical), 1 when any file was not added, 2 for bad arguments. A file that was not\n"
+        "added is reported on standard error with the reason the system gave.");
     return [options] { return Run(*options); };
 }
 

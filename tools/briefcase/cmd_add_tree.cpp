@@ -1,25 +1,45 @@
-// briefcase add-tree ROOT DIR PATTERN: adds the matching files of every
-// subdirectory below DIR (not DIR's own files) to the briefcase at ROOT.
+// briefcase add-tree ROOT DIR [PATTERN]: adds the matching files of DIR and of
+// every subdirectory below it to the briefcase at ROOT. The library's export
+// adds the subdirectories' files; the files of DIR itself are added here, one
+// KWADDFILE each, so that a user's first add-tree of a folder takes the folder.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "briefcase/briefcase_handle.h"
+#include "briefcase/library_state.h"
 #include "briefcase/progress_observer.h"
 #include "briefcase/status_codes.h"
+#include "briefcase/tree_walk.h"
 #include "cli_support.h"
+#include "existing_root.h"
+#include "failure_reason.h"
 #include "kwdll.h"
+#include "platform/directory.h"
 #include "platform/native_file.h"
+#include "skipped_directories.h"
 #include "tree_arguments.h"
 
 namespace {
 
-// Tallies the walk's files and, on a terminal, keeps one progress line on
-// standard error up to date.
+struct Arguments {
+    std::string root;
+    std::string directory;
+    std::string pattern = "*.*";
+    bool refresh = false;
+    bool verbose = false;
+};
+
+// Tallies the files by outcome, names each failure with its reason on
+// standard error and, on a terminal, keeps one progress line up to date.
 class TreeProgress final : public kwdll::ProgressObserver {
   public:
-    TreeProgress() : drawing_(platform::NativeIsTerminal(platform::kStandardError)) {
+    TreeProgress(const std::string& root, bool verbose)
+        : root_(root),
+          verbose_(verbose),
+          drawing_(platform::NativeIsTerminal(platform::kStandardError)) {
         previous_ = kwdll::SetProgressObserver(this);
     }
     ~TreeProgress() override {
@@ -32,26 +52,74 @@ class TreeProgress final : public kwdll::ProgressObserver {
     void OnTreeFile(const char* officePath, uint64_t size, uint16_t status) override {
         ++files_;
         bytes_ += size;
-        if (status == kwdll::kStatusSuccess) {
-            ++added_;
-            addedBytes_ += size;
-        } else if (status >= kwdll::kStatusIdentical && status <= kwdll::kStatusDifferentContents) {
-            // A copy is already in the briefcase; an unforced add leaves it.
-            ++skipped_;
-        } else {
-            ++failed_;
-            Clear();
-            const char* text = kwdll::StatusText(status);
-            std::fprintf(stderr, "briefcase: %s: not added (%s)\n", officePath,
-                         text != nullptr && *text != '\0' ? text : "the file cannot be read");
+        // A copy found under another case is another file's: this one is
+        // not in the briefcase, and refreshing it would overwrite that copy.
+        bool collision = false;
+        if (status >= kwdll::kStatusIdentical && status <= kwdll::kStatusDifferentContents) {
+            std::string rootText = root_;
+            collision = !briefcase_cli::CaseCollision(kwdll::Briefcase(rootText.data()), officePath)
+                             .empty();
+        }
+        switch (collision ? kwdll::kStatusFailure : status) {
+            case kwdll::kStatusSuccess:
+                ++added_;
+                addedBytes_ += size;
+                Verbose("added", officePath);
+                break;
+            case kwdll::kStatusIdentical:
+                ++identical_;
+                Verbose("identical", officePath);
+                break;
+            case kwdll::kStatusOfficeNewer:
+                // Refreshed afterwards with --refresh; an unforced add leaves it.
+                officeNewer_.push_back(officePath);
+                Verbose("office newer", officePath);
+                break;
+            case kwdll::kStatusBriefcaseNewer:
+            case kwdll::kStatusDifferentSizes:
+            case kwdll::kStatusDifferentContents:
+                ++kept_;
+                Verbose(status == kwdll::kStatusBriefcaseNewer ? "briefcase newer" : "different",
+                        officePath);
+                break;
+            default:
+                Fail(officePath, status);  // names the collision too
+                break;
         }
         if (drawing_ && (files_ % 64 == 1 || size > (1u << 20))) Draw();
     }
 
-    uint64_t added() const { return added_; }
-    uint64_t addedBytes() const { return addedBytes_; }
-    uint64_t skipped() const { return skipped_; }
-    uint64_t failed() const { return failed_; }
+    void OnSkippedDirectory(const char* path, uint16_t dosError) override {
+        ++failed_;
+        Clear();
+        std::fprintf(stderr, "briefcase: %s: not added, nor anything below it: %s\n", path,
+                     briefcase_cli::SkippedDirectoryReason(path, dosError).c_str());
+    }
+
+    // The outcome of a forced add that refreshes an office-newer copy.
+    void OnRefreshed(const std::string& officePath, uint16_t status) {
+        if (status != kwdll::kStatusSuccess) {
+            Fail(officePath.c_str(), status);
+            return;
+        }
+        ++refreshed_;
+        Verbose("refreshed", officePath.c_str());
+    }
+
+    const std::vector<std::string>& officeNewer() const { return officeNewer_; }
+    bool HasFailures() const { return failed_ != 0; }
+
+    void PrintSummary(bool refresh) const {
+        std::printf("added %llu files (%llu bytes); ", Wide(added_), Wide(addedBytes_));
+        if (refresh) {
+            std::printf("%llu refreshed (office newer); ", Wide(refreshed_));
+        } else {
+            std::printf("%llu office newer, not refreshed (use sync or --refresh); ",
+                        Wide(officeNewer_.size()));
+        }
+        std::printf("%llu identical; %llu briefcase newer or different, kept; %llu failed\n",
+                    Wide(identical_), Wide(kept_), Wide(failed_));
+    }
 
     // Takes the progress line off the terminal.
     void Clear() {
@@ -61,57 +129,106 @@ class TreeProgress final : public kwdll::ProgressObserver {
     }
 
   private:
+    static unsigned long long Wide(uint64_t value) { return value; }
+
+    void Verbose(const char* outcome, const char* officePath) {
+        if (!verbose_) return;
+        Clear();
+        std::printf("%-16s %s\n", outcome, officePath);
+        std::fflush(stdout);
+    }
+
+    void Fail(const char* officePath, uint16_t status) {
+        ++failed_;
+        Clear();
+        std::string rootText = root_;  // the handle may change its text
+        const std::string reason =
+            briefcase_cli::AddFailureReason(kwdll::Briefcase(rootText.data()), officePath, status);
+        const char* text = kwdll::StatusText(status);
+        std::fprintf(stderr, "briefcase: %s: not added: %s (status %u)%s%s\n", officePath,
+                     text != nullptr && *text != '\0' ? text : "failed",
+                     static_cast<unsigned>(status), reason.empty() ? "" : ": ", reason.c_str());
+    }
+
     void Draw() {
-        std::fprintf(stderr, "\r\033[Kadd-tree: %llu files, %llu bytes",
-                     static_cast<unsigned long long>(files_),
-                     static_cast<unsigned long long>(bytes_));
+        std::fprintf(stderr, "\r\033[Kadd-tree: %llu files, %llu bytes", Wide(files_),
+                     Wide(bytes_));
         std::fflush(stderr);
         drawn_ = true;
     }
+
+    std::string root_;
+    bool verbose_;
     bool drawing_;
     bool drawn_ = false;
     uint64_t files_ = 0;
     uint64_t bytes_ = 0;
     uint64_t added_ = 0;
     uint64_t addedBytes_ = 0;
-    uint64_t skipped_ = 0;
+    uint64_t identical_ = 0;
+    uint64_t kept_ = 0;
+    uint64_t refreshed_ = 0;
     uint64_t failed_ = 0;
+    std::vector<std::string> officeNewer_;
     kwdll::ProgressObserver* previous_ = nullptr;
 };
 
-struct Arguments {
-    std::string root;
-    std::string directory;
-    std::string pattern = "*.*";
-};
+// The plain files of the folder itself that match the pattern.
+std::vector<platform::FindEntry> OwnFiles(const std::string& directory,
+                                          const std::string& pattern) {
+    std::vector<platform::FindEntry> files;
+    platform::DirectorySearch search;
+    platform::FindEntry entry;
+    for (uint16_t result = search.First(directory + "\\" + pattern, 0, entry); result == 0;
+         result = search.Next(entry)) {
+        files.push_back(entry);
+    }
+    return files;
+}
 
 int Run(const Arguments& arguments) {
-    std::optional<std::string> root = briefcase_cli::BriefcaseRootArgument(arguments.root);
+    const std::optional<std::string> root = briefcase_cli::BriefcaseRootArgument(arguments.root);
     if (!root) return briefcase_cli::kExitUsage;
+    // A root that does not exist yet is made by the first add; one that
+    // exists must be a folder that can be read.
+    if (!briefcase_cli::DosPathMissing(*root) &&
+        !briefcase_cli::ReadableRootArgument(arguments.root)) {
+        return briefcase_cli::kExitUsage;
+    }
     const std::optional<std::string> directory =
-        briefcase_cli::TreeDirectoryArgument(arguments.directory);
+        briefcase_cli::ReadableOfficeFolderArgument(arguments.directory);
     if (!directory) return briefcase_cli::kExitUsage;
 
     uint16_t status = 0;
-    uint64_t failed = 0;
+    bool failed = false;
     {
-        TreeProgress progress;
-        status = KWADDSUBDIRECTORIES(root->data(), directory->c_str(), arguments.pattern.c_str());
+        TreeProgress progress(*root, arguments.verbose);
+        std::string rootText = *root;
+        status =
+            KWADDSUBDIRECTORIES(rootText.data(), directory->c_str(), arguments.pattern.c_str());
+        for (const platform::FindEntry& file : OwnFiles(*directory, arguments.pattern)) {
+            const std::string officePath = kwdll::JoinPath(*directory, file.name);
+            if (officePath.empty()) continue;
+            rootText = *root;
+            KWADDFILE(rootText.data(), officePath.c_str());
+            progress.OnTreeFile(officePath.c_str(), file.size, kwdll::LastStatus());
+        }
+        if (arguments.refresh) {
+            for (const std::string& officePath : progress.officeNewer()) {
+                rootText = *root;
+                KWADDFILETRUE(rootText.data(), officePath.c_str());
+                progress.OnRefreshed(officePath, kwdll::LastStatus());
+            }
+        }
         progress.Clear();
-        std::printf(
-            "added %llu files (%llu bytes), skipped %llu already in the briefcase, "
-            "failed %llu\n",
-            static_cast<unsigned long long>(progress.added()),
-            static_cast<unsigned long long>(progress.addedBytes()),
-            static_cast<unsigned long long>(progress.skipped()),
-            static_cast<unsigned long long>(progress.failed()));
-        failed = progress.failed();
+        progress.PrintSummary(arguments.refresh);
+        failed = progress.HasFailures();
     }
     if (status != 0) {
         std::fprintf(stderr, "briefcase: the current directory could not be restored\n");
         return briefcase_cli::kExitFailure;
     }
-    return failed == 0 ? briefcase_cli::kExitSuccess : briefcase_cli::kExitFailure;
+    return failed ? briefcase_cli::kExitFailure : briefcase_cli::kExitSuccess;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {
@@ -119,16 +236,26 @@ briefcase_cli::Runner Setup(CLI::App& command) {
     command.add_option("ROOT", arguments->root, "Briefcase root directory (DOS or host path)")
         ->required();
     command
-        .add_option("DIR", arguments->directory,
-                    "Office directory whose subdirectories are added (its own files are not)")
+        .add_option("DIR", arguments->directory, "Office directory to add, with its subdirectories")
         ->required();
     command.add_option("PATTERN", arguments->pattern,
                        "File-name pattern for the files and the subdirectories walked into "
                        "(default *.*)");
+    command.add_flag("--refresh", arguments->refresh,
+                     "Replace copies whose office file is newer (a forced add of those)");
+    command.add_flag("-v,--verbose", arguments->verbose, "Print each file's outcome");
+    command.footer(
+        "Adds the matching files of DIR and of every subdirectory below it; a copy already in\n"
+        "the briefcase is compared, never replaced (--refresh replaces those whose office file\n"
+        "is newer). The summary counts files added, identical, office newer, briefcase newer\n"
+        "or different (kept), and failures; each failure is named on standard error with the\n"
+        "reason the system gave, and so is a subdirectory that could not be entered (too deep\n"
+        "for a 255-character path, or unreadable). Exit status: 0 when nothing failed, 1 when\n"
+        "any file or subdirectory failed, 2 when ROOT or DIR cannot be used.");
     return [arguments] { return Run(*arguments); };
 }
 
 const briefcase_cli::CommandRegistration registered{
-    "add-tree", "Add the files of every subdirectory below an office directory", Setup};
+    "add-tree", "Add the files of an office directory and of every subdirectory below it", Setup};
 
 }  // namespace

@@ -5,13 +5,13 @@
 #include <string>
 
 #include "cli_support.h"
+#include "existing_root.h"
 #include "kwdll.h"
-#include "tree_arguments.h"
 
 namespace {
 
 int Run(const std::string& argument) {
-    std::optional<std::string> root = briefcase_cli::BriefcaseRootArgument(argument);
+    std::optional<std::string> root = briefcase_cli::ReadableRootArgument(argument);
     if (!root) return briefcase_cli::kExitUsage;
     const uint16_t status = KWCLEANUPBRIEFCASE(root->data());
     briefcase_cli::PrintStatus(status);
@@ -25,6 +25,9 @@ int Run(const std::string& argument) {
 briefcase_cli::Runner Setup(CLI::App& command) {
     auto root = std::make_shared<std::string>();
     command.add_option("ROOT", *root, "Briefcase root directory (DOS or host path)")->required();
+    command.footer(
+        "Exit status: 0 done, 1 when the current directory could not be restored, 2 when the\n"
+        "root is missing or unreadable.");
     return [root] { return Run(*root); };
 }
 

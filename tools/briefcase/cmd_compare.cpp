@@ -7,6 +7,7 @@
 #include "briefcase/status_codes.h"
 #include "briefcase_root_drive.h"
 #include "cli_support.h"
+#include "failure_reason.h"
 #include "file_progress.h"
 #include "kwdll.h"
 #include "transfer_report.h"
@@ -35,13 +36,17 @@ int Run(const Options& options) {
         value = KWCOMPAREFILES(rootText.data(), office->c_str(), copy->c_str());
         status = kwdll::LastStatus();
     }
-    briefcase_cli::PrintOutcome(*office + " and " + *copy, status, "KWCOMPAREFILES", value);
-    // As cmp: 0 identical, 1 different, 2 trouble.
+    // As cmp: 0 identical, 1 different, 2 trouble (on standard error, with why).
+    const bool trouble =
+        status == kwdll::kStatusFirstUnopenable || status == kwdll::kStatusSecondUnopenable;
+    const std::string reason = !trouble
+                                   ? std::string()
+                                   : briefcase_cli::ReadFailureReason(
+                                         status == kwdll::kStatusFirstUnopenable ? *office : *copy);
+    briefcase_cli::PrintOutcome(*office + " and " + *copy, status, "KWCOMPAREFILES", value, trouble,
+                                reason);
     if (status == kwdll::kStatusIdentical) return briefcase_cli::kExitSuccess;
-    if (status == kwdll::kStatusFirstUnopenable || status == kwdll::kStatusSecondUnopenable) {
-        return briefcase_cli::kExitUsage;
-    }
-    return briefcase_cli::kExitFailure;
+    return trouble ? briefcase_cli::kExitUsage : briefcase_cli::kExitFailure;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {

@@ -5,22 +5,29 @@
 #include <string>
 
 #include "cli_support.h"
+#include "existing_root.h"
 #include "kwdll.h"
-#include "tree_arguments.h"
+#include "skipped_directories.h"
 
 namespace {
 
 int Run(const std::string& argument) {
-    std::optional<std::string> root = briefcase_cli::BriefcaseRootArgument(argument);
+    std::optional<std::string> root = briefcase_cli::ReadableRootArgument(argument);
     if (!root) return briefcase_cli::kExitUsage;
+    const briefcase_cli::SkippedDirectories skipped;
     const uint32_t count = KWFILESINBRIEFCASE(root->data());
     std::printf("%lu files\n", static_cast<unsigned long>(count));
-    return briefcase_cli::kExitSuccess;
+    std::fflush(stdout);
+    // A directory that could not be read makes the count a lower bound.
+    return skipped.Report() == 0 ? briefcase_cli::kExitSuccess : briefcase_cli::kExitFailure;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {
     auto root = std::make_shared<std::string>();
     command.add_option("ROOT", *root, "Briefcase root directory (DOS or host path)")->required();
+    command.footer(
+        "Exit status: 0 counted, 1 when a directory could not be read (named on standard\n"
+        "error; the count leaves it out), 2 when the root is missing or unreadable.");
     return [root] { return Run(*root); };
 }
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "briefcase/briefcase_handle.h"
 #include "briefcase/library_state.h"
 #include "briefcase_root_drive.h"
 #include "cli_support.h"
+#include "failure_reason.h"
 #include "file_progress.h"
 #include "kwdll.h"
 #include "transfer_report.h"
@@ -44,8 +46,15 @@ int Run(const Options& options) {
                                              : KWRETURNFILE(rootText.data(), file.c_str());
         const uint16_t status = kwdll::LastStatus();
         progress.EndFile();
-        briefcase_cli::PrintOutcome(file, status, exportName, value);
-        if (value != KWDLL_RETURN_DONE) exitCode = briefcase_cli::kExitFailure;
+        const bool failed = value != KWDLL_RETURN_DONE;
+        std::string reason;
+        if (failed) {
+            std::string handleRoot = *root;
+            reason = briefcase_cli::ReturnFailureReason(kwdll::Briefcase(handleRoot.data()), file,
+                                                        status);
+            exitCode = briefcase_cli::kExitFailure;
+        }
+        briefcase_cli::PrintOutcome(file, status, exportName, value, failed, reason);
     }
     return exitCode;
 }
@@ -66,7 +75,8 @@ briefcase_cli::Runner Setup(CLI::App& command) {
         "copy, with --force) replaces it; the briefcase copy is deleted only after the office\n"
         "file verified byte for byte, or when both are already identical. A host folder as ROOT\n"
         "gets a drive letter for its parent folder (see 'briefcase add --help'). Exit status: 0\n"
-        "when every file was returned, 1 when any was not, 2 for bad arguments.");
+        "when every file was returned, 1 when any was not, 2 for bad arguments. A file that was\n"
+        "not returned is reported on standard error with the reason the system gave.");
     return [options] { return Run(*options); };
 }
 

@@ -1,6 +1,9 @@
-// briefcase status ROOT [--json]: per office directory, the briefcase copies
-// that differ from their office files (and which side is newer) and the office
-// files that have no copy, then a one-line summary.
+// briefcase status ROOT [--json] [--all]: per office directory, the briefcase
+// copies that differ from their office files (and which side is newer), the
+// office files that have no copy, the copies whose office file is gone and the
+// office subdirectories new since the copies were made, then a summary with
+// the number of hidden entries left out (--all lists them). Exit status as
+// diff's: 0 in sync, 1 differences, 2 trouble.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <map>
@@ -12,10 +15,13 @@
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/inventory.h"
 #include "briefcase/reconciliation.h"
+#include "briefcase_survey.h"
 #include "cli_support.h"
+#include "existing_root.h"
+#include "json_text.h"
 #include "platform/directory.h"
 #include "platform/packed_date.h"
-#include "tree_arguments.h"
+#include "skipped_directories.h"
 
 namespace {
 
@@ -38,10 +44,30 @@ struct MissingFile {
     Stamp office;
 };
 
+// A copy whose office file is gone, an office subdirectory new since the
+// copies were made, or a hidden entry on either side.
+struct SurveyedName {
+    std::string name;
+    Stamp stamp;
+    bool inBriefcase = false;
+};
+
 struct OfficeDirectory {
     std::string path;
     std::vector<ChangedFile> changed;
     std::vector<MissingFile> missing;
+    std::vector<SurveyedName> gone;
+    std::vector<SurveyedName> newDirectories;
+    std::vector<SurveyedName> hidden;
+};
+
+struct Totals {
+    size_t changed = 0;
+    size_t missing = 0;
+    size_t gone = 0;
+    size_t newDirectories = 0;
+    size_t hidden = 0;
+    bool InSync() const { return changed + missing + gone + newDirectories == 0; }
 };
 
 // Office directories in the order the walks met them.
@@ -55,7 +81,7 @@ class Report {
         const auto found = index_.find(directory);
         if (found != index_.end()) return directories_[found->second];
         index_.emplace(directory, directories_.size());
-        directories_.push_back({directory, {}, {}});
+        directories_.push_back({directory, {}, {}, {}, {}, {}});
         return directories_.back();
     }
     const std::vector<OfficeDirectory>& Directories() const { return directories_; }
@@ -89,8 +115,20 @@ nlohmann::ordered_json StampJson(const Stamp& stamp) {
     return {{"modified", DateTimeText(stamp)}, {"size", stamp.size}};
 }
 
-void PrintText(const Report& report, size_t changed, size_t missing) {
+unsigned long long Wide(uint64_t value) {
+    return value;
+}
+
+bool HasLines(const OfficeDirectory& directory, bool all) {
+    return !directory.changed.empty() || !directory.missing.empty() || !directory.gone.empty() ||
+           !directory.newDirectories.empty() || (all && !directory.hidden.empty());
+}
+
+void PrintText(const Report& report, const Totals& totals, bool all) {
+    size_t shown = 0;
     for (const OfficeDirectory& directory : report.Directories()) {
+        if (!HasLines(directory, all)) continue;
+        ++shown;
         std::printf("%s\n", directory.path.c_str());
         for (const ChangedFile& file : directory.changed) {
             std::string why;
@@ -104,55 +142,115 @@ void PrintText(const Report& report, size_t changed, size_t missing) {
             }
             std::printf("  changed  %s  (%s; briefcase %s, %llu bytes)\n", file.name.c_str(),
                         why.c_str(), DateTimeText(file.briefcase).c_str(),
-                        static_cast<unsigned long long>(file.briefcase.size));
+                        Wide(file.briefcase.size));
         }
         for (const MissingFile& file : directory.missing) {
             std::printf("  missing  %s  (office %s, %llu bytes)\n", file.name.c_str(),
-                        DateTimeText(file.office).c_str(),
-                        static_cast<unsigned long long>(file.office.size));
+                        DateTimeText(file.office).c_str(), Wide(file.office.size));
+        }
+        for (const SurveyedName& file : directory.gone) {
+            std::printf(
+                "  gone     %s  (the office file no longer exists; briefcase %s, %llu "
+                "bytes)\n",
+                file.name.c_str(), DateTimeText(file.stamp).c_str(), Wide(file.stamp.size));
+        }
+        for (const SurveyedName& folder : directory.newDirectories) {
+            std::printf("  new dir  %s  (office subdirectory new since the copies were made, %s)\n",
+                        folder.name.c_str(), DateTimeText(folder.stamp).c_str());
+        }
+        if (!all) continue;
+        for (const SurveyedName& entry : directory.hidden) {
+            std::printf("  hidden   %s  (%s, left out)\n", entry.name.c_str(),
+                        entry.inBriefcase ? "briefcase" : "office");
         }
     }
-    std::printf("%zu changed, %zu missing from the briefcase, in %zu office director%s\n", changed,
-                missing, report.Directories().size(),
-                report.Directories().size() == 1 ? "y" : "ies");
+    std::printf(
+        "%zu changed, %zu missing from the briefcase, %zu gone from the office, %zu new "
+        "office director%s, in %zu office director%s\n",
+        totals.changed, totals.missing, totals.gone, totals.newDirectories,
+        totals.newDirectories == 1 ? "y" : "ies", shown, shown == 1 ? "y" : "ies");
+    if (totals.hidden != 0) {
+        std::printf("%zu hidden entr%s left out%s\n", totals.hidden,
+                    totals.hidden == 1 ? "y" : "ies", all ? "" : " (--all lists them)");
+    }
 }
 
-void PrintJson(const std::string& root, const Report& report, size_t changed, size_t missing) {
+nlohmann::ordered_json SurveyedJson(const std::vector<SurveyedName>& names, bool side) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const SurveyedName& entry : names) {
+        nlohmann::ordered_json item;
+        briefcase_cli::SetName(item, "name", entry.name);
+        if (side) {
+            item["side"] = entry.inBriefcase ? "briefcase" : "office";
+        } else {
+            item[entry.inBriefcase ? "briefcase" : "office"] = StampJson(entry.stamp);
+        }
+        list.push_back(std::move(item));
+    }
+    return list;
+}
+
+void PrintJson(const std::string& root, const Report& report, const Totals& totals, bool all) {
     nlohmann::ordered_json directories = nlohmann::ordered_json::array();
     for (const OfficeDirectory& directory : report.Directories()) {
+        if (!HasLines(directory, all)) continue;
         nlohmann::ordered_json changedFiles = nlohmann::ordered_json::array();
         for (const ChangedFile& file : directory.changed) {
-            nlohmann::ordered_json item = {{"name", file.name},
-                                           {"newer", file.newer},
-                                           {"briefcase", StampJson(file.briefcase)}};
+            nlohmann::ordered_json item;
+            briefcase_cli::SetName(item, "name", file.name);
+            item["newer"] = file.newer;
+            item["briefcase"] = StampJson(file.briefcase);
             item["office"] =
                 file.officeFound ? StampJson(file.office) : nlohmann::ordered_json(nullptr);
             changedFiles.push_back(std::move(item));
         }
         nlohmann::ordered_json missingFiles = nlohmann::ordered_json::array();
         for (const MissingFile& file : directory.missing) {
-            missingFiles.push_back({{"name", file.name}, {"office", StampJson(file.office)}});
+            nlohmann::ordered_json item;
+            briefcase_cli::SetName(item, "name", file.name);
+            item["office"] = StampJson(file.office);
+            missingFiles.push_back(std::move(item));
         }
-        directories.push_back({{"office_directory", directory.path},
-                               {"changed", std::move(changedFiles)},
-                               {"missing", std::move(missingFiles)}});
+        nlohmann::ordered_json item;
+        briefcase_cli::SetName(item, "office_directory", directory.path);
+        item["changed"] = std::move(changedFiles);
+        item["missing"] = std::move(missingFiles);
+        item["gone"] = SurveyedJson(directory.gone, false);
+        item["new_directories"] = SurveyedJson(directory.newDirectories, false);
+        if (all) item["hidden"] = SurveyedJson(directory.hidden, true);
+        directories.push_back(std::move(item));
     }
-    const nlohmann::ordered_json document = {
-        {"briefcase", root},
-        {"directories", std::move(directories)},
-        {"summary",
-         {{"changed", changed}, {"missing", missing}, {"in_sync", changed + missing == 0}}}};
-    std::printf("%s\n", document.dump(2).c_str());
+    nlohmann::ordered_json document;
+    briefcase_cli::SetName(document, "briefcase", root);
+    document["directories"] = std::move(directories);
+    document["summary"] = {{"changed", totals.changed}, {"missing", totals.missing},
+                           {"gone", totals.gone},       {"new_directories", totals.newDirectories},
+                           {"hidden", totals.hidden},   {"in_sync", totals.InSync()}};
+    // Names that are not UTF-8 carry their bytes in *_hex; the text gets U+FFFD.
+    std::printf(
+        "%s\n",
+        document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
 }
 
-int Run(const std::string& argument, bool json) {
-    std::optional<std::string> root = briefcase_cli::BriefcaseRootArgument(argument);
+void AddSurveyed(Report& report, const std::vector<briefcase_cli::SurveyEntry>& entries,
+                 std::vector<SurveyedName> OfficeDirectory::*list, size_t& total) {
+    std::string name;
+    for (const briefcase_cli::SurveyEntry& entry : entries) {
+        OfficeDirectory& directory = report.DirectoryOf(entry.officePath, name);
+        (directory.*list)
+            .push_back({name, {entry.stamp.date, entry.stamp.time, entry.size}, entry.inBriefcase});
+        ++total;
+    }
+}
+
+int Run(const std::string& argument, bool json, bool all) {
+    std::optional<std::string> root = briefcase_cli::ReadableRootArgument(argument);
     if (!root) return briefcase_cli::kExitUsage;
     kwdll::Briefcase handle(root->data());
+    const briefcase_cli::SkippedDirectories skipped;
 
     Report report;
-    size_t changed = 0;
-    size_t missing = 0;
+    Totals totals;
     std::string name;
     kwdll::InventoryEntry* list = kwdll::ListChangedFiles(handle);
     for (const kwdll::InventoryEntry* entry = list; entry != nullptr; entry = entry->next) {
@@ -167,31 +265,52 @@ int Run(const std::string& argument, bool json) {
             file.newer = NewerSide(file.office, file.briefcase);
         }
         directory.changed.push_back(std::move(file));
-        ++changed;
+        ++totals.changed;
     }
     kwdll::FreeEntryList(list);
 
     list = kwdll::ListMissingFiles(handle);
     for (const kwdll::InventoryEntry* entry = list; entry != nullptr; entry = entry->next) {
         report.DirectoryOf(entry->path, name).missing.push_back({name, StampOf(*entry)});
-        ++missing;
+        ++totals.missing;
     }
     kwdll::FreeEntryList(list);
 
+    const briefcase_cli::Survey survey = briefcase_cli::SurveyBriefcase(handle);
+    AddSurveyed(report, survey.gone, &OfficeDirectory::gone, totals.gone);
+    AddSurveyed(report, survey.newDirectories, &OfficeDirectory::newDirectories,
+                totals.newDirectories);
+    AddSurveyed(report, survey.hidden, &OfficeDirectory::hidden, totals.hidden);
+
     if (json) {
-        PrintJson(*root, report, changed, missing);
+        PrintJson(*root, report, totals, all);
     } else {
-        PrintText(report, changed, missing);
+        PrintText(report, totals, all);
     }
-    return briefcase_cli::kExitSuccess;
+    std::fflush(stdout);
+    // A briefcase directory that could not be read makes the report partial.
+    if (skipped.Report() != 0) return briefcase_cli::kExitUsage;
+    return totals.InSync() ? briefcase_cli::kExitSuccess : briefcase_cli::kExitFailure;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {
     auto root = std::make_shared<std::string>();
     auto json = std::make_shared<bool>(false);
+    auto all = std::make_shared<bool>(false);
     command.add_option("ROOT", *root, "Briefcase root directory (DOS or host path)")->required();
     command.add_flag("--json", *json, "Print the report as JSON");
-    return [root, json] { return Run(*root, *json); };
+    command.add_flag("--all", *all,
+                     "Also list the hidden entries (dot names, hidden or system files) left out");
+    command.footer(
+        "Lists, per office directory the briefcase holds copies from: copies that differ from\n"
+        "their office files (which side is newer), office files without a copy, copies whose\n"
+        "office file is gone, and office subdirectories new since the copies were made. Hidden\n"
+        "entries are left out of every comparison; their number is shown and --all lists them.\n"
+        "In JSON, a name that is not valid UTF-8 has U+FFFD for each bad byte and its exact\n"
+        "bytes in hexadecimal beside it (name_hex).\n"
+        "Exit status, as diff's: 0 in sync, 1 differences found, 2 trouble (a bad argument, a\n"
+        "missing or unreadable root, or a briefcase directory that could not be read).");
+    return [root, json, all] { return Run(*root, *json, *all); };
 }
 
 const briefcase_cli::CommandRegistration registered{

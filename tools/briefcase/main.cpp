@@ -1,5 +1,7 @@
 // briefcase: the command-line host of the briefcase library.
 #include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,13 +13,17 @@ int main(int argc, char** argv) {
         "briefcase: keep briefcase copies of office files with the KWDLL library.\n"
         "Paths are DOS paths (C:\\WORK\\REPORT.DOC) or host paths (/..., ./..., ~/...).\n"
         "Drives map to host directories through KWDLL_DRIVES ('C=/home/me;A=/media/usb',\n"
-        "default C=/) or --drive, which replaces that table.",
+        "default C=/) or --drive, which replaces that table.\n"
+        "Exit status: 0 success, 1 a failure (status: differences found), 2 bad arguments\n"
+        "or an error that stopped the command.",
         "briefcase"};
     std::vector<std::string> drives;
     app.add_option("--drive", drives, "Map a drive letter to a host directory (repeatable)")
         ->type_name("X=DIR")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    app.set_version_flag("--version", briefcase_cli::VersionText(),
+                         "Print the program's and the library's versions");
     app.require_subcommand(1);
     // --drive may also follow the subcommand.
     app.fallthrough();
@@ -34,15 +40,25 @@ int main(int argc, char** argv) {
         return app.exit(help);
     } catch (const CLI::CallForAllHelp& help) {
         return app.exit(help);
+    } catch (const CLI::CallForVersion& version) {
+        return app.exit(version);
     } catch (const CLI::ParseError& error) {
         app.exit(error);
         return briefcase_cli::kExitUsage;
     }
 
+    if (drives.empty()) briefcase_cli::WarnAboutDriveVariable();
     if (!briefcase_cli::ApplyDriveOptions(drives)) return briefcase_cli::kExitUsage;
     for (const CLI::App* subcommand : app.get_subcommands()) {
         const auto runner = runners.find(subcommand);
-        if (runner != runners.end()) return runner->second();
+        if (runner == runners.end()) continue;
+        // Nothing the host does may end in an abort without a word.
+        try {
+            return runner->second();
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "briefcase: %s\n", error.what());
+            return briefcase_cli::kExitUsage;
+        }
     }
     return briefcase_cli::kExitUsage;
 }

@@ -57,11 +57,15 @@ std::optional<std::vector<std::string>> FullDosPaths(const std::vector<std::stri
     return paths;
 }
 
-void PrintOutcome(std::string_view path, uint16_t status, const char* exportName, uint16_t value) {
-    std::printf("%.*s: %s (status %u, %s %u)\n", static_cast<int>(path.size()), path.data(),
-                StatusWords(status), static_cast<unsigned>(status), exportName,
-                static_cast<unsigned>(value));
-    std::fflush(stdout);
+void PrintOutcome(std::string_view path, uint16_t status, const char* exportName, uint16_t value,
+                  bool failed, std::string_view reason) {
+    std::FILE* stream = failed ? stderr : stdout;
+    const char* joint = reason.empty() ? "" : reason.starts_with('(') ? " " : ": ";
+    std::fprintf(stream, "%.*s: %s (status %u, %s %u)%s%.*s\n", static_cast<int>(path.size()),
+                 path.data(), StatusWords(status), static_cast<unsigned>(status), exportName,
+                 static_cast<unsigned>(value), joint, static_cast<int>(reason.size()),
+                 reason.data());
+    std::fflush(stream);
 }
 
 }  // namespace briefcase_cli

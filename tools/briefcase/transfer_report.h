@@ -21,7 +21,10 @@ std::optional<std::string> FullDosPath(std::string_view argument);
 // nothing runs on half-understood input.
 std::optional<std::vector<std::string>> FullDosPaths(const std::vector<std::string>& arguments);
 
-// "<path>: <words> (status <code>, <export> <value>)" on standard output.
-void PrintOutcome(std::string_view path, uint16_t status, const char* exportName, uint16_t value);
+// "<path>: <words> (status <code>, <export> <value>)" on standard output, or
+// for a failure on standard error, followed by the reason when there is one
+// (": Permission denied", or " (...)" for a reason in parentheses).
+void PrintOutcome(std::string_view path, uint16_t status, const char* exportName, uint16_t value,
+                  bool failed = false, std::string_view reason = {});
 
 }  // namespace briefcase_cli

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -25,6 +26,11 @@ struct DriveTable {
 // Parses "X=/dir;Y=/other" (letters in either case). An empty text gives the
 // default table C=/. On bad syntax returns nullopt and describes why in *error.
 std::optional<DriveTable> ParseDriveTable(std::string_view mapping, std::string* error = nullptr);
+
+// Every bad entry of a mapping, each described as ParseDriveTable would
+// ("entry 'C:/tmp' is not of the form X=/directory"), in the order written;
+// empty when the mapping parses. Hosts use it to name all of them at once.
+std::vector<std::string> DriveTableProblems(std::string_view mapping);
 
 // Installs a table and resets the current drive and directories: the current
 // drive becomes the mapped drive whose directory holds the process's working

@@ -1,0 +1,344 @@
+// What the briefcase program says when things are not as they should be: exit
+// codes, the reasons named on standard error, add-tree's summary and the
+// extra lists of status, all through the real program on real folders.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "tests/support/host_files.h"
+#include "tests/support/run_command.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = kwtest::CommandOutcome;
+
+constexpr std::time_t kMay2024 = 1715940000;
+
+bool Contains(const Outcome& outcome, const std::string& text) {
+    return outcome.output.find(text) != std::string::npos;
+}
+
+class CommandReports : public testing::Test {
+  protected:
+    void SetUp() override {
+        char templ[] = "/tmp/kwreports-XXXXXX";
+        ASSERT_NE(mkdtemp(templ), nullptr);
+        base_ = templ;
+        kwtest::MakeHostDirs(base_ + "/C");
+        kwtest::MakeHostDirs(base_ + "/A");
+    }
+    void TearDown() override {
+        if (mounted_) ::umount(Host("A").c_str());
+        kwtest::RemoveHostTree(base_);
+    }
+
+    // briefcase with drives C and A; standard error only when asked for, or
+    // alone (errorsOnly).
+    Outcome Run(const std::string& args, bool withErrors = false, bool errorsOnly = false) const {
+        std::string command = "env -u KWDLL_DRIVES '" BRIEFCASE_PATH "' --drive C=" + base_ +
+                              "/C --drive A=" + base_ + "/A " + args;
+        command += errorsOnly ? " 2>&1 >/dev/null" : withErrors ? " 2>&1" : " 2>/dev/null";
+        return kwtest::RunCommand(command);
+    }
+    void Write(const std::string& relative, const std::string& bytes,
+               std::time_t when = kMay2024) const {
+        kwtest::WriteHostFile(Host(relative), bytes);
+        kwtest::SetHostMtime(Host(relative), when);
+    }
+    std::string Host(const std::string& relative) const { return base_ + "/" + relative; }
+
+    std::string base_;
+    bool mounted_ = false;
+};
+
+TEST_F(CommandReports, RootsAndFoldersThatCannotBeUsedExitTwoAndSayWhy) {
+    Write("A/FILE", "not a folder");
+    Write("C/W/ONE.TXT", "one");
+    kwtest::MakeHostDirs(Host("A/BC"));
+    struct Case {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"status 'A:\\NONE'", "the briefcase root A:\\NONE"},
+        {"status --json 'A:\\NONE'", "No such file or directory"},
+        {"count 'A:\\NONE'", "No such file or directory"},
+        {"cleanup 'A:\\NONE'", "No such file or directory"},
+        {"count 'A:\\FILE'", "Not a directory"},
+        {"status 'A:\\FILE'", "Not a directory"},
+        {"add-tree 'A:\\BC' 'C:\\NOPE'", "the office folder C:\\NOPE"},
+        {"add-tree 'A:\\BC' 'C:\\W\\ONE.TXT'", "Not a directory"},
+        {"add-tree 'A:\\FILE' 'C:\\W'", "the briefcase root A:\\FILE"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Run(c.args, true);
+        EXPECT_EQ(outcome.exitCode, 2) << c.args << "\n" << outcome.output;
+        EXPECT_TRUE(Contains(outcome, c.message)) << c.args << "\n" << outcome.output;
+        EXPECT_FALSE(Contains(outcome, "0 files")) << c.args;
+    }
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/FILE")), "not a folder");
+    EXPECT_FALSE(kwtest::HostExists(Host("A/NONE")));
+}
+
+TEST_F(CommandReports, StatusExitsLikeDiff) {
+    Write("C/W/ONE.TXT", "one");
+    ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\W'").exitCode, 0);
+    const Outcome inSync = Run("status 'A:\\BC'");
+    EXPECT_EQ(inSync.exitCode, 0) << inSync.output;
+    Write("C/W/ONE.TXT", "one, edited", kMay2024 + 60);
+    EXPECT_EQ(Run("status 'A:\\BC'").exitCode, 1);
+    EXPECT_EQ(Run("status --json 'A:\\BC'").exitCode, 1);
+    EXPECT_TRUE(Contains(Run("status --help"), "0 in sync, 1 differences found, 2 trouble"));
+}
+
+TEST_F(CommandReports, AddTreeTakesTheFolderItselfAndSortsItsSummary) {
+    Write("C/W/TOP.TXT", "top");
+    Write("C/W/SAME.TXT", "same");
+    Write("C/W/OLD.TXT", "old");
+    Write("C/W/SUB/DEEP.TXT", "deep");
+    Outcome added = Run("add-tree 'A:\\BC' 'C:\\W'");
+    EXPECT_EQ(added.exitCode, 0) << added.output;
+    EXPECT_TRUE(Contains(added, "added 4 files (14 bytes);")) << added.output;
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/TOP.TXT")), "top");
+
+    Write("C/W/OLD.TXT", "old, edited", kMay2024 + 60);       // office newer
+    Write("A/BC/C/W/TOP.TXT", "top, edited", kMay2024 + 60);  // briefcase newer
+    Write("C/W/NEW.TXT", "new");
+    added = Run("add-tree -v 'A:\\BC' 'C:\\W'");
+    EXPECT_EQ(added.exitCode, 0) << added.output;
+    EXPECT_TRUE(Contains(added,
+                         "added 1 files (3 bytes); 1 office newer, not refreshed (use sync "
+                         "or --refresh); 2 identical; 1 briefcase newer or different, "
+                         "kept; 0 failed"))
+        << added.output;
+    for (const char* line : {"added            C:\\W\\NEW.TXT", "identical        C:\\W\\SAME.TXT",
+                             "office newer     C:\\W\\OLD.TXT", "briefcase newer  C:\\W\\TOP.TXT",
+                             "identical        C:\\W\\SUB\\DEEP.TXT"}) {
+        EXPECT_TRUE(Contains(added, line)) << line << "\n" << added.output;
+    }
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/OLD.TXT")), "old");
+
+    added = Run("add-tree --refresh 'A:\\BC' 'C:\\W'");
+    EXPECT_EQ(added.exitCode, 0) << added.output;
+    EXPECT_TRUE(Contains(added, "1 refreshed (office newer)")) << added.output;
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/OLD.TXT")), "old, edited");
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/TOP.TXT")), "top, edited") << "kept";
+}
+
+// Two office files whose names differ only in case never share one copy:
+// each has its own, or the second is a failure that names the collision.
+TEST_F(CommandReports, NamesThatDifferOnlyInCaseAreNeverMixedUp) {
+    Write("C/W/xt_CONNMARK.h", "upper");
+    Write("C/W/xt_connmark.h", "lower");
+    const Outcome added = Run("add-tree 'A:\\BC' 'C:\\W'", true);
+    const bool both = kwtest::HostExists(Host("A/BC/C/W/xt_connmark.h")) &&
+                      kwtest::HostExists(Host("A/BC/C/W/xt_CONNMARK.h"));
+    if (both) {
+        EXPECT_EQ(added.exitCode, 0) << added.output;
+        EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/xt_connmark.h")), "lower");
+    } else {
+        EXPECT_EQ(added.exitCode, 1) << added.output;
+        EXPECT_TRUE(Contains(added, "C:\\W\\xt_connmark.h: not added:")) << added.output;
+        EXPECT_TRUE(Contains(added, "a case collision with xt_CONNMARK.h")) << added.output;
+        EXPECT_TRUE(Contains(added, "; 1 failed")) << added.output;
+    }
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/xt_CONNMARK.h")), "upper");
+
+    // --refresh never puts one file's contents into the other's copy.
+    Write("C/W/xt_connmark.h", "lower, edited", kMay2024 + 60);
+    Run("add-tree --refresh 'A:\\BC' 'C:\\W'");
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/xt_CONNMARK.h")), "upper");
+}
+
+// A subtree whose paths would pass 255 characters cannot be added; it is a
+// failure with its reason, not a silent skip.
+TEST_F(CommandReports, AddTreeCountsASubtreeItCannotEnterAsAFailure) {
+    Write("C/W/OK.TXT", "ok");
+    std::string deep = "C/W";
+    while (deep.size() < 250) deep += "/" + std::string(40, 'd');
+    Write(deep + "/LOST.TXT", "lost");
+    const Outcome added = Run("add-tree 'A:\\BC' 'C:\\W'", true);
+    EXPECT_EQ(added.exitCode, 1) << added.output;
+    EXPECT_TRUE(Contains(added, "path longer than 255 characters")) << added.output;
+    EXPECT_TRUE(Contains(added, "nor anything below it")) << added.output;
+    EXPECT_TRUE(Contains(added, "added 1 files (2 bytes);")) << added.output;
+    EXPECT_TRUE(Contains(added, "; 1 failed")) << added.output;
+}
+
+TEST_F(CommandReports, AddTreeNamesEachFailureWithTheSystemsReason) {
+    Write("C/W/A/GOOD.TXT", "good");
+    Write("C/W/B/BAD.TXT", "bad");
+    Write("A/BC/C/W/B", "in the way");  // the copy's folder is a file
+    const Outcome errors = Run("add-tree 'A:\\BC' 'C:\\W'", false, true);
+    EXPECT_EQ(errors.exitCode, 1);
+    EXPECT_TRUE(Contains(errors,
+                         "C:\\W\\B\\BAD.TXT: not added: Copy failed (status 10): Not a "
+                         "directory: A:\\BC\\C\\W\\B"))
+        << errors.output;
+    EXPECT_FALSE(Contains(errors, "GOOD.TXT")) << "only failures go to standard error";
+}
+
+TEST_F(CommandReports, StatusListsGoneCopiesNewFoldersAndHiddenEntries) {
+    Write("C/W/KEEP.TXT", "keep");
+    Write("C/W/DROP.TXT", "drop");
+    Write("C/W/.hidden", "dot");
+    Write("C/T/X/DEEP.TXT", "deep");
+    kwtest::MakeHostDirs(Host("C/T/EARLIER"));
+    ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\W'").exitCode, 0);
+    ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\T'").exitCode, 0);
+    fs::remove(Host("C/W/DROP.TXT"));
+    // New since the copies were made, in a folder with copies and in the
+    // folder given to add-tree, which holds none itself.
+    for (const char* later : {"C/W/LATER", "C/T/NEWER"}) {
+        kwtest::MakeHostDirs(Host(later));
+        kwtest::SetHostMtime(Host(later), std::time(nullptr) + 120);
+    }
+    kwtest::SetHostMtime(Host("C/T/EARLIER"), kMay2024);
+    Write("A/BC/C/W/.notes", "mine");
+
+    const Outcome text = Run("status 'A:\\BC'");
+    EXPECT_EQ(text.exitCode, 1) << text.output;
+    EXPECT_TRUE(Contains(text, "gone     DROP.TXT  (the office file no longer exists"))
+        << text.output;
+    EXPECT_TRUE(Contains(text, "new dir  LATER")) << text.output;
+    EXPECT_TRUE(Contains(text, "C:\\T\n  new dir  NEWER")) << text.output;
+    EXPECT_FALSE(Contains(text, "EARLIER")) << "empty before the copies were made";
+    EXPECT_TRUE(Contains(text, "2 hidden entries left out (--all lists them)")) << text.output;
+    EXPECT_FALSE(Contains(text, ".notes")) << text.output;
+
+    const Outcome all = Run("status --all 'A:\\BC'");
+    EXPECT_TRUE(Contains(all, "hidden   .notes  (briefcase, left out)")) << all.output;
+    EXPECT_TRUE(Contains(all, "hidden   .hidden  (office, left out)")) << all.output;
+
+    const nlohmann::json report = nlohmann::json::parse(Run("status --json 'A:\\BC'").output);
+    EXPECT_EQ(report["summary"]["gone"], 1);
+    EXPECT_EQ(report["summary"]["new_directories"], 2);
+    EXPECT_EQ(report["summary"]["hidden"], 2);
+    EXPECT_EQ(report["summary"]["in_sync"], false);
+    EXPECT_EQ(report["directories"][0]["gone"][0]["name"], "DROP.TXT");
+    EXPECT_EQ(report["directories"][0]["new_directories"][0]["name"], "LATER");
+}
+
+TEST_F(CommandReports, StatusJsonKeepsANameThatIsNotUtf8) {
+    const std::string name = "caf\xe9.txt";  // Latin-1, not UTF-8
+    Write("C/W/" + name, "menu");
+    Write("C/W/ok.txt", "ok");
+    ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\W'").exitCode, 0);
+    Write("C/W/" + name, "new menu", kMay2024 + 60);
+    Write("C/W/" + std::string("na\xefve.txt"), "missing");
+
+    const Outcome json = Run("status --json 'A:\\BC'", true);
+    ASSERT_EQ(json.exitCode, 1) << json.output;
+    const nlohmann::json report = nlohmann::json::parse(json.output);
+    const nlohmann::json& changed = report["directories"][0]["changed"][0];
+    EXPECT_EQ(changed["name"], "caf\xef\xbf\xbd.txt");  // U+FFFD for the bad byte
+    EXPECT_EQ(changed["name_hex"], "636166e92e747874");
+    EXPECT_EQ(report["directories"][0]["missing"][0]["name_hex"], "6e61ef76652e747874");
+    EXPECT_FALSE(report["directories"][0].contains("office_directory_hex"));
+}
+
+TEST_F(CommandReports, ReturnOfACopyWhoseOfficeFileIsGoneSaysForceCreatesIt) {
+    Write("C/W/ONE.TXT", "one");
+    ASSERT_EQ(Run("add 'A:\\BC' 'C:\\W\\ONE.TXT'").exitCode, 0);
+    fs::remove(Host("C/W/ONE.TXT"));
+    const Outcome back = Run("return 'A:\\BC' 'A:\\BC\\C\\W\\ONE.TXT'", false, true);
+    EXPECT_EQ(back.exitCode, 1);
+    EXPECT_TRUE(Contains(back,
+                         "Destination file is in use (status 17, KWRETURNFILE 7) (the office "
+                         "file does not exist; --force creates it)"))
+        << back.output;
+    EXPECT_TRUE(kwtest::HostExists(Host("A/BC/C/W/ONE.TXT")));
+}
+
+TEST_F(CommandReports, AddFailuresNameTheirCause) {
+    Write("C/W/ONE.TXT", "one");
+    kwtest::MakeHostDirs(Host("C/W/FOLDER"));
+    struct Case {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"'C:\\W\\NONE.TXT'", "Bad file name (status 1, KWADDFILE 1): No such file or directory"},
+        {"'C:\\W\\FOLDER'", "Bad file name (status 1, KWADDFILE 1): Is a directory"},
+        {"'C:\\W\\ONE.TXT\\X'", "Bad file name (status 1, KWADDFILE 1): Not a directory"},
+    };
+    for (const Case& c : cases) {
+        const Outcome errors = Run(std::string("add 'A:\\BC' ") + c.file, false, true);
+        EXPECT_EQ(errors.exitCode, 1) << c.file;
+        EXPECT_TRUE(Contains(errors, c.reason)) << c.file << "\n" << errors.output;
+    }
+    // An office path whose briefcase path would pass 255 characters.
+    std::string longName = "C/W/" + std::string(200, 'n') + ".txt";
+    Write(longName, "long");
+    const Outcome tooLong =
+        Run("add 'A:\\" + std::string(60, 'B') + "' 'C:\\W\\" + std::string(200, 'n') + ".txt'",
+            false, true);
+    EXPECT_EQ(tooLong.exitCode, 1);
+    EXPECT_TRUE(Contains(tooLong, "path longer than 255 characters")) << tooLong.output;
+}
+
+// Permissions only bind an ordinary user: as root the commands run as
+// nobody, from a copy of the program in the test's folder.
+TEST_F(CommandReports, UnreadableFoldersAreNamedWithTheirReason) {
+    Write("C/W/OPEN/B.TXT", "b");
+    Write("C/W/LOCKED/A.TXT", "a");
+    Write("A/BC/C/W/SHUT/Z.TXT", "z");
+    fs::copy_file(BRIEFCASE_PATH, Host("briefcase"));
+    for (const char* open : {"", "/C", "/C/W", "/C/W/OPEN", "/A"}) {
+        fs::permissions(base_ + open, fs::perms(0755));
+    }
+    fs::permissions(Host("C/W/LOCKED"), fs::perms(0300));  // no reading
+    fs::permissions(Host("A/BC/C/W/SHUT"), fs::perms(0300));
+    const std::string runAs =
+        ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    if (!runAs.empty()) {
+        ASSERT_EQ(::chown(Host("A/BC").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(Host("A/BC/C").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(Host("A/BC/C/W").c_str(), 65534, 65534), 0);
+    }
+    const auto run = [&](const std::string& args) {
+        return kwtest::RunCommand(runAs + "env -u KWDLL_DRIVES '" + Host("briefcase") +
+                                  "' --drive C=" + Host("C") + " --drive A=" + Host("A") + " " +
+                                  args + " 2>&1");
+    };
+    const Outcome added = run("add-tree 'A:\\BC' 'C:\\W'");
+    EXPECT_EQ(added.exitCode, 1) << added.output;
+    EXPECT_TRUE(Contains(added,
+                         "C:\\W\\LOCKED: not added, nor anything below it: Permission "
+                         "denied"))
+        << added.output;
+    EXPECT_TRUE(kwtest::HostExists(Host("A/BC/C/W/OPEN/B.TXT")));
+
+    const Outcome counted = run("count 'A:\\BC'");
+    EXPECT_EQ(counted.exitCode, 1) << counted.output;
+    EXPECT_TRUE(Contains(counted, "A:\\BC\\C\\W\\SHUT: left out: Permission denied"))
+        << counted.output;
+    const Outcome status = run("status 'A:\\BC'");
+    EXPECT_EQ(status.exitCode, 2) << status.output;
+    EXPECT_TRUE(Contains(status, "SHUT: left out: Permission denied")) << status.output;
+
+    const Outcome locked = run("add-tree 'A:\\BC' 'C:\\W\\LOCKED'");
+    EXPECT_EQ(locked.exitCode, 2) << locked.output;
+    EXPECT_TRUE(Contains(locked, "the office folder C:\\W\\LOCKED")) << locked.output;
+    EXPECT_TRUE(Contains(locked, "cannot be read: Permission denied")) << locked.output;
+    fs::permissions(Host("A/BC/C/W/SHUT"), fs::perms(0755));
+    fs::permissions(Host("C/W/LOCKED"), fs::perms(0755));
+}
+
+// The stick is full: the reason is the system's, and nothing half-copied is
+// taken for a copy.
+TEST_F(CommandReports, AFullBriefcaseDriveIsNamed) {
+    if (::mount("tmpfs", Host("A").c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    }
+    mounted_ = true;
+    Write("C/W/BIG.BIN", std::string(256 * 1024, 'x'));
+    const Outcome errors = Run("add 'A:\\BC' 'C:\\W\\BIG.BIN'", false, true);
+    EXPECT_EQ(errors.exitCode, 1);
+    EXPECT_TRUE(Contains(errors, "No space left on device")) << errors.output;
+}
+
+}  // namespace

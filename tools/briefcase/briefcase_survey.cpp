@@ -1,0 +1,178 @@
+#include "briefcase_survey.h"
+
+#include <optional>
+#include <string_view>
+#include <unordered_set>
+
+#include "briefcase/briefcase_handle.h"
+#include "briefcase/inventory.h"
+#include "platform/directory.h"
+
+namespace briefcase_cli {
+
+namespace {
+
+constexpr uint8_t kEverything =
+    platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
+
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return upper;
+}
+
+bool IsHidden(const platform::FindEntry& entry) {
+    return (entry.attributes & (platform::kAttrHidden | platform::kAttrSystem)) != 0;
+}
+
+bool IsSubdirectory(const platform::FindEntry& entry) {
+    return entry.attributes == platform::kAttrDirectory;
+}
+
+bool Later(const platform::PackedDateTime& a, const platform::PackedDateTime& b) {
+    return a.date != b.date ? a.date > b.date : a.time > b.time;
+}
+
+// Every entry of a directory but "." and ".."; nullopt when it cannot be
+// listed. Names and kinds only: no file's stamp or size is used, so no file's
+// inode is read (directories still carry their dates).
+std::optional<std::vector<platform::FindEntry>> List(const std::string& directory) {
+    std::vector<platform::FindEntry> entries;
+    platform::DirectorySearch search;
+    platform::FindEntry entry;
+    const std::string pattern = directory + (directory.ends_with('\\') ? "*.*" : "\\*.*");
+    uint16_t result =
+        search.First(pattern, kEverything, entry, platform::SearchDetail::kNamesAndKinds);
+    if (result != 0 && result != 18) return std::nullopt;
+    for (; result == 0; result = search.Next(entry)) {
+        if (entry.name != "." && entry.name != "..") entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::string Join(const std::string& directory, std::string_view name) {
+    return directory + (directory.ends_with('\\') ? "" : "\\") + std::string(name);
+}
+
+// One office directory with the copies the briefcase holds from it.
+struct Covered {
+    std::string office;
+    std::string briefcase;
+    std::vector<SurveyEntry> copies;  // office path, the copy's stamp and size
+};
+
+// Office subdirectories with no briefcase counterpart, made after the
+// briefcase directory last changed (its date moves whenever a copy is made in
+// it). The office listing is given.
+void FindNewDirectories(const std::string& officeDirectory, const std::string& briefcaseDirectory,
+                        const std::vector<platform::FindEntry>& office, Survey& survey) {
+    platform::DirectorySearch self;
+    platform::FindEntry own;
+    if (self.First(briefcaseDirectory, platform::kAttrDirectory, own) != 0) return;
+    const std::optional<std::vector<platform::FindEntry>> briefcase = List(briefcaseDirectory);
+    if (!briefcase) return;
+    std::unordered_set<std::string> briefcaseDirectories;
+    for (const platform::FindEntry& entry : *briefcase) {
+        if (entry.attributes & platform::kAttrDirectory) {
+            briefcaseDirectories.insert(Upper(entry.name));
+        }
+    }
+    for (const platform::FindEntry& entry : office) {
+        if (IsSubdirectory(entry) && !briefcaseDirectories.contains(Upper(entry.name)) &&
+            Later(entry.stamp, own.stamp)) {
+            survey.newDirectories.push_back(
+                {Join(officeDirectory, entry.name), entry.stamp, 0, false});
+        }
+    }
+}
+
+void SurveyDirectory(const Covered& covered, Survey& survey) {
+    const std::optional<std::vector<platform::FindEntry>> office = List(covered.office);
+    std::unordered_set<std::string> exact;
+    std::unordered_set<std::string> folded;
+    if (office) {
+        for (const platform::FindEntry& entry : *office) {
+            if (entry.attributes & platform::kAttrDirectory) continue;
+            exact.insert(entry.name);
+            folded.insert(Upper(entry.name));
+        }
+    }
+    for (const SurveyEntry& copy : covered.copies) {
+        const std::string_view name =
+            std::string_view(copy.officePath).substr(copy.officePath.find_last_of('\\') + 1);
+        if (!exact.contains(std::string(name)) && !folded.contains(Upper(name))) {
+            survey.gone.push_back(copy);
+        }
+    }
+    if (!office) return;
+
+    if (const auto briefcase = List(covered.briefcase)) {
+        for (const platform::FindEntry& entry : *briefcase) {
+            if (IsHidden(entry)) {
+                survey.hidden.push_back(
+                    {Join(covered.office, entry.name), entry.stamp, entry.size, true});
+            }
+        }
+    }
+    for (const platform::FindEntry& entry : *office) {
+        if (IsHidden(entry)) {
+            survey.hidden.push_back(
+                {Join(covered.office, entry.name), entry.stamp, entry.size, false});
+        }
+    }
+    FindNewDirectories(covered.office, covered.briefcase, *office, survey);
+}
+
+// Office directories between a drive's root and the covered ones (the
+// folder given to add-tree, say): their copies are all deeper, but a new
+// subdirectory there is new in the tree all the same.
+std::vector<std::string> Intermediates(const std::vector<Covered>& directories) {
+    std::unordered_set<std::string> covered;
+    for (const Covered& directory : directories) covered.insert(directory.office);
+    std::vector<std::string> found;
+    std::unordered_set<std::string> seen;
+    for (const Covered& directory : directories) {
+        std::string office = directory.office;
+        for (size_t slash = office.find_last_of('\\'); slash != std::string::npos && slash > 2;
+             slash = office.find_last_of('\\')) {
+            office.resize(slash);
+            if (covered.contains(office) || !seen.insert(office).second) continue;
+            found.push_back(office);
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+Survey SurveyBriefcase(kwdll::Briefcase& handle) {
+    std::vector<Covered> directories;
+    kwdll::InventoryEntry* list = kwdll::BuildInventory(handle);
+    for (const kwdll::InventoryEntry* entry = list; entry != nullptr; entry = entry->next) {
+        const std::string path = entry->path;
+        const size_t slash = path.find_last_of('\\');
+        if (slash == std::string::npos) continue;
+        // "C:\NAME.TXT" lies in "C:\", the drive's root.
+        const std::string office = path.substr(0, slash == 2 ? 3 : slash);
+        if (directories.empty() || directories.back().office != office) {
+            const std::optional<std::string> briefcase = handle.BriefcaseDirectoryOf(path);
+            if (!briefcase) continue;
+            directories.push_back({office, *briefcase, {}});
+        }
+        directories.back().copies.push_back({path, {entry->date, entry->time}, entry->size, true});
+    }
+    kwdll::FreeEntryList(list);
+
+    Survey survey;
+    for (const Covered& covered : directories) SurveyDirectory(covered, survey);
+    for (const std::string& office : Intermediates(directories)) {
+        const std::optional<std::string> briefcase = handle.BriefcaseDirectoryOf(office + "\\X");
+        const std::optional<std::vector<platform::FindEntry>> listing = List(office);
+        if (briefcase && listing) FindNewDirectories(office, *briefcase, *listing, survey);
+    }
+    return survey;
+}
+
+}  // namespace briefcase_cli
