@@ -11,7 +11,9 @@
 #include "cli_support.h"
 #include "kwdll.h"
 #include "platform/native_file.h"
+#include "record_guard.h"
 #include "tree_arguments.h"
+#include "tree_recorder.h"
 
 namespace {
 
@@ -94,9 +96,14 @@ int Run(const Arguments& arguments) {
 
     uint16_t status = 0;
     uint64_t failed = 0;
+    briefcase_cli::RecordGuard record = briefcase_cli::RecordGuard::ForAdd(*root);
     {
         TreeProgress progress;
-        status = KWADDSUBDIRECTORIES(root->data(), directory->c_str(), arguments.pattern.c_str());
+        {
+            briefcase_cli::TreeRecorder recorder(record);
+            status =
+                KWADDSUBDIRECTORIES(root->data(), directory->c_str(), arguments.pattern.c_str());
+        }
         progress.Clear();
         std::printf(
             "added %llu files (%llu bytes), skipped %llu already in the briefcase, "
@@ -107,6 +114,7 @@ int Run(const Arguments& arguments) {
             static_cast<unsigned long long>(progress.failed()));
         failed = progress.failed();
     }
+    if (!record.Finish()) ++failed;
     if (status != 0) {
         std::fprintf(stderr, "briefcase: the current directory could not be restored\n");
         return briefcase_cli::kExitFailure;

@@ -15,6 +15,7 @@
 #include "cli_support.h"
 #include "platform/directory.h"
 #include "platform/packed_date.h"
+#include "record_conflicts.h"
 #include "tree_arguments.h"
 
 namespace {
@@ -117,7 +118,8 @@ void PrintText(const Report& report, size_t changed, size_t missing) {
                 report.Directories().size() == 1 ? "y" : "ies");
 }
 
-void PrintJson(const std::string& root, const Report& report, size_t changed, size_t missing) {
+void PrintJson(const std::string& root, const Report& report, size_t changed, size_t missing,
+               nlohmann::ordered_json conflicts) {
     nlohmann::ordered_json directories = nlohmann::ordered_json::array();
     for (const OfficeDirectory& directory : report.Directories()) {
         nlohmann::ordered_json changedFiles = nlohmann::ordered_json::array();
@@ -140,6 +142,7 @@ void PrintJson(const std::string& root, const Report& report, size_t changed, si
     const nlohmann::ordered_json document = {
         {"briefcase", root},
         {"directories", std::move(directories)},
+        {"conflicts", std::move(conflicts)},
         {"summary",
          {{"changed", changed}, {"missing", missing}, {"in_sync", changed + missing == 0}}}};
     std::printf("%s\n", document.dump(2).c_str());
@@ -178,10 +181,12 @@ int Run(const std::string& argument, bool json) {
     }
     kwdll::FreeEntryList(list);
 
+    const std::vector<briefcase_cli::SyncItem> conflicts = briefcase_cli::RecordedConflicts(*root);
     if (json) {
-        PrintJson(*root, report, changed, missing);
+        PrintJson(*root, report, changed, missing, briefcase_cli::ConflictsJson(conflicts));
     } else {
         PrintText(report, changed, missing);
+        briefcase_cli::PrintConflicts(conflicts);
     }
     return briefcase_cli::kExitSuccess;
 }

@@ -1,0 +1,16 @@
+// Bringing the sync record up to date after a command put a copy into the
+// briefcase: the copy's date, time, size and hash become the record of it.
+#pragma once
+
+#include <string>
+
+#include "sync_record.h"
+
+namespace briefcase_cli {
+
+// Records the copy at briefcasePath as the office file officePath's. False
+// (with *error) when the copy cannot be read or the record cannot take it.
+bool RecordCopy(SyncRecord& record, const std::string& officePath, const std::string& briefcasePath,
+                std::string* error);
+
+}  // namespace briefcase_cli
