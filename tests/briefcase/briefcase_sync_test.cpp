@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -438,6 +439,39 @@ TEST(BriefcaseSync, AProcessKilledBetweenFilesLeavesThePreviousRecord) {
     }
     const kwtest::CommandOutcome settled = f.Run("sync 'A:\\BC'");
     EXPECT_NE(settled.output.find("0 refreshed, 0 returned"), std::string::npos) << settled.output;
+}
+
+// A stick that fills up part-way through a refresh: the failure is reported,
+// the office file is untouched, and the half-written copy is not taken for an
+// edit (which --prefer briefcase could then carry back over the office file).
+TEST(BriefcaseSync, ACopyThatFillsTheStickIsRetriedNotTakenForAnEdit) {
+    SyncFixture f;
+    const std::string stick = f.base() + "/A";
+    if (geteuid() != 0 || mount("tmpfs", stick.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{stick};
+    for (int i = 1; i <= 5; ++i) {
+        f.WriteOffice("W/S/F" + std::to_string(i) + ".BIN", std::string(100000, 'a'), kMade);
+    }
+    ASSERT_EQ(f.Run("add-tree 'A:\\BC' 'C:\\W' '*.*'").exitCode, 0);
+    const std::string big(900000, 'b');
+    f.WriteOffice("W/S/F1.BIN", big, kMade + 100);
+
+    std::string errors;
+    const kwtest::CommandOutcome full = f.Run("sync 'A:\\BC'", &errors);
+    EXPECT_EQ(full.exitCode, 1) << full.output;
+    EXPECT_NE(errors.find("C:\\W\\S\\F1.BIN: not refreshed"), std::string::npos) << errors;
+    EXPECT_EQ(ReadHostFile(f.Office("W/S/F1.BIN")), big);
+
+    // The half-written copy is gone: the file lists as new, not as a conflict.
+    EXPECT_FALSE(kwtest::HostExists(f.Copy("W/S/F1.BIN")));
+    const kwtest::CommandOutcome next = f.Run("sync -n 'A:\\BC'");
+    EXPECT_EQ(next.output.find("conflict  "), std::string::npos) << next.output;
+    EXPECT_NE(next.output.find("new       C:\\W\\S\\F1.BIN"), std::string::npos) << next.output;
 }
 
 // A briefcase another host made with the plain exports: no record at all.

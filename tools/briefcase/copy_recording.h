@@ -8,8 +8,9 @@
 
 namespace briefcase_cli {
 
-// Records the copy at briefcasePath as the office file officePath's. False
-// (with *error) when the copy cannot be read or the record cannot take it.
+// Records the file at briefcasePath (a copy, or one side as it now is) as the
+// office file officePath's. False (with *error) when the file cannot be read
+// or the record cannot take it.
 bool RecordCopy(SyncRecord& record, const std::string& officePath, const std::string& briefcasePath,
                 std::string* error);
 
