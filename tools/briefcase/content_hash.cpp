@@ -17,9 +17,15 @@ struct StateDeleter {
 
 }  // namespace
 
-std::optional<uint64_t> ContentHash(std::string_view dosPath) {
+std::optional<HashedFile> HashFile(std::string_view dosPath) {
     std::unique_ptr<platform::Stream> stream = platform::Stream::Open(dosPath, "rb");
     if (!stream) return std::nullopt;
+    HashedFile file;
+    platform::PackedDateTime stamp;
+    const int64_t size = stream->Size();
+    if (stream->GetDateTime(stamp) != 0 || size < 0) return std::nullopt;
+    file.stamp = {stamp.date, stamp.time, static_cast<uint64_t>(size)};
+
     std::unique_ptr<XXH3_state_t, StateDeleter> state(XXH3_createState());
     if (!state || XXH3_64bits_reset(state.get()) != XXH_OK) return std::nullopt;
     std::vector<unsigned char> block(1u << 16);
@@ -30,7 +36,13 @@ std::optional<uint64_t> ContentHash(std::string_view dosPath) {
         XXH3_64bits_update(state.get(), block.data(), static_cast<size_t>(got));
     }
     stream->Close();
-    return XXH3_64bits_digest(state.get());
+    file.hash = XXH3_64bits_digest(state.get());
+    return file;
+}
+
+std::optional<uint64_t> ContentHash(std::string_view dosPath) {
+    const std::optional<HashedFile> file = HashFile(dosPath);
+    return file ? std::optional<uint64_t>(file->hash) : std::nullopt;
 }
 
 }  // namespace briefcase_cli

@@ -3,19 +3,17 @@
 #include <optional>
 
 #include "content_hash.h"
-#include "sync_plan.h"
 
 namespace briefcase_cli {
 
 bool RecordCopy(SyncRecord& record, const std::string& officePath, const std::string& briefcasePath,
                 std::string* error) {
-    const std::optional<FileStamp> stamp = ReadStamp(briefcasePath);
-    const std::optional<uint64_t> hash = stamp ? ContentHash(briefcasePath) : std::nullopt;
-    if (!hash) {
+    const std::optional<HashedFile> file = HashFile(briefcasePath);
+    if (!file) {
         *error = briefcasePath + ": the copy cannot be read to record it";
         return false;
     }
-    return record.Put({officePath, *stamp, *hash}, error);
+    return record.Put({officePath, file->stamp, file->hash}, error);
 }
 
 }  // namespace briefcase_cli

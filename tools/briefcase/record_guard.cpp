@@ -63,13 +63,14 @@ std::string RecordGuard::CopyOf(const std::string& officeFile) const {
     std::vector<char> root(root_.begin(), root_.end());
     root.push_back('\0');
     const kwdll::Briefcase handle(root.data());
-    return handle.BriefcasePathOf(OnDisk(officeFile)).value_or(std::string());
+    return handle.BriefcasePathOf(officeFile).value_or(std::string());
 }
 
 std::optional<std::string> RecordGuard::AddConflict(const std::string& officeFile) const {
     if (!record_) return std::nullopt;
-    const RecordedCopy* recorded = record_->Find(OnDisk(officeFile));
-    const std::string copy = CopyOf(officeFile);
+    const std::string office = OnDisk(officeFile);
+    const RecordedCopy* recorded = record_->Find(office);
+    const std::string copy = CopyOf(office);
     if (recorded == nullptr || copy.empty()) return std::nullopt;
     const std::optional<FileStamp> stamp = ReadStamp(copy);
     if (!stamp || SameAsRecorded(copy, *stamp, *recorded)) return std::nullopt;
@@ -94,15 +95,16 @@ std::optional<std::string> RecordGuard::ReturnConflict(const std::string& briefc
            "; when copied " + StampText(recorded->stamp) + ")";
 }
 
-void RecordGuard::Added(const std::string& officeFile) {
+void RecordGuard::Added(const std::string& officeFile, bool asWalked) {
     if (create_ && !failed_ && !record_->Exists()) {
         record_ = OpenRecord(root_, SyncRecord::Access::kCreate);
         failed_ = !record_;
     }
     if (!record_ || !record_->Exists()) return;
-    const std::string copy = CopyOf(officeFile);
+    const std::string office = asWalked ? officeFile : OnDisk(officeFile);
+    const std::string copy = CopyOf(office);
     std::string error;
-    if (copy.empty() || !RecordCopy(*record_, OnDisk(officeFile), copy, &error)) {
+    if (copy.empty() || !RecordCopy(*record_, office, copy, &error)) {
         std::fprintf(stderr, "briefcase: %s: not recorded for sync: %s\n", officeFile.c_str(),
                      error.c_str());
     }

@@ -29,7 +29,8 @@ class RecordGuard {
     std::optional<std::string> ReturnConflict(const std::string& briefcaseFile) const;
 
     // The office file's copy is in the briefcase, identical: record it.
-    void Added(const std::string& officeFile);
+    // asWalked: the path came from a tree walk, already as the drive spells it.
+    void Added(const std::string& officeFile, bool asWalked = false);
     // The briefcase file went back to the office and left the briefcase.
     void Returned(const std::string& briefcaseFile);
     // Ends the command's transaction; false after a message when it failed.

@@ -98,6 +98,7 @@ std::unique_ptr<SyncRecord> SyncRecord::Open(std::string_view dosRoot, Access ac
 
 SyncRecord::~SyncRecord() {
     // Closing with the transaction still open drops its writes.
+    sqlite3_finalize(put_);
     sqlite3_close(db_);
 }
 
@@ -150,22 +151,26 @@ bool SyncRecord::Put(const RecordedCopy& copy, std::string* error) {
         *error = "sync record: not open for writing";
         return false;
     }
-    Statement put(db_,
-                  "INSERT INTO copies(office_path, date, time, size, hash) VALUES(?,?,?,?,?)"
-                  " ON CONFLICT(office_path) DO UPDATE SET office_path = excluded.office_path,"
-                  " date = excluded.date, time = excluded.time, size = excluded.size,"
-                  " hash = excluded.hash");
-    if (put.get() == nullptr) {
+    if (put_ == nullptr &&
+        sqlite3_prepare_v2(db_,
+                           "INSERT INTO copies(office_path, date, time, size, hash)"
+                           " VALUES(?,?,?,?,?) ON CONFLICT(office_path) DO UPDATE SET"
+                           " office_path = excluded.office_path, date = excluded.date,"
+                           " time = excluded.time, size = excluded.size, hash = excluded.hash",
+                           -1, &put_, nullptr) != SQLITE_OK) {
         *error = Failure(db_, "sync record");
         return false;
     }
-    sqlite3_bind_text(put.get(), 1, copy.officePath.data(),
-                      static_cast<int>(copy.officePath.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(put.get(), 2, copy.stamp.date);
-    sqlite3_bind_int(put.get(), 3, copy.stamp.time);
-    sqlite3_bind_int64(put.get(), 4, static_cast<sqlite3_int64>(copy.stamp.size));
-    sqlite3_bind_int64(put.get(), 5, static_cast<sqlite3_int64>(copy.hash));
-    if (sqlite3_step(put.get()) != SQLITE_DONE) {
+    sqlite3_reset(put_);
+    sqlite3_bind_text(put_, 1, copy.officePath.data(), static_cast<int>(copy.officePath.size()),
+                      SQLITE_TRANSIENT);
+    sqlite3_bind_int(put_, 2, copy.stamp.date);
+    sqlite3_bind_int(put_, 3, copy.stamp.time);
+    sqlite3_bind_int64(put_, 4, static_cast<sqlite3_int64>(copy.stamp.size));
+    sqlite3_bind_int64(put_, 5, static_cast<sqlite3_int64>(copy.hash));
+    const int step = sqlite3_step(put_);
+    sqlite3_reset(put_);
+    if (step != SQLITE_DONE) {
         *error = Failure(db_, "sync record");
         return false;
     }

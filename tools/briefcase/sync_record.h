@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace briefcase_cli {
 
@@ -70,6 +71,7 @@ class SyncRecord {
     bool Load(std::string* error);
 
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* put_ = nullptr;  // prepared once: a tree add puts thousands of rows
     bool writing_ = false;
     std::unordered_map<std::string, RecordedCopy> rows_;  // keyed by the folded office path
 };

@@ -17,7 +17,7 @@ void TreeRecorder::OnFileBytes(const char* path, uint64_t done, uint64_t total) 
 
 void TreeRecorder::OnTreeFile(const char* officePath, uint64_t size, uint16_t status) {
     if (status == kwdll::kStatusSuccess || status == kwdll::kStatusIdentical) {
-        record_.Added(officePath);
+        record_.Added(officePath, true);
     }
     if (previous_ != nullptr) previous_->OnTreeFile(officePath, size, status);
 }
