@@ -157,8 +157,10 @@ int Run(const std::string& argument, bool json) {
     size_t changed = 0;
     size_t missing = 0;
     std::string name;
+    std::vector<std::string> differing;  // the copies a sync conflict can only be among
     kwdll::InventoryEntry* list = kwdll::ListChangedFiles(handle);
     for (const kwdll::InventoryEntry* entry = list; entry != nullptr; entry = entry->next) {
+        differing.emplace_back(entry->path);
         OfficeDirectory& directory = report.DirectoryOf(entry->path, name);
         ChangedFile file{name, StampOf(*entry), false, {}, "neither"};
         // The record carries the copy's stamp; the office side is looked up.
@@ -181,7 +183,8 @@ int Run(const std::string& argument, bool json) {
     }
     kwdll::FreeEntryList(list);
 
-    const std::vector<briefcase_cli::SyncItem> conflicts = briefcase_cli::RecordedConflicts(*root);
+    const std::vector<briefcase_cli::SyncItem> conflicts =
+        briefcase_cli::RecordedConflicts(*root, differing);
     if (json) {
         PrintJson(*root, report, changed, missing, briefcase_cli::ConflictsJson(conflicts));
     } else {

@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "briefcase/briefcase_handle.h"
+
 #include "sync_record.h"
 
 namespace briefcase_cli {
 
-std::vector<SyncItem> RecordedConflicts(const std::string& dosRoot) {
+std::vector<SyncItem> RecordedConflicts(const std::string& dosRoot,
+                                        const std::vector<std::string>& differing) {
     std::string error;
     const std::unique_ptr<SyncRecord> record =
         SyncRecord::Open(dosRoot, SyncRecord::Access::kRead, &error);
@@ -16,11 +19,20 @@ std::vector<SyncItem> RecordedConflicts(const std::string& dosRoot) {
         return {};
     }
     if (!record->Exists()) return {};
+    std::vector<char> rootText(dosRoot.begin(), dosRoot.end());
+    rootText.push_back('\0');
+    const kwdll::Briefcase handle(rootText.data());
     std::vector<SyncItem> conflicts;
-    for (SyncItem& item : PlanSync(dosRoot, *record).items) {
-        if (item.action == SyncAction::kConflict && !item.byDates) {
-            conflicts.push_back(std::move(item));
-        }
+    for (const std::string& office : differing) {
+        if (record->Find(office) == nullptr) continue;
+        SyncItem item;
+        item.officePath = office;
+        item.briefcasePath = handle.BriefcasePathOf(office).value_or(std::string());
+        item.office = ReadStamp(office);
+        item.copy = ReadStamp(item.briefcasePath);
+        if (item.briefcasePath.empty() || !item.office || !item.copy) continue;
+        JudgeItem(item, *record);
+        if (item.action == SyncAction::kConflict) conflicts.push_back(std::move(item));
     }
     return conflicts;
 }

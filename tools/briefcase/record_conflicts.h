@@ -10,8 +10,11 @@
 
 namespace briefcase_cli {
 
-// The conflicts of the briefcase at dosRoot; none without a record.
-std::vector<SyncItem> RecordedConflicts(const std::string& dosRoot);
+// The conflicts among the copies of the briefcase at dosRoot whose office
+// files differ from them (the only ones that can be in conflict), given by
+// office path; none without a record.
+std::vector<SyncItem> RecordedConflicts(const std::string& dosRoot,
+                                        const std::vector<std::string>& differing);
 
 // One line per conflict with both sides' dates and sizes, then a count line.
 // Nothing when there are none.

@@ -70,7 +70,9 @@ std::optional<uint64_t> SharedHash(const SyncItem& item) {
     return office;
 }
 
-void Judge(SyncItem& item, const SyncRecord& record) {
+}  // namespace
+
+void JudgeItem(SyncItem& item, const SyncRecord& record) {
     if (!item.office) {
         item.action = SyncAction::kOfficeGone;
         item.reason = "the office file no longer exists; the copy stays";
@@ -128,6 +130,8 @@ void Judge(SyncItem& item, const SyncRecord& record) {
         item.reason = "changed on both sides since the copy was made";
     }
 }
+
+namespace {
 
 class Planner {
   public:
@@ -199,7 +203,7 @@ class Planner {
             items.emplace(originals[i].name, std::move(item));
         }
         for (auto& [name, item] : items) {
-            Judge(item, record_);
+            JudgeItem(item, record_);
             if (item.byDates) ++plan_.byDates;
             plan_.items.push_back(std::move(item));
         }

@@ -42,6 +42,9 @@ struct SyncPlan {
 // Plans the sync of the briefcase at dosRoot (a full DOS root, "A:\BC").
 SyncPlan PlanSync(const std::string& dosRoot, const SyncRecord& record);
 
+// Decides one item whose paths and sides (office, copy) are filled in.
+void JudgeItem(SyncItem& item, const SyncRecord& record);
+
 // "2026-12-17 10:00:02"
 std::string ModifiedText(const FileStamp& stamp);
 // "2026-12-17 10:00:02, 1234 bytes"
