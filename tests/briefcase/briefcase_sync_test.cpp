@@ -357,6 +357,8 @@ TEST(BriefcaseSync, ReturnAndForcedAddRefuseToOverwriteAnEdit) {
     EXPECT_EQ(f.RecordRows().find("A.TXT"), std::string::npos) << "a returned copy is forgotten";
 
     f.WriteCopy("W/S/C.TXT", "stick edit", kMade + 100);
+    EXPECT_EQ(f.Run("add --discard-copy-edits 'A:\\BC' 'C:\\W\\S\\C.TXT'").exitCode, 2)
+        << "it only qualifies --force";
     EXPECT_EQ(f.Run("add --force --discard-copy-edits 'A:\\BC' 'C:\\W\\S\\C.TXT'").exitCode, 0);
     EXPECT_EQ(ReadHostFile(f.Copy("W/S/C.TXT")), "first C.TXT");
 

@@ -63,12 +63,15 @@ briefcase_cli::Runner Setup(CLI::App& command) {
     command.add_option("ROOT", options->root, "Briefcase root: A:\\BRIEFCAS, or a host folder")
         ->required();
     command.add_option("FILE", options->files, "Office files (DOS or host paths)")->required();
-    command.add_flag("--force", options->force,
-                     "Replace an existing briefcase copy even when it is newer or identical "
-                     "(not one edited since it was made: see --discard-copy-edits)");
-    command.add_flag("--discard-copy-edits", options->discardCopyEdits,
-                     "With --force: replace the copy even when it was edited in the briefcase "
-                     "since it was made (that edit is lost)");
+    CLI::Option* force =
+        command.add_flag("--force", options->force,
+                         "Replace an existing briefcase copy even when it is newer or identical "
+                         "(not one edited since it was made: see --discard-copy-edits)");
+    command
+        .add_flag("--discard-copy-edits", options->discardCopyEdits,
+                  "With --force: replace the copy even when it was edited in the briefcase "
+                  "since it was made (that edit is lost)")
+        ->needs(force);
     command.footer(
         "Each copy goes to ROOT\\<drive letter>\\<office directory>\\<name>, carries the office\n"
         "file's date and time, and is verified byte for byte. Without --force an existing copy\n"
