@@ -12,6 +12,7 @@
 #include "failure_reason.h"
 #include "file_progress.h"
 #include "kwdll.h"
+#include "record_guard.h"
 #include "transfer_report.h"
 
 namespace {
@@ -20,6 +21,7 @@ struct Options {
     std::string root;
     std::vector<std::string> files;
     bool force = false;
+    bool discardCopyEdits = false;
 };
 
 int Run(const Options& options) {
@@ -29,9 +31,18 @@ int Run(const Options& options) {
     if (!files) return briefcase_cli::kExitUsage;
 
     const char* exportName = options.force ? "KWADDFILETRUE" : "KWADDFILE";
+    briefcase_cli::RecordGuard record = briefcase_cli::RecordGuard::ForAdd(*root);
     briefcase_cli::FileProgress progress{"copying", "verifying"};
     int exitCode = briefcase_cli::kExitSuccess;
     for (const std::string& file : *files) {
+        if (options.force && !options.discardCopyEdits) {
+            if (const auto conflict = record.AddConflict(file)) {
+                std::printf("%s: conflict: %s; not replaced (--discard-copy-edits replaces it)\n",
+                            file.c_str(), conflict->c_str());
+                exitCode = briefcase_cli::kExitFailure;
+                continue;
+            }
+        }
         std::string rootText = *root;  // the export may change its root buffer
         const uint16_t value = options.force ? KWADDFILETRUE(rootText.data(), file.c_str())
                                              : KWADDFILE(rootText.data(), file.c_str());
@@ -45,9 +56,12 @@ int Run(const Options& options) {
             reason =
                 briefcase_cli::AddFailureReason(kwdll::Briefcase(handleRoot.data()), file, status);
             exitCode = briefcase_cli::kExitFailure;
+        } else {
+            record.Added(file);
         }
         briefcase_cli::PrintOutcome(file, status, exportName, value, failed, reason);
     }
+    if (!record.Finish()) exitCode = briefcase_cli::kExitFailure;
     return exitCode;
 }
 
@@ -56,12 +70,21 @@ briefcase_cli::Runner Setup(CLI::App& command) {
     command.add_option("ROOT", options->root, "Briefcase root: A:\\BRIEFCAS, or a host folder")
         ->required();
     command.add_option("FILE", options->files, "Office files (DOS or host paths)")->required();
-    command.add_flag("--force", options->force,
-                     "Replace an existing briefcase copy even when it is newer or identical");
+    CLI::Option* force =
+        command.add_flag("--force", options->force,
+                         "Replace an existing briefcase copy even when it is newer or identical "
+                         "(not one edited since it was made: see --discard-copy-edits)");
+    command
+        .add_flag("--discard-copy-edits", options->discardCopyEdits,
+                  "With --force: replace the copy even when it was edited in the briefcase "
+                  "since it was made (that edit is lost)")
+        ->needs(force);
     command.footer(
         "Each copy goes to ROOT\\<drive letter>\\<office directory>\\<name>, carries the office\n"
         "file's date and time, and is verified byte for byte. Without --force an existing copy\n"
-        "is only compared, never replaced. A host folder as ROOT (/media/usb/BRIEFCAS) gets a\n"
+        "is only compared, never replaced. --force replaces it, unless the sync record shows\n"
+        "the copy was edited since it was made (a conflict; return it or use sync). Every copy\n"
+        "made is recorded for sync in ROOT. A host folder as ROOT (/media/usb/BRIEFCAS) gets a\n"
         "drive letter for its parent folder: the drive mapped there, else the first free letter\n"
         "from A. Exit status: 0 when every file is in the briefcase (copied, or already\n"
         "identical), 1 when any file was not added, 2 for bad arguments. A file that was not\n"

@@ -19,8 +19,10 @@
 #include "kwdll.h"
 #include "platform/directory.h"
 #include "platform/native_file.h"
+#include "record_guard.h"
 #include "skipped_directories.h"
 #include "tree_arguments.h"
+#include "tree_recorder.h"
 
 namespace {
 
@@ -104,6 +106,14 @@ class TreeProgress final : public kwdll::ProgressObserver {
         }
         ++refreshed_;
         Verbose("refreshed", officePath.c_str());
+    }
+
+    // A refresh that would overwrite an edit made to the copy since it was made.
+    void OnConflict(const std::string& officePath, const std::string& why) {
+        ++failed_;
+        Clear();
+        std::fprintf(stderr, "briefcase: %s: not refreshed: conflict: %s (use sync --prefer)\n",
+                     officePath.c_str(), why.c_str());
     }
 
     const std::vector<std::string>& officeNewer() const { return officeNewer_; }
@@ -201,29 +211,42 @@ int Run(const Arguments& arguments) {
 
     uint16_t status = 0;
     bool failed = false;
+    briefcase_cli::RecordGuard record = briefcase_cli::RecordGuard::ForAdd(*root);
     {
         TreeProgress progress(*root, arguments.verbose);
-        std::string rootText = *root;
-        status =
-            KWADDSUBDIRECTORIES(rootText.data(), directory->c_str(), arguments.pattern.c_str());
-        for (const platform::FindEntry& file : OwnFiles(*directory, arguments.pattern)) {
-            const std::string officePath = kwdll::JoinPath(*directory, file.name);
-            if (officePath.empty()) continue;
-            rootText = *root;
-            KWADDFILE(rootText.data(), officePath.c_str());
-            progress.OnTreeFile(officePath.c_str(), file.size, kwdll::LastStatus());
+        {
+            // Installed after the progress display, so it sees every event first
+            // and passes it on.
+            briefcase_cli::TreeRecorder recorder(record);
+            std::string rootText = *root;
+            status =
+                KWADDSUBDIRECTORIES(rootText.data(), directory->c_str(), arguments.pattern.c_str());
+            for (const platform::FindEntry& file : OwnFiles(*directory, arguments.pattern)) {
+                const std::string officePath = kwdll::JoinPath(*directory, file.name);
+                if (officePath.empty()) continue;
+                rootText = *root;
+                KWADDFILE(rootText.data(), officePath.c_str());
+                recorder.OnTreeFile(officePath.c_str(), file.size, kwdll::LastStatus());
+            }
         }
         if (arguments.refresh) {
             for (const std::string& officePath : progress.officeNewer()) {
-                rootText = *root;
+                if (const auto conflict = record.AddConflict(officePath)) {
+                    progress.OnConflict(officePath, *conflict);
+                    continue;
+                }
+                std::string rootText = *root;
                 KWADDFILETRUE(rootText.data(), officePath.c_str());
-                progress.OnRefreshed(officePath, kwdll::LastStatus());
+                const uint16_t refreshed = kwdll::LastStatus();
+                if (refreshed == kwdll::kStatusSuccess) record.Added(officePath, true);
+                progress.OnRefreshed(officePath, refreshed);
             }
         }
         progress.Clear();
         progress.PrintSummary(arguments.refresh);
         failed = progress.HasFailures();
     }
+    if (!record.Finish()) failed = true;
     if (status != 0) {
         std::fprintf(stderr, "briefcase: the current directory could not be restored\n");
         return briefcase_cli::kExitFailure;

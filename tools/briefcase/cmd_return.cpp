@@ -12,6 +12,7 @@
 #include "failure_reason.h"
 #include "file_progress.h"
 #include "kwdll.h"
+#include "record_guard.h"
 #include "transfer_report.h"
 
 namespace {
@@ -38,9 +39,18 @@ int Run(const Options& options) {
     }
 
     const char* exportName = options.force ? "KWRETURNFILETRUE" : "KWRETURNFILE";
+    briefcase_cli::RecordGuard record = briefcase_cli::RecordGuard::ForReturn(*root);
     briefcase_cli::FileProgress progress{"copying", "verifying"};
     int exitCode = briefcase_cli::kExitSuccess;
     for (const std::string& file : *files) {
+        if (!options.force) {
+            if (const auto conflict = record.ReturnConflict(file)) {
+                std::printf("%s: conflict: %s; not returned (--force returns it)\n", file.c_str(),
+                            conflict->c_str());
+                exitCode = briefcase_cli::kExitFailure;
+                continue;
+            }
+        }
         std::string rootText = *root;
         const uint16_t value = options.force ? KWRETURNFILETRUE(rootText.data(), file.c_str())
                                              : KWRETURNFILE(rootText.data(), file.c_str());
@@ -53,9 +63,12 @@ int Run(const Options& options) {
             reason = briefcase_cli::ReturnFailureReason(kwdll::Briefcase(handleRoot.data()), file,
                                                         status);
             exitCode = briefcase_cli::kExitFailure;
+        } else {
+            record.Returned(file);
         }
         briefcase_cli::PrintOutcome(file, status, exportName, value, failed, reason);
     }
+    if (!record.Finish()) exitCode = briefcase_cli::kExitFailure;
     return exitCode;
 }
 
@@ -68,12 +81,15 @@ briefcase_cli::Runner Setup(CLI::App& command) {
                     "Briefcase copies, e.g. A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC (DOS or host paths)")
         ->required();
     command.add_flag("--force", options->force,
-                     "Return even when the office file is newer, different or missing");
+                     "Return even when the office file is newer, different or missing, or was "
+                     "edited since the copy was made (that edit is lost)");
     command.footer(
         "The office path comes from the copy's place in the briefcase: ROOT\\C\\WORK\\REPORT.DOC\n"
         "goes back to C:\\WORK\\REPORT.DOC. A copy that is newer than the office file (or any\n"
         "copy, with --force) replaces it; the briefcase copy is deleted only after the office\n"
-        "file verified byte for byte, or when both are already identical. A host folder as ROOT\n"
+        "file verified byte for byte, or when both are already identical. An office file\n"
+        "edited since its copy was made (by the sync record) is a conflict: not overwritten\n"
+        "unless --force. A host folder as ROOT\n"
         "gets a drive letter for its parent folder (see 'briefcase add --help'). Exit status: 0\n"
         "when every file was returned, 1 when any was not, 2 for bad arguments. A file that was\n"
         "not returned is reported on standard error with the reason the system gave.");

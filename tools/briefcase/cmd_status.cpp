@@ -21,7 +21,9 @@
 #include "json_text.h"
 #include "platform/directory.h"
 #include "platform/packed_date.h"
+#include "record_conflicts.h"
 #include "skipped_directories.h"
+#include "tree_arguments.h"
 
 namespace {
 
@@ -67,6 +69,7 @@ struct Totals {
     size_t gone = 0;
     size_t newDirectories = 0;
     size_t hidden = 0;
+    size_t conflicts = 0;  // among the changed ones: edited on both sides, by the record
     bool InSync() const { return changed + missing + gone + newDirectories == 0; }
 };
 
@@ -190,7 +193,8 @@ nlohmann::ordered_json SurveyedJson(const std::vector<SurveyedName>& names, bool
     return list;
 }
 
-void PrintJson(const std::string& root, const Report& report, const Totals& totals, bool all) {
+void PrintJson(const std::string& root, const Report& report, const Totals& totals, bool all,
+               nlohmann::ordered_json conflicts) {
     nlohmann::ordered_json directories = nlohmann::ordered_json::array();
     for (const OfficeDirectory& directory : report.Directories()) {
         if (!HasLines(directory, all)) continue;
@@ -223,9 +227,11 @@ void PrintJson(const std::string& root, const Report& report, const Totals& tota
     nlohmann::ordered_json document;
     briefcase_cli::SetName(document, "briefcase", root);
     document["directories"] = std::move(directories);
+    document["conflicts"] = std::move(conflicts);
     document["summary"] = {{"changed", totals.changed}, {"missing", totals.missing},
                            {"gone", totals.gone},       {"new_directories", totals.newDirectories},
-                           {"hidden", totals.hidden},   {"in_sync", totals.InSync()}};
+                           {"hidden", totals.hidden},   {"conflicts", totals.conflicts},
+                           {"in_sync", totals.InSync()}};
     // Names that are not UTF-8 carry their bytes in *_hex; the text gets U+FFFD.
     std::printf(
         "%s\n",
@@ -252,8 +258,10 @@ int Run(const std::string& argument, bool json, bool all) {
     Report report;
     Totals totals;
     std::string name;
+    std::vector<std::string> differing;  // the copies a sync conflict can only be among
     kwdll::InventoryEntry* list = kwdll::ListChangedFiles(handle);
     for (const kwdll::InventoryEntry* entry = list; entry != nullptr; entry = entry->next) {
+        differing.emplace_back(entry->path);
         OfficeDirectory& directory = report.DirectoryOf(entry->path, name);
         ChangedFile file{name, StampOf(*entry), false, {}, "neither"};
         // The record carries the copy's stamp; the office side is looked up.
@@ -282,10 +290,14 @@ int Run(const std::string& argument, bool json, bool all) {
                 totals.newDirectories);
     AddSurveyed(report, survey.hidden, &OfficeDirectory::hidden, totals.hidden);
 
+    const std::vector<briefcase_cli::SyncItem> conflicts =
+        briefcase_cli::RecordedConflicts(*root, differing);
+    totals.conflicts = conflicts.size();
     if (json) {
-        PrintJson(*root, report, totals, all);
+        PrintJson(*root, report, totals, all, briefcase_cli::ConflictsJson(conflicts));
     } else {
         PrintText(report, totals, all);
+        briefcase_cli::PrintConflicts(conflicts);
     }
     std::fflush(stdout);
     // A briefcase directory that could not be read makes the report partial.

@@ -1,0 +1,524 @@
+// Two-way sync through the real briefcase program on real trees: every case
+// of a sync, the dry run that changes nothing, conflicts that are never
+// written, a record that survives a process killed mid-command, and a
+// briefcase made by the plain exports without any record.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "kwdll.h"
+#include "tests/support/host_files.h"
+#include "tests/support/run_command.h"
+#include "tests/support/temp_drives.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using kwtest::ReadHostFile;
+using kwtest::WriteHostFile;
+
+constexpr const char* kRecord = ".briefcase-sync.db";
+// A moment every fixture file carries, and later ones for edits.
+constexpr std::time_t kMade = 1700000000;
+
+// The briefcase A:\BC on drive A, office files on drive C, both in a fresh
+// temporary folder.
+class SyncFixture {
+  public:
+    SyncFixture() {
+        char templ[] = "/tmp/kwdll-sync-XXXXXX";
+        if (mkdtemp(templ) == nullptr) throw std::runtime_error("mkdtemp");
+        base_ = templ;
+        fs::create_directories(base_ + "/C");
+        fs::create_directories(base_ + "/A");
+    }
+    ~SyncFixture() { kwtest::RemoveHostTree(base_); }
+    SyncFixture(const SyncFixture&) = delete;
+    SyncFixture& operator=(const SyncFixture&) = delete;
+
+    std::string Office(const std::string& relative) const { return base_ + "/C/" + relative; }
+    std::string Copy(const std::string& relative) const { return base_ + "/A/BC/C/" + relative; }
+    std::string Root() const { return base_ + "/A/BC"; }
+
+    // briefcase --drive C=... --drive A=... ARGS; standard error is kept apart.
+    kwtest::CommandOutcome Run(const std::string& args, std::string* errors = nullptr) const {
+        const std::string errorFile = base_ + "/stderr.txt";
+        const kwtest::CommandOutcome outcome =
+            kwtest::RunCommand(std::string("'" BRIEFCASE_PATH "' --drive C=") + base_ +
+                               "/C --drive A=" + base_ + "/A " + args + " 2>'" + errorFile + "'");
+        if (errors != nullptr)
+            *errors = kwtest::HostExists(errorFile) ? ReadHostFile(errorFile) : "";
+        return outcome;
+    }
+
+    void WriteOffice(const std::string& relative, const std::string& bytes, std::time_t when) {
+        WriteHostFile(Office(relative), bytes);
+        kwtest::SetHostMtime(Office(relative), when);
+    }
+    void WriteCopy(const std::string& relative, const std::string& bytes, std::time_t when) {
+        WriteHostFile(Copy(relative), bytes);
+        kwtest::SetHostMtime(Copy(relative), when);
+    }
+
+    // Every file below the temporary folder (but the record and standard
+    // error) with its bytes and date, to compare a tree before and after.
+    std::map<std::string, std::string> Files() const {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::recursive_directory_iterator(base_)) {
+            if (!entry.is_regular_file()) continue;
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(kRecord) || name == "stderr.txt") continue;
+            files[entry.path().string()] =
+                ReadHostFile(entry.path().string()) + "@" +
+                std::to_string(kwtest::GetHostMtime(entry.path().string()));
+        }
+        return files;
+    }
+
+    // The record's rows as text; "" when there is no record.
+    std::string RecordRows() const {
+        const std::string path = Root() + "/" + kRecord;
+        if (!kwtest::HostExists(path)) return "";
+        sqlite3* db = nullptr;
+        std::string rows;
+        // Read-write, as any host opens it: a killed command's journal is rolled back.
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_exec(
+                db, "SELECT office_path, date, time, size, hash FROM copies ORDER BY office_path",
+                [](void* out, int count, char** values, char**) {
+                    for (int i = 0; i < count; ++i) {
+                        *static_cast<std::string*>(out) += values[i] ? values[i] : "NULL";
+                        *static_cast<std::string*>(out) += i + 1 < count ? "|" : "\n";
+                    }
+                    return 0;
+                },
+                &rows, nullptr);
+        }
+        sqlite3_close(db);
+        return rows.empty() ? "(empty)" : rows;
+    }
+
+    std::string IntegrityCheck() const {
+        sqlite3* db = nullptr;
+        std::string result;
+        const std::string path = Root() + "/" + kRecord;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+            sqlite3_exec(
+                db, "PRAGMA integrity_check",
+                [](void* out, int, char** values, char**) {
+                    *static_cast<std::string*>(out) += values[0] ? values[0] : "";
+                    return 0;
+                },
+                &result, nullptr);
+        }
+        sqlite3_close(db);
+        return result;
+    }
+
+    const std::string& base() const { return base_; }
+
+  private:
+    std::string base_;
+};
+
+// The action lines of a sync's output (all but the summary).
+std::vector<std::string> ActionLines(const std::string& output) {
+    std::vector<std::string> lines;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.starts_with("sync:")) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Summary(const std::string& output) {
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("sync:")) return line;
+    }
+    return "";
+}
+
+// Office tree C:\W\S with A.TXT .. D.TXT, taken out with add-tree.
+void TakeOut(SyncFixture& f) {
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) {
+        f.WriteOffice(std::string("W/S/") + name, std::string("first ") + name, kMade);
+    }
+    const kwtest::CommandOutcome out = f.Run("add-tree 'A:\\BC' 'C:\\W' '*.*'");
+    ASSERT_EQ(out.exitCode, 0) << out.output;
+    ASSERT_EQ(ReadHostFile(f.Copy("W/S/A.TXT")), "first A.TXT");
+}
+
+struct SyncCase {
+    const char* name;
+    std::function<void(SyncFixture&)> edit;
+    const char* flags;
+    const char* expectedLine;  // start of the one action line ("" for none)
+    int exitCode;
+    std::function<void(const SyncFixture&)> check;
+    bool changesNothing = false;  // the real run leaves files and record as they were
+};
+
+TEST(BriefcaseSync, EveryCaseDryRunThenRealRunThenNothingLeft) {
+    const std::vector<SyncCase> cases = {
+        {"office edited: the copy is refreshed",
+         [](SyncFixture& f) { f.WriteOffice("W/S/A.TXT", "office edit", kMade + 100); }, "",
+         "refresh   C:\\W\\S\\A.TXT", 0,
+         [](const SyncFixture& f) { EXPECT_EQ(ReadHostFile(f.Copy("W/S/A.TXT")), "office edit"); }},
+        {"copy edited: returned and kept on the stick",
+         [](SyncFixture& f) { f.WriteCopy("W/S/B.TXT", "stick edit", kMade + 100); }, "",
+         "return    C:\\W\\S\\B.TXT", 0,
+         [](const SyncFixture& f) {
+             EXPECT_EQ(ReadHostFile(f.Office("W/S/B.TXT")), "stick edit");
+             EXPECT_EQ(ReadHostFile(f.Copy("W/S/B.TXT")), "stick edit");
+         }},
+        {"copy edited, --return-only: returned and taken out",
+         [](SyncFixture& f) { f.WriteCopy("W/S/B.TXT", "stick edit", kMade + 100); },
+         "--return-only", "return    C:\\W\\S\\B.TXT", 0,
+         [](const SyncFixture& f) {
+             EXPECT_EQ(ReadHostFile(f.Office("W/S/B.TXT")), "stick edit");
+             EXPECT_FALSE(kwtest::HostExists(f.Copy("W/S/B.TXT")));
+         }},
+        {"copy edited earlier than an office edit: still a conflict, nothing written",
+         [](SyncFixture& f) {
+             f.WriteCopy("W/S/C.TXT", "stick edit", kMade + 100);
+             f.WriteOffice("W/S/C.TXT", "office edit", kMade + 200);
+         },
+         "", "conflict  C:\\W\\S\\C.TXT", 1,
+         [](const SyncFixture& f) {
+             EXPECT_EQ(ReadHostFile(f.Office("W/S/C.TXT")), "office edit");
+             EXPECT_EQ(ReadHostFile(f.Copy("W/S/C.TXT")), "stick edit");
+         },
+         true},
+        {"conflict settled for the office",
+         [](SyncFixture& f) {
+             f.WriteCopy("W/S/C.TXT", "stick edit", kMade + 200);
+             f.WriteOffice("W/S/C.TXT", "office edit", kMade + 100);
+         },
+         "--prefer office", "refresh   C:\\W\\S\\C.TXT", 0,
+         [](const SyncFixture& f) {
+             EXPECT_EQ(ReadHostFile(f.Copy("W/S/C.TXT")), "office edit");
+             EXPECT_EQ(ReadHostFile(f.Office("W/S/C.TXT")), "office edit");
+         }},
+        {"conflict settled for the briefcase",
+         [](SyncFixture& f) {
+             f.WriteCopy("W/S/C.TXT", "stick edit", kMade + 100);
+             f.WriteOffice("W/S/C.TXT", "office edit", kMade + 200);
+         },
+         "--prefer briefcase", "return    C:\\W\\S\\C.TXT", 0,
+         [](const SyncFixture& f) {
+             EXPECT_EQ(ReadHostFile(f.Office("W/S/C.TXT")), "stick edit");
+             EXPECT_EQ(ReadHostFile(f.Copy("W/S/C.TXT")), "stick edit");
+         }},
+        {"the same edit on both sides is no conflict",
+         [](SyncFixture& f) {
+             f.WriteCopy("W/S/C.TXT", "same edit", kMade + 100);
+             f.WriteOffice("W/S/C.TXT", "same edit", kMade + 100);
+         },
+         "", "", 0, [](const SyncFixture&) {}},
+        {"office file deleted: listed, the copy stays",
+         [](SyncFixture& f) { fs::remove(f.Office("W/S/D.TXT")); }, "", "gone      C:\\W\\S\\D.TXT",
+         0, [](const SyncFixture& f) { EXPECT_TRUE(kwtest::HostExists(f.Copy("W/S/D.TXT"))); },
+         true},
+        {"new office file: listed only",
+         [](SyncFixture& f) { f.WriteOffice("W/S/E.TXT", "new", kMade + 100); }, "",
+         "new       C:\\W\\S\\E.TXT", 0,
+         [](const SyncFixture& f) { EXPECT_FALSE(kwtest::HostExists(f.Copy("W/S/E.TXT"))); }, true},
+        {"new office file with --add-new: added",
+         [](SyncFixture& f) { f.WriteOffice("W/S/E.TXT", "new", kMade + 100); }, "--add-new",
+         "add       C:\\W\\S\\E.TXT", 0,
+         [](const SyncFixture& f) { EXPECT_EQ(ReadHostFile(f.Copy("W/S/E.TXT")), "new"); }},
+        {"an office file only touched, the copy edited: returned",
+         [](SyncFixture& f) {
+             kwtest::SetHostMtime(f.Office("W/S/A.TXT"), kMade + 300);
+             f.WriteCopy("W/S/A.TXT", "stick edit", kMade + 100);
+         },
+         "", "return    C:\\W\\S\\A.TXT", 0,
+         [](const SyncFixture& f) {
+             EXPECT_EQ(ReadHostFile(f.Office("W/S/A.TXT")), "stick edit");
+         }},
+    };
+    for (const SyncCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncFixture f;
+        TakeOut(f);
+        c.edit(f);
+        const std::string flags = std::string(c.flags) + " ";
+
+        const auto filesBefore = f.Files();
+        const std::string recordBefore = f.RecordRows();
+        ASSERT_NE(recordBefore, "");
+        const kwtest::CommandOutcome dry = f.Run("sync --dry-run " + flags + "'A:\\BC'");
+        EXPECT_EQ(dry.exitCode, c.exitCode) << dry.output;
+        EXPECT_EQ(f.Files(), filesBefore) << "the dry run changed a file";
+        EXPECT_EQ(f.RecordRows(), recordBefore) << "the dry run changed the record";
+        EXPECT_NE(Summary(dry.output).find("dry run"), std::string::npos) << dry.output;
+
+        const kwtest::CommandOutcome real = f.Run("sync " + flags + "'A:\\BC'");
+        EXPECT_EQ(real.exitCode, c.exitCode) << real.output;
+        const std::vector<std::string> lines = ActionLines(real.output);
+        EXPECT_EQ(lines, ActionLines(dry.output)) << "the dry run did not say what sync does";
+        if (*c.expectedLine == '\0') {
+            EXPECT_TRUE(lines.empty()) << real.output;
+        } else {
+            ASSERT_EQ(lines.size(), 1u) << real.output;
+            EXPECT_TRUE(lines[0].starts_with(c.expectedLine)) << lines[0];
+        }
+        c.check(f);
+        if (c.changesNothing) {
+            EXPECT_EQ(f.Files(), filesBefore);
+            EXPECT_EQ(f.RecordRows(), recordBefore);
+        }
+
+        // Whatever was done is recorded: a second sync finds nothing new to do.
+        const kwtest::CommandOutcome again = f.Run("sync -v 'A:\\BC'");
+        EXPECT_EQ(again.exitCode, c.exitCode) << again.output;
+        EXPECT_NE(again.output.find(" 0 refreshed, 0 returned, 0 added"), std::string::npos)
+            << again.output;
+    }
+}
+
+TEST(BriefcaseSync, OutputLevelsAndBadArguments) {
+    SyncFixture f;
+    TakeOut(f);
+    f.WriteOffice("W/S/A.TXT", "office edit", kMade + 100);
+    f.WriteCopy("W/S/B.TXT", "stick edit", kMade + 100);
+    f.WriteOffice("W/S/B.TXT", "office edit", kMade + 200);
+
+    const kwtest::CommandOutcome verbose = f.Run("sync -n -v 'A:\\BC'");
+    EXPECT_EQ(ActionLines(verbose.output).size(), 4u) << verbose.output;  // two of them "same"
+    EXPECT_NE(verbose.output.find("same      C:\\W\\S\\C.TXT"), std::string::npos);
+
+    const kwtest::CommandOutcome quiet = f.Run("sync -n -q 'A:\\BC'");
+    EXPECT_EQ(quiet.exitCode, 1);
+    ASSERT_EQ(ActionLines(quiet.output).size(), 1u) << quiet.output;
+    EXPECT_TRUE(quiet.output.starts_with("conflict  C:\\W\\S\\B.TXT")) << quiet.output;
+    // Both sides are named with date and size.
+    EXPECT_NE(quiet.output.find("office 2023-11-1"), std::string::npos) << quiet.output;
+    EXPECT_NE(quiet.output.find("11 bytes; briefcase"), std::string::npos) << quiet.output;
+
+    for (const char* bad :
+         {"sync --prefer neither 'A:\\BC'", "sync", "sync -q -v 'A:\\BC'", "sync 'Q:\\BC'"}) {
+        EXPECT_EQ(f.Run(bad).exitCode, 2) << bad;
+    }
+}
+
+TEST(BriefcaseSync, ReturnAndForcedAddRefuseToOverwriteAnEdit) {
+    SyncFixture f;
+    TakeOut(f);
+    // The office file was edited after the copy was made, but the copy's
+    // later edit makes it "newer" by date: the library alone would return it.
+    f.WriteOffice("W/S/A.TXT", "office edit", kMade + 100);
+    f.WriteCopy("W/S/A.TXT", "stick edit", kMade + 200);
+    const std::string copyA = "'A:\\BC\\C\\W\\S\\A.TXT'";
+
+    const kwtest::CommandOutcome refused = f.Run("return 'A:\\BC' " + copyA);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.output.find("conflict"), std::string::npos) << refused.output;
+    EXPECT_EQ(ReadHostFile(f.Office("W/S/A.TXT")), "office edit");
+
+    const kwtest::CommandOutcome status = f.Run("status 'A:\\BC'");
+    EXPECT_NE(status.output.find("conflict  C:\\W\\S\\A.TXT"), std::string::npos) << status.output;
+    const kwtest::CommandOutcome json = f.Run("status --json 'A:\\BC'");
+    EXPECT_NE(json.output.find("\"office_path\": \"C:\\\\W\\\\S\\\\A.TXT\""), std::string::npos)
+        << json.output;
+
+    const kwtest::CommandOutcome addRefused = f.Run("add --force 'A:\\BC' 'C:\\W\\S\\A.TXT'");
+    EXPECT_EQ(addRefused.exitCode, 1);
+    EXPECT_NE(addRefused.output.find("conflict"), std::string::npos) << addRefused.output;
+    EXPECT_EQ(ReadHostFile(f.Copy("W/S/A.TXT")), "stick edit");
+
+    // A copy that was not edited is refreshed by a forced add as before.
+    f.WriteOffice("W/S/B.TXT", "office edit", kMade + 100);
+    EXPECT_EQ(f.Run("add --force 'A:\\BC' 'C:\\W\\S\\B.TXT'").exitCode, 0);
+    EXPECT_EQ(ReadHostFile(f.Copy("W/S/B.TXT")), "office edit");
+
+    // --force on return (and --discard-copy-edits on add) overwrite on purpose.
+    const kwtest::CommandOutcome forced = f.Run("return --force 'A:\\BC' " + copyA);
+    EXPECT_EQ(forced.exitCode, 0) << forced.output;
+    EXPECT_EQ(ReadHostFile(f.Office("W/S/A.TXT")), "stick edit");
+    EXPECT_FALSE(kwtest::HostExists(f.Copy("W/S/A.TXT")));
+    EXPECT_EQ(f.RecordRows().find("A.TXT"), std::string::npos) << "a returned copy is forgotten";
+
+    f.WriteCopy("W/S/C.TXT", "stick edit", kMade + 100);
+    EXPECT_EQ(f.Run("add --discard-copy-edits 'A:\\BC' 'C:\\W\\S\\C.TXT'").exitCode, 2)
+        << "it only qualifies --force";
+    EXPECT_EQ(f.Run("add --force --discard-copy-edits 'A:\\BC' 'C:\\W\\S\\C.TXT'").exitCode, 0);
+    EXPECT_EQ(ReadHostFile(f.Copy("W/S/C.TXT")), "first C.TXT");
+
+    const kwtest::CommandOutcome settled = f.Run("sync 'A:\\BC'");
+    EXPECT_EQ(settled.exitCode, 0) << settled.output;
+}
+
+TEST(BriefcaseSync, TheRecordIsHiddenFromCountAndCleanup) {
+    SyncFixture f;
+    TakeOut(f);
+    ASSERT_TRUE(kwtest::HostExists(f.Root() + "/" + kRecord));
+    fs::create_directories(f.Root() + "/C/EMPTY");
+    EXPECT_EQ(std::stoul(f.Run("count 'A:\\BC'").output), 4u);
+    EXPECT_EQ(f.Run("cleanup 'A:\\BC'").exitCode, 0);
+    EXPECT_FALSE(fs::exists(f.Root() + "/C/EMPTY"));
+    EXPECT_TRUE(kwtest::HostExists(f.Root() + "/" + kRecord));
+    EXPECT_EQ(std::stoul(f.Run("count 'A:\\BC'").output), 4u);
+    EXPECT_EQ(f.Run("sync 'A:\\BC'").exitCode, 0);
+}
+
+// Starts the program with standard output on a pipe; returns its pid.
+pid_t Spawn(const std::vector<std::string>& args, int& output) {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    output = fds[0];
+    return pid;
+}
+
+TEST(BriefcaseSync, AProcessKilledBetweenFilesLeavesThePreviousRecord) {
+    SyncFixture f;
+    constexpr int kFiles = 400;
+    for (int i = 0; i < kFiles; ++i) {
+        f.WriteOffice("W/S/F" + std::to_string(i) + ".TXT", std::string(4000, 'a'), kMade);
+    }
+    ASSERT_EQ(f.Run("add-tree 'A:\\BC' 'C:\\W' '*.*'").exitCode, 0);
+    for (int i = 0; i < kFiles; ++i) {
+        f.WriteOffice("W/S/F" + std::to_string(i) + ".TXT", std::string(4000, 'b'), kMade + 100);
+    }
+    const std::string recordBefore = f.RecordRows();
+
+    int output = -1;
+    const pid_t pid = Spawn({BRIEFCASE_PATH, "--drive", "C=" + f.base() + "/C", "--drive",
+                             "A=" + f.base() + "/A", "sync", "A:\\BC"},
+                            output);
+    ASSERT_GT(pid, 0);
+    std::string seen;
+    char buffer[256];
+    ssize_t got;
+    while (seen.find("refresh") == std::string::npos &&
+           (got = read(output, buffer, sizeof buffer)) > 0) {
+        seen.append(buffer, static_cast<size_t>(got));
+    }
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(output);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "sync ended before it could be killed: " << seen;
+
+    EXPECT_EQ(f.IntegrityCheck(), "ok");
+    EXPECT_EQ(f.RecordRows(), recordBefore);
+
+    // The next sync finds the files already copied the same on both sides and
+    // finishes the rest, with no conflict and nothing lost.
+    const kwtest::CommandOutcome resumed = f.Run("sync 'A:\\BC'");
+    EXPECT_EQ(resumed.exitCode, 0) << resumed.output;
+    for (int i = 0; i < kFiles; i += 37) {
+        EXPECT_EQ(ReadHostFile(f.Copy("W/S/F" + std::to_string(i) + ".TXT")),
+                  std::string(4000, 'b'));
+    }
+    const kwtest::CommandOutcome settled = f.Run("sync 'A:\\BC'");
+    EXPECT_NE(settled.output.find("0 refreshed, 0 returned"), std::string::npos) << settled.output;
+}
+
+// A stick that fills up part-way through a refresh: the failure is reported,
+// the office file is untouched, and the half-written copy is not taken for an
+// edit (which --prefer briefcase could then carry back over the office file).
+TEST(BriefcaseSync, ACopyThatFillsTheStickIsRetriedNotTakenForAnEdit) {
+    SyncFixture f;
+    const std::string stick = f.base() + "/A";
+    if (geteuid() != 0 || mount("tmpfs", stick.c_str(), "tmpfs", 0, "size=1m") != 0) {
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    }
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+    } unmount{stick};
+    for (int i = 1; i <= 5; ++i) {
+        f.WriteOffice("W/S/F" + std::to_string(i) + ".BIN", std::string(100000, 'a'), kMade);
+    }
+    ASSERT_EQ(f.Run("add-tree 'A:\\BC' 'C:\\W' '*.*'").exitCode, 0);
+    const std::string big(900000, 'b');
+    f.WriteOffice("W/S/F1.BIN", big, kMade + 100);
+
+    std::string errors;
+    const kwtest::CommandOutcome full = f.Run("sync 'A:\\BC'", &errors);
+    EXPECT_EQ(full.exitCode, 1) << full.output;
+    EXPECT_NE(errors.find("C:\\W\\S\\F1.BIN: not refreshed"), std::string::npos) << errors;
+    EXPECT_EQ(ReadHostFile(f.Office("W/S/F1.BIN")), big);
+
+    // The half-written copy is gone: the file lists as new, not as a conflict.
+    EXPECT_FALSE(kwtest::HostExists(f.Copy("W/S/F1.BIN")));
+    const kwtest::CommandOutcome next = f.Run("sync -n 'A:\\BC'");
+    EXPECT_EQ(next.output.find("conflict  "), std::string::npos) << next.output;
+    EXPECT_NE(next.output.find("new       C:\\W\\S\\F1.BIN"), std::string::npos) << next.output;
+}
+
+// A briefcase another host made with the plain exports: no record at all.
+TEST(BriefcaseSync, ABriefcaseWithoutARecordIsSyncedByDates) {
+    kwtest::TempDrives drives({'C', 'A'});
+    const auto office = [&](const char* name) { return drives.HostPath('C', name); };
+    const auto copy = [&](const char* name) {
+        return drives.HostPath('A', "BC/C/W/" + std::string(name));
+    };
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT"}) {
+        WriteHostFile(office((std::string("W/") + name).c_str()), std::string("first ") + name);
+        kwtest::SetHostMtime(office((std::string("W/") + name).c_str()), kMade);
+        char root[] = "A:\\BC";
+        ASSERT_EQ(KWADDFILE(root, (std::string("C:\\W\\") + name).c_str()), KWDLL_ADD_DONE);
+    }
+    WriteHostFile(office("W/A.TXT"), "office edit");
+    kwtest::SetHostMtime(office("W/A.TXT"), kMade + 100);
+    WriteHostFile(copy("B.TXT"), "stick edit");
+    kwtest::SetHostMtime(copy("B.TXT"), kMade + 100);
+    WriteHostFile(copy("C.TXT"), "other C.TXT");  // same size, date and time, other bytes
+    kwtest::SetHostMtime(copy("C.TXT"), kMade);
+    ASSERT_FALSE(kwtest::HostExists(drives.HostPath('A', std::string("BC/") + kRecord)));
+
+    const std::string run = std::string("'" BRIEFCASE_PATH "' --drive C=") + drives.Host('C') +
+                            " --drive A=" + drives.Host('A') + " sync 'A:\\BC' 2>&1";
+    const kwtest::CommandOutcome first = kwtest::RunCommand(run);
+    EXPECT_EQ(first.exitCode, 1) << first.output;
+    size_t notes = 0;
+    for (size_t at = first.output.find("no sync record"); at != std::string::npos;
+         at = first.output.find("no sync record", at + 1)) {
+        ++notes;
+    }
+    EXPECT_EQ(notes, 1u) << "said once: " << first.output;
+    EXPECT_NE(first.output.find("refresh   C:\\W\\A.TXT"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("return    C:\\W\\B.TXT"), std::string::npos) << first.output;
+    EXPECT_NE(first.output.find("conflict  C:\\W\\C.TXT"), std::string::npos) << first.output;
+    EXPECT_EQ(ReadHostFile(copy("A.TXT")), "office edit");
+    EXPECT_EQ(ReadHostFile(office("W/B.TXT")), "stick edit");
+    EXPECT_EQ(ReadHostFile(office("W/C.TXT")), "first C.TXT");
+    EXPECT_EQ(ReadHostFile(copy("C.TXT")), "other C.TXT");
+
+    // The record started with that sync: the next one decides by it and quietly.
+    const kwtest::CommandOutcome second = kwtest::RunCommand(run);
+    EXPECT_EQ(second.output.find("no sync record"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("0 refreshed, 0 returned"), std::string::npos) << second.output;
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// The content hash the sync record keeps for each copy: XXH3, 64 bits. Fast
+// and non-cryptographic: it tells an edit from an untouched file, nothing more.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "sync_record.h"
+
+namespace briefcase_cli {
+
+struct HashedFile {
+    FileStamp stamp;  // date, time and size of the file that was read
+    uint64_t hash = 0;
+};
+
+// Hash of a file's bytes, read through the DOS path, with its date, time and
+// size from the same open file; nullopt when it cannot be opened or read to
+// the end.
+std::optional<HashedFile> HashFile(std::string_view dosPath);
+
+// Only the hash.
+std::optional<uint64_t> ContentHash(std::string_view dosPath);
+
+}  // namespace briefcase_cli

@@ -1,0 +1,29 @@
+#include "tree_recorder.h"
+
+#include "briefcase/status_codes.h"
+
+namespace briefcase_cli {
+
+TreeRecorder::TreeRecorder(RecordGuard& record)
+    : record_(record), previous_(kwdll::SetProgressObserver(this)) {}
+
+TreeRecorder::~TreeRecorder() {
+    kwdll::SetProgressObserver(previous_);
+}
+
+void TreeRecorder::OnFileBytes(const char* path, uint64_t done, uint64_t total) {
+    if (previous_ != nullptr) previous_->OnFileBytes(path, done, total);
+}
+
+void TreeRecorder::OnTreeFile(const char* officePath, uint64_t size, uint16_t status) {
+    if (status == kwdll::kStatusSuccess || status == kwdll::kStatusIdentical) {
+        record_.Added(officePath, true);
+    }
+    if (previous_ != nullptr) previous_->OnTreeFile(officePath, size, status);
+}
+
+void TreeRecorder::OnSkippedDirectory(const char* path, uint16_t dosError) {
+    if (previous_ != nullptr) previous_->OnSkippedDirectory(path, dosError);
+}
+
+}  // namespace briefcase_cli

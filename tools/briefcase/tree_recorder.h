@@ -1,0 +1,27 @@
+// Records for sync every file a tree walk puts into the briefcase (or finds
+// there identical), while it lives. It passes every event on to the observer
+// that was set before it, so the walk's progress display keeps working.
+#pragma once
+
+#include "briefcase/progress_observer.h"
+#include "record_guard.h"
+
+namespace briefcase_cli {
+
+class TreeRecorder final : public kwdll::ProgressObserver {
+  public:
+    explicit TreeRecorder(RecordGuard& record);
+    ~TreeRecorder() override;
+    TreeRecorder(const TreeRecorder&) = delete;
+    TreeRecorder& operator=(const TreeRecorder&) = delete;
+
+    void OnFileBytes(const char* path, uint64_t done, uint64_t total) override;
+    void OnTreeFile(const char* officePath, uint64_t size, uint16_t status) override;
+    void OnSkippedDirectory(const char* path, uint16_t dosError) override;
+
+  private:
+    RecordGuard& record_;
+    kwdll::ProgressObserver* previous_;
+};
+
+}  // namespace briefcase_cli
