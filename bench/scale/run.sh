@@ -24,6 +24,7 @@ if [[ -n "${2:-}" ]]; then
   baseline="$2/tools/briefcase/briefcase"
   [[ -x "$baseline" ]] || { echo "bench/scale: $baseline is not built" >&2; exit 1; }
 fi
+[[ -x /usr/bin/time ]] || { echo "bench/scale: GNU time is needed (Debian package time)" >&2; exit 1; }
 for tool in rsync cp diff find python3; do
   command -v "$tool" >/dev/null || { echo "bench/scale: $tool is needed" >&2; exit 1; }
 done

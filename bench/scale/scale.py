@@ -38,15 +38,24 @@ def make_office(top, shape, files):
     return [p for p, _ in dirs]
 
 
+RSS_FILE = None
+
+
 def measure(argv, shell=False):
-    """(wall seconds, peak resident KiB) of one run, output discarded."""
+    """(wall seconds, peak resident KiB) of one run, output discarded. GNU time
+    reports the peak: a child forked from this interpreter would count the
+    interpreter's own pages as its peak."""
+    if not shell:
+        argv = ["/usr/bin/time", "-f", "%M", "-o", RSS_FILE] + argv
     start = time.perf_counter()
-    proc = subprocess.Popen(argv, shell=shell, executable="/bin/bash" if shell else None,
-                            stdout=subprocess.DEVNULL)
-    _, status, usage = os.wait4(proc.pid, 0)
+    subprocess.run(argv, shell=shell, executable="/bin/bash" if shell else None,
+                   stdout=subprocess.DEVNULL)
     wall = time.perf_counter() - start
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    return wall, usage.ru_maxrss
+    rss = 0
+    if not shell:
+        with open(RSS_FILE) as f:
+            rss = int(f.read().split()[-1])
+    return wall, rss
 
 
 def side_by_side(runs, commands):
@@ -130,7 +139,9 @@ def ratio(a, b):
 
 
 def main():
+    global RSS_FILE
     work = tempfile.mkdtemp(prefix="bench-scale-")
+    RSS_FILE = os.path.join(work, "rss")
     table = []  # (shape, files, op, results)
     try:
         for shape, sizes in SHAPES:

@@ -1,8 +1,6 @@
-// One-call lookups below a drive's root with openat2(RESOLVE_BENEATH), and the
-// raw directory scan shared by the case-insensitive lookups.
+// One-call lookups below a drive's root with openat2(RESOLVE_BENEATH).
 #include "beneath.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -15,17 +13,6 @@
 namespace platform::detail {
 
 namespace {
-
-char FoldAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
 
 // Whether the kernel (and any seccomp filter) lets openat2 through; decided by
 // the first call and never asked again.
@@ -82,24 +69,6 @@ void CloseDriveRoots(DriveState& state) noexcept {
         if (fd >= 0) ::close(fd);
         fd = kRootUnopened;
     }
-}
-
-bool FindIgnoringCaseIn(int dirFd, std::string_view name, std::string& found) {
-    alignas(8) char buffer[16384];
-    bool any = false;
-    for (;;) {
-        const ssize_t length = ::getdents64(dirFd, buffer, sizeof buffer);
-        if (length <= 0) break;
-        for (ssize_t at = 0; at < length;) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            const std::string_view candidate(entry->d_name);
-            if (!EqualIgnoringCase(candidate, name)) continue;
-            if (!any || candidate < found) found.assign(candidate);
-            any = true;
-        }
-    }
-    return any;
 }
 
 }  // namespace platform::detail
