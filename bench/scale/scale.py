@@ -62,8 +62,11 @@ def side_by_side(runs, commands):
     """commands: name -> (setup callable or None, argv, shell). Runs them in
     turn, runs times; best wall time and the peak memory of that run."""
     best = {}
-    for _ in range(runs):
-        for name, (setup, argv, shell) in commands.items():
+    names = list(commands)
+    for run in range(runs):
+        # Each run starts with another command, so none always goes first.
+        for name in names[run % len(names):] + names[:run % len(names)]:
+            setup, argv, shell = commands[name]
             if setup:
                 setup()
             wall, rss = measure(argv, shell)
