@@ -69,6 +69,9 @@ struct Index {
 // Keyed by the directory's host path as lookups build it.
 std::unordered_map<std::string, Index> g_indexes;
 uint64_t g_uses = 0;
+// The last large directory scanned without an index: a second lookup there
+// builds one, so a single lookup in a large directory costs one scan only.
+std::string g_seenLarge;
 
 Index* Lookup(const std::string& directory) {
     const auto it = g_indexes.find(directory);
@@ -121,15 +124,17 @@ bool Smallest(const Index& index, std::string_view name, std::string& found) {
     return true;
 }
 
-// Indexes the open directory with a second scan, taking the change time
-// first, so that a change during the scan shows at the next check.
-void Build(int dirFd, const std::string& directory, size_t expected) {
+// Indexes the open directory (at its start), taking the change time first,
+// so that a change during the scan shows at the next check. Null when the
+// directory cannot be asked (nothing is read then).
+Index* Build(int dirFd, const std::string& directory) {
     struct stat st {};
-    if (::fstat(dirFd, &st) != 0 || ::lseek(dirFd, 0, SEEK_SET) != 0) return;
+    if (::fstat(dirFd, &st) != 0) return nullptr;
     Index& index = Make(directory);
     index.Take(st);
-    index.names.reserve(expected + expected / 4);
+    index.names.reserve(kIndexFrom * 2);
     Scan(dirFd, [&](std::string_view entry) { index.names.emplace(entry); });
+    return &index;
 }
 
 }  // namespace
@@ -145,13 +150,17 @@ bool FindIgnoringCaseIn(int dirFd, const std::string& directory, std::string_vie
         }
         g_indexes.erase(directory);  // changed by someone else: read again
     }
+    if (g_seenLarge == directory) {
+        g_seenLarge.clear();
+        if (const Index* index = Build(dirFd, directory)) return Smallest(*index, name, found);
+    }
     bool any = false;
     const size_t count = Scan(dirFd, [&](std::string_view candidate) {
         if (!EqualIgnoringCase(candidate, name)) return;
         if (!any || candidate < found) found.assign(candidate);
         any = true;
     });
-    if (count >= kIndexFrom) Build(dirFd, directory, count);
+    if (count >= kIndexFrom) g_seenLarge = directory;
     return any;
 }
 
@@ -211,6 +220,7 @@ void NameChange::After(bool added) noexcept {
 
 void DropNameIndexes() noexcept {
     g_indexes.clear();
+    g_seenLarge.clear();
 }
 
 }  // namespace platform::detail

@@ -1,7 +1,7 @@
 // Internal: the case-insensitive lookup of a name in a directory. Small
-// directories are scanned for each lookup; a large one is scanned once into an
-// index of its names, which answers later lookups while the directory's change
-// time shows no change the library did not make itself. The library's own
+// directories are scanned for each lookup; at its second lookup a large one is
+// scanned into an index of its names, which answers later lookups while the
+// directory's change time shows no change the library did not make itself. The library's own
 // creates and removals keep the index up to date through NameChange, so adding
 // n files to one folder costs O(n), not one scan of the folder per file.
 //
