@@ -164,8 +164,9 @@ bool FindIgnoringCaseIn(int dirFd, const std::string& directory, std::string_vie
     return any;
 }
 
-NameChange::NameChange(std::string_view hostPath) : hostPath_(hostPath) {
-    if (g_indexes.empty()) return;
+NameChange::NameChange(std::string_view hostPath) {
+    if (g_indexes.empty()) return;  // the usual case: nothing to keep, nothing copied
+    hostPath_.assign(hostPath);
     const size_t slash = hostPath_.rfind('/');
     if (slash == std::string::npos) return;
     directory_ = slash == 0 ? std::string("/") : hostPath_.substr(0, slash);
