@@ -32,10 +32,6 @@ FileStamp StampOf(const platform::FindEntry& file) noexcept {
     return {file.name, file.stamp.time, file.stamp.date, file.size};
 }
 
-FileStamp StampOf(const InventoryEntry& record) noexcept {
-    return {record.path, record.time, record.date, record.size};
-}
-
 // A temporary list of bare names with their stamps (missing-files walk). Owns
 // its records; a name too long for a record is left out.
 class NameList {
@@ -117,6 +113,18 @@ bool Differs(const std::string& briefcasePath, const platform::FindEntry& copy,
     const bool differs = file.CompareContents(officePath) != kStatusSuccess;
     file.Close();
     return differs;
+}
+
+// The entry of the plain file named exactly name in directory, in full.
+bool ReadStamp(const std::string& directory, std::string_view name, platform::FindEntry& file) {
+    const std::string path = JoinPath(directory, name);
+    if (path.empty()) return false;
+    platform::DirectorySearch search;
+    for (uint16_t result = search.First(path, kNormalFileFilter, file); result == 0;
+         result = search.Next(file)) {
+        if (file.name == name) return true;  // a name holding '*' or '?' matches others too
+    }
+    return false;
 }
 
 // The files of an office directory, read once, looked up by name as a
@@ -215,10 +223,13 @@ uint16_t CollectMissingFiles(Briefcase& handle, std::string_view directory) {
                 return WalkStep::kAbort;
             }
         }
+        // Names only: the stamps are read for the few office files found
+        // missing, not for every file of the directory.
         NameList officeList;
         platform::DirectorySearch search;
         platform::FindEntry entry;
-        for (uint16_t result = search.First(JoinPath(*office, "*.*"), kNormalFileFilter, entry);
+        for (uint16_t result = search.First(JoinPath(*office, "*.*"), kNormalFileFilter, entry,
+                                            platform::SearchDetail::kNamesAndKinds);
              result == 0; result = search.Next(entry)) {
             if (entry.name == "." || entry.name == ".." ||
                 entry.attributes == platform::kAttrDirectory) {
@@ -240,7 +251,9 @@ uint16_t CollectMissingFiles(Briefcase& handle, std::string_view directory) {
         for (const InventoryEntry* record = officeList.Head(); record != nullptr;
              record = record->next) {
             if (held.contains(record->path)) continue;
-            if (!AppendResult(handle, *office, StampOf(*record), outOfMemory)) {
+            platform::FindEntry officeFile;
+            if (!ReadStamp(*office, record->path, officeFile)) continue;  // gone meanwhile
+            if (!AppendResult(handle, *office, StampOf(officeFile), outOfMemory)) {
                 return WalkStep::kAbort;
             }
         }

@@ -1,5 +1,5 @@
 // One-call lookups below a drive's root with openat2(RESOLVE_BENEATH), and the
-// raw directory scan shared by the case-insensitive lookups.
+// raw directory scans of the case rule.
 #include "beneath.h"
 
 #include <dirent.h>
@@ -13,21 +13,11 @@
 #include <cerrno>
 
 #include "drive_state.h"
+#include "name_index.h"
 
 namespace platform::detail {
 
 namespace {
-
-char FoldAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
 
 // Whether the kernel (and any seccomp filter) lets openat2 through; decided by
 // the first call and never asked again.
@@ -84,24 +74,6 @@ void CloseDriveRoots(DriveState& state) noexcept {
         if (fd >= 0) ::close(fd);
         fd = kRootUnopened;
     }
-}
-
-bool FindIgnoringCaseIn(int dirFd, std::string_view name, std::string& found) {
-    alignas(8) char buffer[16384];
-    bool any = false;
-    for (;;) {
-        const ssize_t length = ::getdents64(dirFd, buffer, sizeof buffer);
-        if (length <= 0) break;
-        for (ssize_t at = 0; at < length;) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            const std::string_view candidate(entry->d_name);
-            if (!EqualIgnoringCase(candidate, name)) continue;
-            if (!any || candidate < found) found.assign(candidate);
-            any = true;
-        }
-    }
-    return any;
 }
 
 std::vector<std::string> NamesAlikeIn(int dirFd, std::string_view name) {

@@ -26,10 +26,6 @@ std::string HostRelative(std::string_view components);
 // Closes the root descriptors held in the state (a table is being replaced).
 void CloseDriveRoots(DriveState& state) noexcept;
 
-// Scans an open directory (at its start) for a name equal to name up to ASCII
-// case; several such names resolve to the byte-wise smallest. False when none.
-bool FindIgnoringCaseIn(int dirFd, std::string_view name, std::string& found);
-
 // Every name of an open directory (read from its start) equal to name up to
 // ASCII case, as the directory lists them, byte-wise ascending.
 std::vector<std::string> NamesAlikeIn(int dirFd, std::string_view name);

@@ -10,6 +10,7 @@
 #include "beneath.h"
 #include "drive_state.h"
 #include "host_errors.h"
+#include "name_index.h"
 #include "platform/attributes.h"
 #include "platform/directory.h"
 #include "platform/dos_error.h"
@@ -70,7 +71,11 @@ uint16_t MakeDirectory(std::string_view path) {
     const auto resolved = detail::Resolve(path, &error, &last);
     if (!resolved) return error;
     if (last.state == detail::LastEntry::kPresent) return kDosAccessDenied;  // exists already
-    if (::mkdir(resolved->host.c_str(), 0777) == 0) return 0;
+    detail::NameChange change(resolved->host);
+    if (::mkdir(resolved->host.c_str(), 0777) == 0) {
+        change.Added();
+        return 0;
+    }
     if (errno == EEXIST) return kDosAccessDenied;  // as DOS answers for an existing name
     if (errno == ENOENT || errno == ENOTDIR) return kDosPathNotFound;
     return DosErrorFromErrno(errno);
@@ -88,7 +93,11 @@ uint16_t RemoveDirectory(std::string_view path) {
         if (detail::Mapped(state, drive) && CurrentHostDirectory(state, drive) == resolved->host)
             return kDosCurrentDirectory;
     }
-    if (::rmdir(resolved->host.c_str()) == 0) return 0;
+    detail::NameChange change(resolved->host);
+    if (::rmdir(resolved->host.c_str()) == 0) {
+        change.Removed();
+        return 0;
+    }
     switch (errno) {
         case ENOTEMPTY:
         case EEXIST:
@@ -134,7 +143,9 @@ uint16_t DeleteFile(std::string_view path) {
     // left to permissions, which do not bind a privileged user.
     if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
     if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return kDosAccessDenied;
+    detail::NameChange change(resolved->host);
     if (::unlink(resolved->host.c_str()) != 0) return detail::HostCallError(errno, resolved->host);
+    change.Removed();
     return 0;
 }
 

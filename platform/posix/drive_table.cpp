@@ -9,6 +9,7 @@
 
 #include "beneath.h"
 #include "drive_state.h"
+#include "name_index.h"
 #include "platform/drives.h"
 
 namespace platform {
@@ -62,6 +63,7 @@ DriveState g_state;
 
 void Install(DriveState& state, const DriveTable& table) {
     CloseDriveRoots(state);
+    DropNameIndexes();
     state.table = table;
     for (int d = 0; d < kDriveCount; ++d) {
         const std::string& root = table.roots[static_cast<size_t>(d)];
@@ -241,6 +243,7 @@ bool ReloadDriveTableFromEnvironment(std::string* error) {
 
 void ReleaseDriveHandles() noexcept {
     detail::CloseDriveRoots(detail::g_state);
+    detail::DropNameIndexes();
 }
 
 bool IsDriveMapped(int drive) noexcept {

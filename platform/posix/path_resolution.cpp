@@ -12,6 +12,7 @@
 
 #include "beneath.h"
 #include "drive_state.h"
+#include "name_index.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
 
@@ -30,17 +31,17 @@ char FoldAscii(char c) {
 // Looks in dir for an entry named like name up to ASCII case. Several such
 // entries (a case-sensitive file system allows them) resolve to the byte-wise
 // smallest, so the choice never depends on the directory's order.
-bool FindIgnoringCase(const char* dir, std::string_view name, std::string& found) {
-    const int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+bool FindIgnoringCase(const std::string& dir, std::string_view name, std::string& found) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool any = detail::FindIgnoringCaseIn(fd, name, found);
+    const bool any = detail::FindIgnoringCaseIn(fd, dir, name, found);
     ::close(fd);
     return any;
 }
 
 // Host path of a component's parent for opendir ("" stands for "/").
-const char* DirectoryArgument(const std::string& host) {
-    return host.empty() ? "/" : host.c_str();
+std::string DirectoryArgument(const std::string& host) {
+    return host.empty() ? std::string("/") : host;
 }
 
 }  // namespace
@@ -139,12 +140,15 @@ Beneath ResolveBeneath(detail::DriveState& state, const detail::LexicalPath& lex
         detail::OpenBeneath(state, lexical.drive, parent.c_str(), O_RDONLY | O_DIRECTORY);
     if (dirFd < 0) return Beneath::kFallBack;
     const std::string_view given = std::string_view(components).substr(cut + 1);
+    const std::string& root = state.table.roots[static_cast<size_t>(lexical.drive)];
     std::string found;
     std::string_view name = given;
     struct stat& st = final.st;
     bool present = ::fstatat(dirFd, std::string(given).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     bool decided = present || errno == ENOENT;
-    if (!present && decided && detail::FindIgnoringCaseIn(dirFd, given, found)) {
+    if (!present && decided &&
+        detail::FindIgnoringCaseIn(dirFd, (root == "/" ? "/" : root + "/") + parent, given,
+                                   found)) {
         name = found;
         present = ::fstatat(dirFd, found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         decided = present;
@@ -152,7 +156,6 @@ Beneath ResolveBeneath(detail::DriveState& state, const detail::LexicalPath& lex
     ::close(dirFd);
     if (!decided) return Beneath::kFallBack;
 
-    const std::string& root = state.table.roots[static_cast<size_t>(lexical.drive)];
     out.drive = lexical.drive;
     out.dos = {static_cast<char>('A' + lexical.drive), ':', '\\'};
     out.dos.append(components, 0, cut + 1);

@@ -14,6 +14,7 @@
 #include "beneath.h"
 #include "drive_state.h"
 #include "host_errors.h"
+#include "name_index.h"
 #include "platform/dos_error.h"
 #include "stream_on_descriptor.h"
 
@@ -88,9 +89,11 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint
         std::snprintf(name, sizeof name, "%.*s%08x", static_cast<int>(kReplacementPrefix.size()),
                       kReplacementPrefix.data(), seed + 7919u * attempt);
         std::string temporary = final.substr(0, slash + 1) + name;
+        detail::NameChange change(temporary);
         const int fd =
             ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
+            change.Added();
             return std::unique_ptr<Replacement>(new Replacement(
                 std::move(final), std::move(temporary), detail::StreamOnNewFile(fd)));
         }
@@ -116,7 +119,10 @@ Replacement::~Replacement() {
 
 void Replacement::Abandon() noexcept {
     if (file_) file_->Close();
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) {
+        detail::NameChange change(temporary_);
+        if (::unlink(temporary_.c_str()) == 0) change.Removed();
+    }
     temporary_.clear();
 }
 
@@ -128,14 +134,24 @@ uint16_t Replacement::Commit(uint32_t accessRights) {
     ::chmod(temporary_.c_str(), static_cast<mode_t>(accessRights & 0777));
     // A close that reports a failed write means the data is not all there.
     uint16_t result = file_->Close();
+    bool existed = false;
     if (result == 0) {
         struct stat st {};
-        if (::lstat(final_.c_str(), &st) == 0 && !detail::ListedExactlyAt(final_))
-            result = kDosFileExists;
+        existed = ::lstat(final_.c_str(), &st) == 0;
+        if (existed && !detail::ListedExactlyAt(final_)) result = kDosFileExists;
     }
-    if (result == 0 && ::rename(temporary_.c_str(), final_.c_str()) != 0)
-        result = DosErrorFromErrno(errno);
-    if (result == 0) temporary_.clear();
+    if (result == 0) {
+        // The folder's name index follows the rename: one name goes, one comes.
+        detail::NameChange gone(temporary_);
+        if (::rename(temporary_.c_str(), final_.c_str()) != 0) {
+            result = DosErrorFromErrno(errno);
+        } else {
+            gone.Removed();
+            detail::NameChange came(final_);
+            if (!existed) came.Added();
+            temporary_.clear();
+        }
+    }
     Abandon();
     return result;
 }

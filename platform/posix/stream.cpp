@@ -13,6 +13,7 @@
 #include "beneath.h"
 #include "drive_state.h"
 #include "host_errors.h"
+#include "name_index.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
 #include "stream_on_descriptor.h"
@@ -503,8 +504,10 @@ uint16_t OpenHost(const std::string& host, const OpenMode& mode, int& fd, std::t
     if (mode.write) {
         // Exclusive create first, so an existing file is checked before it is
         // truncated, and a dangling link is never followed to create a file.
+        detail::NameChange change(host);
         fd = ::open(host.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         created = fd >= 0;
+        if (created) change.Added();
         if (fd < 0 && errno == EEXIST) fd = ::open(host.c_str(), access | O_NONBLOCK | O_CLOEXEC);
     } else {
         // O_NONBLOCK: opening a FIFO must not wait for a writer. It changes

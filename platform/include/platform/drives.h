@@ -47,7 +47,8 @@ bool ReloadDriveTableFromEnvironment(std::string* error = nullptr);
 
 // Closes the descriptors that lookups keep on drive roots, so that nothing
 // stays open once a host's call has returned (a removable drive can then be
-// unmounted, and a folder mounted anew is found). Lookups reopen them.
+// unmounted, and a folder mounted anew is found). Lookups reopen them. The
+// name indexes of large folders are forgotten too.
 void ReleaseDriveHandles() noexcept;
 
 bool IsDriveMapped(int drive) noexcept;
