@@ -444,8 +444,8 @@ TEST(BriefcaseSync, AProcessKilledBetweenFilesLeavesThePreviousRecord) {
 }
 
 // A stick that fills up part-way through a refresh: the failure is reported,
-// the office file is untouched, and the half-written copy is not taken for an
-// edit (which --prefer briefcase could then carry back over the office file).
+// both files stay as they were (copies are atomic), and the next sync offers
+// the same refresh again rather than taking anything for an edit.
 TEST(BriefcaseSync, ACopyThatFillsTheStickIsRetriedNotTakenForAnEdit) {
     SyncFixture f;
     const std::string stick = f.base() + "/A";
@@ -456,8 +456,9 @@ TEST(BriefcaseSync, ACopyThatFillsTheStickIsRetriedNotTakenForAnEdit) {
         std::string path;
         ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
     } unmount{stick};
+    const std::string made(100000, 'a');
     for (int i = 1; i <= 5; ++i) {
-        f.WriteOffice("W/S/F" + std::to_string(i) + ".BIN", std::string(100000, 'a'), kMade);
+        f.WriteOffice("W/S/F" + std::to_string(i) + ".BIN", made, kMade);
     }
     ASSERT_EQ(f.Run("add-tree 'A:\\BC' 'C:\\W' '*.*'").exitCode, 0);
     const std::string big(900000, 'b');
@@ -468,12 +469,11 @@ TEST(BriefcaseSync, ACopyThatFillsTheStickIsRetriedNotTakenForAnEdit) {
     EXPECT_EQ(full.exitCode, 1) << full.output;
     EXPECT_NE(errors.find("C:\\W\\S\\F1.BIN: not refreshed"), std::string::npos) << errors;
     EXPECT_EQ(ReadHostFile(f.Office("W/S/F1.BIN")), big);
+    EXPECT_EQ(ReadHostFile(f.Copy("W/S/F1.BIN")), made);
 
-    // The half-written copy is gone: the file lists as new, not as a conflict.
-    EXPECT_FALSE(kwtest::HostExists(f.Copy("W/S/F1.BIN")));
     const kwtest::CommandOutcome next = f.Run("sync -n 'A:\\BC'");
     EXPECT_EQ(next.output.find("conflict  "), std::string::npos) << next.output;
-    EXPECT_NE(next.output.find("new       C:\\W\\S\\F1.BIN"), std::string::npos) << next.output;
+    EXPECT_NE(next.output.find("refresh   C:\\W\\S\\F1.BIN"), std::string::npos) << next.output;
 }
 
 // A briefcase another host made with the plain exports: no record at all.

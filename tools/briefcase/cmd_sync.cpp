@@ -115,43 +115,15 @@ class Sync {
                      error.c_str());
     }
 
-    // A copy that failed part-way (a full stick) leaves its target holding
-    // part of the file, which the next sync would take for an edit made on
-    // that side, and --prefer could then carry over the good side. That side
-    // held nothing of its own (it was the one to be replaced):
-    // - a half-written copy is deleted, which also gives the stick its space
-    //   back; the office file lists as new until it is added again;
-    // - a half-written office file is recorded as it now is, so the next sync
-    //   returns the copy again.
-    void DropPartialCopy(const SyncItem& item) {
-        const std::optional<briefcase_cli::FileStamp> now =
-            briefcase_cli::ReadStamp(item.briefcasePath);
-        if (!now || (item.copy && *now == *item.copy)) return;
-        KWDELETEFILE(item.briefcasePath.c_str());
-        std::string error;
-        if (!record_.Remove(item.officePath, &error)) RecordFailed(item.officePath, error);
-        std::fprintf(stderr, "briefcase: sync: %s: the partly written copy was deleted\n",
-                     item.briefcasePath.c_str());
-    }
-
-    void RecordPartialOffice(const SyncItem& item) {
-        const std::optional<briefcase_cli::FileStamp> now =
-            briefcase_cli::ReadStamp(item.officePath);
-        if (!now || (item.office && *now == *item.office)) return;
-        std::string error;
-        if (!briefcase_cli::RecordCopy(record_, item.officePath, item.officePath, &error)) {
-            RecordFailed(item.officePath, error);
-        }
-    }
-
     // Forced add: the copy becomes the office file's again.
     void Refresh(const SyncItem& item, const std::string& reason) {
         if (!options_.dryRun) {
             std::string root = root_;
             const uint16_t value = KWADDFILETRUE(root.data(), item.officePath.c_str());
             if (value != KWDLL_ADD_DONE) {
+                // Copies are atomic: the old copy is still whole, and the
+                // next sync offers the refresh again.
                 Failed(item, "not refreshed", kwdll::LastStatus());
-                DropPartialCopy(item);
                 return;
             }
             RecordCopy(item);
@@ -170,7 +142,6 @@ class Sync {
             const uint16_t value = KWRETURNFILETRUE(root.data(), item.briefcasePath.c_str());
             if (value != KWDLL_RETURN_DONE) {
                 Failed(item, "not returned", kwdll::LastStatus());
-                RecordPartialOffice(item);
                 return;
             }
             if (options_.returnOnly) {

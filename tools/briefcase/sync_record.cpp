@@ -13,11 +13,13 @@ namespace {
 
 constexpr int kSchemaVersion = 1;
 
-// Office paths compare without regard to ASCII case, as the drives' lookups do.
+// Office paths are kept as the drive spells them: names that differ only in
+// case are different files with copies of their own. Only the drive letter
+// folds.
 std::string Folded(std::string_view path) {
     std::string folded(path);
-    for (char& c : folded) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (folded.size() >= 2 && folded[1] == ':' && folded[0] >= 'a' && folded[0] <= 'z') {
+        folded[0] = static_cast<char>(folded[0] - 'a' + 'A');
     }
     return folded;
 }
@@ -85,7 +87,7 @@ std::unique_ptr<SyncRecord> SyncRecord::Open(std::string_view dosRoot, Access ac
         record->writing_ = true;
         if (!Execute(record->db_,
                      "CREATE TABLE IF NOT EXISTS copies("
-                     " office_path TEXT PRIMARY KEY COLLATE NOCASE,"
+                     " office_path TEXT PRIMARY KEY,"
                      " date INTEGER NOT NULL, time INTEGER NOT NULL,"
                      " size INTEGER NOT NULL, hash INTEGER NOT NULL)",
                      error)) {
