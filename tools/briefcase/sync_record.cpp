@@ -120,6 +120,13 @@ bool SyncRecord::Load(std::string* error) {
         !Execute(db_, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str(), error)) {
         return false;
     }
+    if (!writing_) {
+        // A record whose first command could not write it (a full stick) holds
+        // no table yet: it records nothing.
+        Statement table(db_,
+                        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'copies'");
+        if (table.get() != nullptr && sqlite3_step(table.get()) == SQLITE_DONE) return true;
+    }
     Statement rows(db_, "SELECT office_path, date, time, size, hash FROM copies");
     if (rows.get() == nullptr) {
         *error = Failure(db_, "sync record");
