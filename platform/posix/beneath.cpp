@@ -1,8 +1,6 @@
-// One-call lookups below a drive's root with openat2(RESOLVE_BENEATH), and the
-// raw directory scans of the case rule.
+// One-call lookups below a drive's root with openat2(RESOLVE_BENEATH).
 #include "beneath.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
@@ -74,22 +72,6 @@ void CloseDriveRoots(DriveState& state) noexcept {
         if (fd >= 0) ::close(fd);
         fd = kRootUnopened;
     }
-}
-
-std::vector<std::string> NamesAlikeIn(int dirFd, std::string_view name) {
-    alignas(8) char buffer[16384];
-    std::vector<std::string> names;
-    for (;;) {
-        const ssize_t length = ::getdents64(dirFd, buffer, sizeof buffer);
-        if (length <= 0) break;
-        for (ssize_t at = 0; at < length;) {
-            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            if (EqualIgnoringCase(entry->d_name, name)) names.emplace_back(entry->d_name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string TurnedCase(std::string_view text, size_t from) {

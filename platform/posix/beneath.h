@@ -26,10 +26,6 @@ std::string HostRelative(std::string_view components);
 // Closes the root descriptors held in the state (a table is being replaced).
 void CloseDriveRoots(DriveState& state) noexcept;
 
-// Every name of an open directory (read from its start) equal to name up to
-// ASCII case, as the directory lists them, byte-wise ascending.
-std::vector<std::string> NamesAlikeIn(int dirFd, std::string_view name);
-
 // The same for a host path: two lookups by path, the folder read only where
 // both spellings of the name resolve.
 bool ListedExactlyAt(const std::string& host);

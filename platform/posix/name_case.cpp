@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "beneath.h"
+#include "name_index.h"
 
 namespace platform {
 

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,6 +17,13 @@ namespace {
 
 char FoldAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+    return true;
 }
 
 struct FoldHash {
@@ -157,11 +165,13 @@ bool FindIgnoringCaseIn(int dirFd, const std::string& directory, std::string_vie
     return any;
 }
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
+std::vector<std::string> NamesAlikeIn(int dirFd, std::string_view name) {
+    std::vector<std::string> names;
+    Scan(dirFd, [&](std::string_view candidate) {
+        if (EqualIgnoringCase(candidate, name)) names.emplace_back(candidate);
+    });
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 NameChange::NameChange(std::string_view hostPath) {

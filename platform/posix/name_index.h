@@ -16,11 +16,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::detail {
-
-// Equal up to ASCII case: the one folding every lookup uses.
-bool EqualIgnoringCase(std::string_view a, std::string_view b);
 
 // Looks in the directory open as dirFd (read from its start), whose host path
 // is directory, for the names equal to name up to ASCII case; several such
@@ -28,6 +26,11 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b);
 // directory's order. False when there is none.
 bool FindIgnoringCaseIn(int dirFd, const std::string& directory, std::string_view name,
                         std::string& found);
+
+// Every name of an open directory (read from its start) equal to name up to
+// ASCII case, as the directory lists them, byte-wise ascending. Always a scan:
+// the case rule asks what the folder really lists, not what an index holds.
+std::vector<std::string> NamesAlikeIn(int dirFd, std::string_view name);
 
 // The library is about to add or remove the entry at hostPath (a create, a
 // mkdir, an unlink, either side of a rename). Construct it before the change
