@@ -46,7 +46,9 @@ TEST_P(FatMedium, AttributesTheStickCannotHoldAreSkippedRealFailuresAreNot) {
     ASSERT_EQ(platform::GetAttributes("A:\\NOTE.TXT", attributes), 0);
     EXPECT_EQ(attributes, 0x20);
     EXPECT_EQ(platform::SetAttributes("A:\\NOTE.TXT", 0x20), 0);
-    // A file that is not there is still an error.
+    // A read-only bit the stick cannot hold, and a file that is not there,
+    // are still errors.
+    EXPECT_NE(platform::SetAttributes("A:\\NOTE.TXT", 0x21), 0);
     EXPECT_EQ(platform::SetAttributes("A:\\NONE.TXT", 0x20), 2);
 }
 

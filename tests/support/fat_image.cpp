@@ -128,9 +128,9 @@ FatImage::FatImage(FatType type, unsigned megabytes, std::string mountPoint)
     const std::string bits = type == FatType::kFat16 ? "16" : "32";
     // -s 2: 1 KiB clusters. The images are far below FAT32's customary minimum
     // cluster count; the layout (32-bit table, info sector, root in a cluster
-    // chain) is FAT32's all the same, and mkfs only warns.
-    if (RunLogged({FindProgram("mkfs.vfat"), "-F", bits, "-s", "2", "-n", "BRIEFCASE", image_},
-                  log) != 0) {
+    // chain) is FAT32's all the same, and mkfs only warns. No volume label:
+    // fusefat would show it as a file in the root.
+    if (RunLogged({FindProgram("mkfs.vfat"), "-F", bits, "-s", "2", image_}, log) != 0) {
         ADD_FAILURE() << "mkfs.vfat failed: " << Tail(log);
         return;
     }
