@@ -2,12 +2,15 @@
 #include <optional>
 #include <string>
 
+#include "briefcase/case_match.h"
 #include "briefcase/directory_primitives.h"
 #include "briefcase/file_transfer.h"
+#include "briefcase/same_file.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
 #include "platform/directory.h"
 #include "platform/drives.h"
+#include "platform/name_case.h"
 
 namespace kwdll {
 
@@ -50,6 +53,12 @@ bool IsCurrentDirectory(const std::string& directory) {
     return current && *current == directory;
 }
 
+// The briefcase path with its last name as the office file has it on disk,
+// so that the copy of xt_connmark.h is never named after xt_CONNMARK.h.
+std::string WithOfficeName(const std::string& briefcasePath, std::string_view name) {
+    return briefcasePath.substr(0, briefcasePath.rfind('\\') + 1) + std::string(name);
+}
+
 }  // namespace
 
 uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t force) {
@@ -61,10 +70,18 @@ uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t 
 
     if (!HasDriveLetterAndColon(officePath)) return kStatusNoDriveInPath;
 
-    // A root or path too long to map is refused; nothing is cut.
+    // A root or path too long to map is refused; nothing is cut. The copy's
+    // path must also fit the record a return opens it with, or the file
+    // could go in and never come back.
     const std::optional<std::string> directory = handle.BriefcaseDirectoryOf(officePath);
-    const std::optional<std::string> briefcasePath = handle.BriefcasePathOf(officePath);
-    if (!directory || !briefcasePath) return kStatusBadFileName;
+    const std::optional<std::string> mapped = handle.BriefcasePathOf(officePath);
+    if (!directory || !mapped || mapped->size() >= TrackedFile::kNameCapacity)
+        return kStatusBadFileName;
+    const std::optional<platform::ResolvedPath> office = platform::ResolvePath(officePath);
+    if (!office) return kStatusBadFileName;
+    const std::string_view name = platform::LastName(*office);
+    const std::string briefcasePath = WithOfficeName(*mapped, name);
+
     // Not tested: a directory that could not be made fails the copy below.
     // Unforced, a briefcase directory that is its drive's current directory
     // already (the previous file of the same directory left it so) is taken
@@ -72,48 +89,39 @@ uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t 
     const bool entered = force == kUnforced && IsCurrentDirectory(*directory);
     if (!entered) EnsureDirectory(*directory);
 
-    if (force == kUnforced) {
-        // An existing copy is never replaced unforced, even an older one. The
-        // copy's name is looked up once for the test, the copy and the check.
-        std::optional<platform::ResolvedPath> target;
-        bool exists = false;
-        const auto lookUp = [&] {
-            target = platform::ResolvePath(*briefcasePath);
-            exists = target && TrackedFile::Exists(*target) != 0;
-        };
+    // The copy's name is looked up once for the test, the copy and the check.
+    std::optional<platform::ResolvedPath> target;
+    bool exists = false;
+    bool folderSeen = false;  // the lookup read the folder and found no such name
+    const auto lookUp = [&] {
+        target = platform::ResolvePath(briefcasePath);
+        folderSeen = target && target->lastMissing;
+        if (target) target = CounterpartOf(*target, name, *office);
+        exists = target && !target->lastMissing && TrackedFile::Exists(*target) != 0;
+    };
+    lookUp();
+    if (entered && !exists && !folderSeen) {
+        EnsureDirectory(*directory);  // gone meanwhile: made again, as always
         lookUp();
-        if (entered && !exists && !(target && target->lastMissing)) {
-            EnsureDirectory(*directory);  // gone meanwhile: made again, as always
-            lookUp();
-        }
-        if (target) {
-            if (exists) {
-                source.Close();
-                return CompareFiles(handle, officePath, *briefcasePath);
-            }
-            const uint16_t copied = source.CopyOpenTo(*target);
-            source.Close();
-            if (copied != kStatusSuccess) return kStatusCopyFailed;
-            target->lastMissing = false;  // made just now
-            if (source.CompareContents(*target) != kStatusSuccess) return kStatusNotIdentical;
-            return kStatusSuccess;
-        }
-        if (TrackedFile::Exists(*briefcasePath) != 0) {
-            source.Close();
-            return CompareFiles(handle, officePath, *briefcasePath);
-        }
-    } else {
-        // Removes an old copy that can be read; otherwise the deletion fails
-        // harmlessly on the empty name a failed open leaves.
-        TrackedFile old;
-        old.Open(*briefcasePath, "rb");
-        old.Close();
-        old.CloseAndDelete();
     }
-
+    if (!target) return kStatusCopyFailed;  // a link out of the drive, say
+    if (exists) {
+        // Unforced, an existing copy is never replaced, even an older one.
+        if (force == kUnforced) {
+            source.Close();
+            return CompareFiles(handle, officePath, target->dos);
+        }
+        // A copy that is the office file itself (a hard link, a link inside
+        // the drive) already holds its bytes: nothing to write.
+        if (IsSameFile(*office, *target)) return kStatusIdentical;
+    }
+    // Forced, an old copy is not removed first: the new one takes its place
+    // only once whole, so a failed copy leaves the old one as it was.
+    const uint16_t copied = source.CopyOpenTo(*target);
     source.Close();
-    if (source.CopyTo(*briefcasePath) != kStatusSuccess) return kStatusCopyFailed;
-    if (source.CompareContents(*briefcasePath) != kStatusSuccess) return kStatusNotIdentical;
+    if (copied != kStatusSuccess) return kStatusCopyFailed;
+    target->lastMissing = false;  // made just now
+    if (source.CompareContents(*target) != kStatusSuccess) return kStatusNotIdentical;
     return kStatusSuccess;
 }
 

@@ -60,7 +60,7 @@ void SubstituteDrives(const Briefcase& briefcase, const CommandTextObserver& obs
     // The marker is created (or emptied) and held open while the texts are
     // built; a marker that cannot be created stops nothing.
     TrackedFile marker;
-    marker.Open(InUseMarkerPath(briefcase), "wt");
+    marker.Open(InUseMarkerPath(briefcase), "wt", platform::Links::kRefuse);
 
     for (const DriveLetterEntry* entry = list; entry != nullptr; entry = entry->next) {
         Report(observer, SubstitutionText(briefcase.Root(), entry->name));

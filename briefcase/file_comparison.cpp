@@ -31,10 +31,9 @@ int32_t TimeKey(uint16_t time) noexcept {
     return FieldKey(time >> 11, (time >> 5) & 0x3Fu, time & 0x1Fu);
 }
 
-// A failed read counts as a read of nothing, like the end of the file.
-size_t ReadBlock(platform::Stream& stream, std::span<uint8_t, kTransferBufferSize> buffer) {
-    const int64_t count = stream.ReadDirect(buffer.data(), buffer.size());
-    return count > 0 ? static_cast<size_t>(count) : 0;
+// The bytes read, or -1 when the read failed.
+int64_t ReadBlock(platform::Stream& stream, std::span<uint8_t, kTransferBufferSize> buffer) {
+    return stream.ReadDirect(buffer.data(), buffer.size());
 }
 
 }  // namespace
@@ -98,12 +97,15 @@ uint16_t TrackedFile::CompareWith(std::unique_ptr<platform::Stream> other) {
     uint64_t done = 0;
     bool same = true;
     for (;;) {
-        const size_t mineCount = ReadBlock(*stream, mine);
-        const size_t theirCount = ReadBlock(*other, theirs);
-        if (mineCount != theirCount) {
+        // A failed read is never taken for the end of a file: files that
+        // cannot be read whole are not known to be the same.
+        const int64_t mineRead = ReadBlock(*stream, mine);
+        const int64_t theirRead = ReadBlock(*other, theirs);
+        if (mineRead < 0 || theirRead < 0 || mineRead != theirRead) {
             same = false;
             break;
         }
+        const size_t mineCount = static_cast<size_t>(mineRead);
         if (mineCount == 0) break;
         if (std::memcmp(mine.data(), theirs.data(), mineCount) != 0) {
             same = false;

@@ -1,11 +1,16 @@
 // TrackedFile::CopyTo: a block copy straight between the two files that ends by
-// giving the target the source's packed date and time.
+// giving the target the source's packed date and time. The copy is written
+// beside the target and takes its place only once it is whole and stamped.
 #include <memory>
+#include <optional>
 
 #include "briefcase/library_state.h"
 #include "briefcase/progress_observer.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
+#include "platform/dos_error.h"
+#include "platform/drives.h"
+#include "platform/replacement.h"
 #include "platform/stream.h"
 
 namespace kwdll {
@@ -14,6 +19,12 @@ namespace {
 // Code 20 reports a write that failed outright (the text of the code is older
 // than this use of it).
 constexpr uint16_t kStatusWriteFailed = kStatusInsufficientMemory;
+
+// The owner's write bit is the DOS read-only attribute, which a copy does not
+// carry: like any new file it can be replaced and removed again.
+constexpr uint32_t kOwnerWrite = 0200;
+// Rights for a copy whose source's rights cannot be read: its owner's only.
+constexpr uint32_t kPrivateRights = 0600;
 }  // namespace
 
 uint16_t TrackedFile::CopyTo(std::string_view targetPath) {
@@ -21,21 +32,44 @@ uint16_t TrackedFile::CopyTo(std::string_view targetPath) {
     // neither used nor moved. An unopenable source leaves the target alone.
     std::unique_ptr<platform::Stream> source = platform::Stream::Open(name_, "rb");
     if (!source) return kStatusBadFileName;
-    std::unique_ptr<platform::Stream> target = platform::Stream::Open(targetPath, "w+b");
-    if (!target) {
-        source->Close();
-        return kStatusBadFileName;
-    }
-    const uint16_t status = CopyBlocks(*source, *target);
+    const std::optional<platform::ResolvedPath> target = platform::ResolvePath(targetPath);
+    const uint16_t status = target ? CopyStream(*source, *target) : kStatusBadFileName;
     source->Close();
     return status;
 }
 
-uint16_t TrackedFile::CopyOpenTo(const platform::ResolvedPath& targetPath) {
+uint16_t TrackedFile::CopyTo(const platform::ResolvedPath& target) {
+    std::unique_ptr<platform::Stream> source = platform::Stream::Open(name_, "rb");
+    if (!source) return kStatusBadFileName;
+    const uint16_t status = CopyStream(*source, target);
+    source->Close();
+    return status;
+}
+
+uint16_t TrackedFile::CopyOpenTo(const platform::ResolvedPath& target) {
     if (openFlag_ == 0 || !stream_) return kStatusBadFileName;
-    std::unique_ptr<platform::Stream> target = platform::Stream::OpenResolved(targetPath, "w+b");
-    if (!target) return kStatusBadFileName;
-    return CopyBlocks(*stream_, *target);
+    return CopyStream(*stream_, target);
+}
+
+uint16_t TrackedFile::CopyStream(platform::Stream& source, const platform::ResolvedPath& target) {
+    // Never onto itself (a hard link, a link inside the drive): the new file
+    // would replace the only one there is with what was read of it.
+    platform::FileIdentity from;
+    platform::FileIdentity to;
+    if (!target.lastMissing && source.GetIdentity(from) && platform::IdentityOf(target, to) &&
+        from == to)
+        return kStatusBadFileName;
+
+    std::unique_ptr<platform::Replacement> replacement = platform::Replacement::Begin(target);
+    if (!replacement) return kStatusBadFileName;
+    const uint16_t status = CopyBlocks(source, replacement->File());
+    if (status != kStatusSuccess) return status;  // the new file goes, the target stays
+
+    uint32_t rights = kPrivateRights;
+    source.GetAccessRights(rights);
+    const uint16_t committed = replacement->Commit(rights | kOwnerWrite);
+    if (committed == platform::kDosFileExists) return kStatusBadFileName;
+    return committed == 0 ? kStatusSuccess : kStatusWriteFailed;
 }
 
 uint16_t TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& target) {
@@ -44,19 +78,13 @@ uint16_t TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& tar
     const uint64_t total = size_ > 0 ? static_cast<uint64_t>(size_) : 0;
     uint64_t done = 0;
     for (;;) {
-        // A failed read ends the copy like the end of the file; the callers'
-        // verification then finds the shorter target.
+        // A failed read is a failed copy, never the end of the file.
         const int64_t count = source.ReadDirect(buffer.data(), buffer.size());
-        if (count <= 0) break;
+        if (count < 0) return kStatusBadFileName;
+        if (count == 0) break;
         const int64_t written = target.WriteDirect(buffer.data(), static_cast<size_t>(count));
-        if (written < 0) {
-            target.Close();
-            return kStatusWriteFailed;
-        }
-        if (written < count) {
-            target.Close();
-            return kStatusNoAccessToTarget;
-        }
+        if (written < 0) return kStatusWriteFailed;
+        if (written < count) return kStatusNoAccessToTarget;
         if (observer != nullptr) {
             done += static_cast<uint64_t>(count);
             observer->OnFileBytes(name_, done, total);
@@ -70,7 +98,6 @@ uint16_t TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& tar
     // stamp and it stays as set. Failures to read or set it are not reported.
     platform::PackedDateTime stamp;
     if (source.GetDateTime(stamp) == 0) target.SetDateTime(stamp);
-    target.Close();
     return kStatusSuccess;
 }
 

@@ -8,6 +8,9 @@
 #include "briefcase/library_state.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
+#include "platform/directory.h"
+#include "platform/dos_error.h"
+#include "platform/stream.h"
 
 namespace kwdll {
 
@@ -47,8 +50,11 @@ DriveLetterEntry* ReadInUseLetters(const Briefcase& briefcase) {
 
 void MarkInUse(const Briefcase& briefcase) {
     if (!briefcase.IsValid()) return;
+    // A marker that is a link is not opened: emptying it would empty the
+    // file it leads to.
     TrackedFile marker;
-    if (marker.Open(InUseMarkerPath(briefcase), "wt") == kStatusSuccess) marker.Close();
+    if (marker.Open(InUseMarkerPath(briefcase), "wt", platform::Links::kRefuse) == kStatusSuccess)
+        marker.Close();
 }
 
 void ClearInUse(const Briefcase& briefcase) {
@@ -56,13 +62,12 @@ void ClearInUse(const Briefcase& briefcase) {
         SetLastStatus(kStatusFailure);
         return;
     }
-    // Opening for writing first means a read-only marker is left alone.
-    TrackedFile marker;
-    if (marker.Open(InUseMarkerPath(briefcase), "wt") != kStatusSuccess) {
-        SetLastStatus(kStatusFailure);
-        return;
-    }
-    marker.CloseAndDelete();
+    // Removed by name, never opened: opening for writing would empty the file
+    // a marker that is a link leads to; the deletion removes the link itself.
+    // A read-only marker stays (DOS refuses it); an absent one is cleared.
+    const uint16_t error = platform::DeleteFile(InUseMarkerPath(briefcase));
+    SetLastStatus(error == 0 || error == platform::kDosFileNotFound ? kStatusSuccess
+                                                                    : kStatusFailure);
 }
 
 uint16_t IsInUse(const Briefcase& briefcase) {

@@ -3,9 +3,13 @@
 #include <optional>
 #include <string>
 
+#include "briefcase/case_match.h"
 #include "briefcase/file_transfer.h"
+#include "briefcase/same_file.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
+#include "platform/drives.h"
+#include "platform/name_case.h"
 
 namespace kwdll {
 
@@ -15,23 +19,39 @@ uint16_t ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uin
     copy.Close();
 
     // A path of fewer than three pieces (or too long) names no office file.
-    const std::optional<std::string> officePath = handle.OfficePathOf(briefcasePath);
-    if (!officePath) return kStatusBadFileName;
+    const std::optional<std::string> mapped = handle.OfficePathOf(briefcasePath);
+    const std::optional<platform::ResolvedPath> own = platform::ResolvePath(briefcasePath);
+    if (!mapped || !own) return kStatusBadFileName;
 
-    TrackedFile office;
-    if (office.Open(*officePath, "rb") != kStatusSuccess) {
-        if (force == kUnforced) return kStatusDestinationInUse;
-        // Creates the office file (its directory must exist) or truncates one
-        // that cannot be read. Not tested: the copy below reports a failure.
-        office.Open(*officePath, "wb");
-    }
-    office.Close();
+    // The office file is looked for under the copy's own name on disk; one in
+    // another case is taken only when it is no other copy's office file.
+    const std::string_view name = platform::LastName(*own);
+    const std::string officePath = mapped->substr(0, mapped->rfind('\\') + 1) + std::string(name);
+    const std::optional<platform::ResolvedPath> lookup = platform::ResolvePath(officePath);
+    std::optional<platform::ResolvedPath> office;
+    if (lookup) office = CounterpartOf(*lookup, name, *own);
 
-    const uint16_t comparison = CompareFiles(handle, office.Name(), copy.Name());
+    TrackedFile officeFile;
+    const bool readable =
+        office && !office->lastMissing && officeFile.Open(office->dos, "rb") == kStatusSuccess;
+    officeFile.Close();
+    // Forced, a missing or unreadable office file is not created or emptied
+    // first: the copy takes its place only once whole. Its directory must
+    // exist; nothing creates it.
+    if (!readable && force == kUnforced) return kStatusDestinationInUse;
+    if (!office) return kStatusCopyFailed;
+
+    // One file under both names (a hard link, a link inside the drive): it
+    // is neither copied onto itself nor deleted as a finished copy.
+    if (!office->lastMissing && IsSameFile(*office, *own)) return kStatusIdentical;
+
+    const uint16_t comparison =
+        readable ? CompareFiles(handle, office->dos, copy.Name()) : kStatusFirstUnopenable;
     if (force != kUnforced || comparison == kStatusBriefcaseNewer) {
-        if (copy.CopyTo(office.Name()) != kStatusSuccess) return kStatusCopyFailed;
+        if (copy.CopyTo(*office) != kStatusSuccess) return kStatusCopyFailed;
+        office->lastMissing = false;  // made just now
         copy.Reopen();
-        const uint16_t verified = copy.CompareContents(office.Name());
+        const uint16_t verified = copy.CompareContents(*office);
         copy.Close();
         if (verified != kStatusSuccess) return kStatusNotIdentical;
         copy.CloseAndDelete();

@@ -35,7 +35,7 @@ void TrackedFile::Clear() noexcept {
     stream_.reset();
 }
 
-uint16_t TrackedFile::Open(std::string_view path, std::string_view mode) {
+uint16_t TrackedFile::Open(std::string_view path, std::string_view mode, platform::Links links) {
     // A path or mode that does not fit its field is refused like a file that
     // cannot be opened: nothing is cut.
     char name[kNameCapacity];
@@ -44,7 +44,7 @@ uint16_t TrackedFile::Open(std::string_view path, std::string_view mode) {
         Clear();
         return kStatusBadFileName;
     }
-    stream_ = platform::Stream::Open(path, mode);
+    stream_ = platform::Stream::Open(path, mode, nullptr, links);
     if (!stream_) {
         Clear();
         return kStatusBadFileName;

@@ -28,7 +28,9 @@ class TrackedFile {
     // Opens a buffered stream with a mode of "r"/"w", "+", "b"/"t" and records
     // the name, date, time and size. 0, or 1 when the file cannot be opened (or
     // the path or mode does not fit its field); the object is then cleared.
-    uint16_t Open(std::string_view path, std::string_view mode);
+    // With Links::kRefuse a symbolic link is not opened (1).
+    uint16_t Open(std::string_view path, std::string_view mode,
+                  platform::Links links = platform::Links::kFollow);
     // Opens the recorded name with the recorded mode again, at the start of the
     // file; date, time and size are not read again. 0 or 1 (object cleared).
     uint16_t Reopen();
@@ -58,9 +60,18 @@ class TrackedFile {
     // The same with the other file already resolved.
     uint16_t CompareContents(const platform::ResolvedPath& other);
     // Copies the file by its recorded name to the target through the first
-    // transfer buffer and gives the target the source's date and time:
-    // 0, 1 (source or target cannot be opened), 19 (short write), 20 (write failed).
+    // transfer buffer and gives the target the source's date and time and its
+    // permission bits (never the owner's write bit: the DOS read-only
+    // attribute is not carried). The copy is written under a hidden temporary
+    // name beside the target and renamed over it only once whole and stamped;
+    // on any failure the target stays exactly as it was.
+    // 0; 1 source or target cannot be opened, a read of the source failed, the
+    // target is the source itself, or the target's folder holds its name only
+    // in another case on a file system that cannot hold both; 19 short write
+    // (a full disk); 20 a write failed outright.
     uint16_t CopyTo(std::string_view targetPath);
+    // The same with the target already resolved (its last name taken as it is).
+    uint16_t CopyTo(const platform::ResolvedPath& target);
     // CopyTo from this object's open stream (from its current position; the
     // stream stays open) to a target already resolved, so that an operation
     // handling one file looks no name up twice. 1 also when no stream is open.
@@ -80,7 +91,9 @@ class TrackedFile {
   private:
     // Open flag 0, name empty, no stream; line, date, time, size and mode stay.
     void Clear() noexcept;
-    // The block copy and the stamp shared by CopyTo and CopyOpenTo.
+    // The copy behind CopyTo and CopyOpenTo: the same-file test, the new file
+    // beside the target, the blocks and the stamp, and the rename.
+    uint16_t CopyStream(platform::Stream& source, const platform::ResolvedPath& target);
     uint16_t CopyBlocks(platform::Stream& source, platform::Stream& target);
     // The byte comparison behind both CompareContents; 1 when other is null.
     uint16_t CompareWith(std::unique_ptr<platform::Stream> other);

@@ -5,9 +5,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "drive_state.h"
@@ -100,6 +102,51 @@ bool FindIgnoringCaseIn(int dirFd, std::string_view name, std::string& found) {
         }
     }
     return any;
+}
+
+std::vector<std::string> NamesAlikeIn(int dirFd, std::string_view name) {
+    alignas(8) char buffer[16384];
+    std::vector<std::string> names;
+    for (;;) {
+        const ssize_t length = ::getdents64(dirFd, buffer, sizeof buffer);
+        if (length <= 0) break;
+        for (ssize_t at = 0; at < length;) {
+            const auto* entry = reinterpret_cast<const struct dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            if (EqualIgnoringCase(entry->d_name, name)) names.emplace_back(entry->d_name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool ListedExactlyIn(int dirFd, const std::string& name) {
+    struct stat st {};
+    if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    // The same name with every letter's case turned over: where case is kept
+    // apart it is normally missing, and the lookup that found the name found
+    // exactly it. Where it resolves too (a file system that folds case, or a
+    // folder holding both spellings), only the listing tells. The identity of
+    // the two is no guide: some file systems give each spelling its own.
+    std::string turned = name;
+    bool letters = false;
+    for (char& c : turned) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+            letters = true;
+        } else if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+            letters = true;
+        }
+    }
+    if (!letters) return true;
+    struct stat other {};
+    if (::fstatat(dirFd, turned.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0) return true;
+    const int scan = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (scan < 0) return false;
+    const std::vector<std::string> names = NamesAlikeIn(scan, name);
+    ::close(scan);
+    return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 }  // namespace platform::detail

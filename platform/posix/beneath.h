@@ -9,6 +9,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::detail {
 
@@ -28,5 +29,14 @@ void CloseDriveRoots(DriveState& state) noexcept;
 // Scans an open directory (at its start) for a name equal to name up to ASCII
 // case; several such names resolve to the byte-wise smallest. False when none.
 bool FindIgnoringCaseIn(int dirFd, std::string_view name, std::string& found);
+
+// Every name of an open directory (read from its start) equal to name up to
+// ASCII case, as the directory lists them, byte-wise ascending.
+std::vector<std::string> NamesAlikeIn(int dirFd, std::string_view name);
+
+// True when the directory lists name under exactly that name. A name that
+// reaches an entry only because the file system folds case does not count.
+// Costs one more lookup than a plain one, and a scan only where case folds.
+bool ListedExactlyIn(int dirFd, const std::string& name);
 
 }  // namespace platform::detail

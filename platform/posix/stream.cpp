@@ -16,6 +16,7 @@
 #include "modification_time.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
+#include "stream_on_descriptor.h"
 
 namespace platform {
 
@@ -25,9 +26,10 @@ constexpr size_t kBufferSize = 64 * 1024;
 constexpr int kCtrlZ = 0x1A;
 
 struct OpenMode {
-    bool write = false;   // "w": create or truncate
-    bool update = false;  // "+": the other direction too
-    bool text = true;     // "t" (default) or "b"
+    bool write = false;     // "w": create or truncate
+    bool update = false;    // "+": the other direction too
+    bool text = true;       // "t" (default) or "b"
+    bool noFollow = false;  // a link in the last component is refused
 };
 
 bool ParseMode(std::string_view text, OpenMode& mode) {
@@ -61,6 +63,28 @@ ssize_t ReadSome(int fd, char* buffer, size_t size) {
         if (n < 0) return done > 0 ? static_cast<ssize_t>(done) : -1;
         done += static_cast<size_t>(n);
         if (static_cast<size_t>(n) < ask) break;
+    }
+    return static_cast<ssize_t>(done);
+}
+
+// The direct read of a block: size bytes, fewer only at the end of the file,
+// or -1 when any read fails (the bytes before the failure are not reported:
+// the block is lost). A disk may deliver the good part of a block before it
+// fails the rest, so a short read ends the block only where the file's size
+// seen at the open (knownEnd, -1 when not known) says the file ends; anywhere
+// else one more read must confirm the end.
+ssize_t ReadBlock(int fd, char* buffer, size_t size, int64_t offset, int64_t knownEnd) {
+    size_t done = 0;
+    while (done < size) {
+        const size_t ask = std::min(size - done, kLargestCall);
+        const ssize_t n = ::read(fd, buffer + done, ask);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return -1;
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+        if (static_cast<size_t>(n) < ask && offset >= 0 && knownEnd >= 0 &&
+            offset + static_cast<int64_t>(done) >= knownEnd)
+            break;
     }
     return static_cast<ssize_t>(done);
 }
@@ -233,8 +257,11 @@ class PosixStream final : public Stream {
         if (fd_ < 0 || !canRead_) return -1;
         if (phase_ == Phase::kWriting && !Drain()) return -1;
         if (!Settle()) return -1;
-        const ssize_t n = ReadSome(fd_, static_cast<char*>(buffer), size);
-        if (n < 0) offset_ = -1;
+        const ssize_t n = ReadBlock(fd_, static_cast<char*>(buffer), size, offset_, knownSize_);
+        if (n < 0) {
+            Fail(errno);
+            offset_ = -1;
+        }
         Advance(n);
         return n;
     }
@@ -271,6 +298,20 @@ class PosixStream final : public Stream {
         if (const int err = detail::SetModificationTime(fd_, UnpackTime(stamp)); err != 0)
             return DosErrorFromErrno(err);
         return 0;
+    }
+
+    bool GetIdentity(FileIdentity& identity) override {
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+        identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+        return true;
+    }
+
+    bool GetAccessRights(uint32_t& rights) override {
+        struct stat st {};
+        if (fd_ < 0 || ::fstat(fd_, &st) != 0) return false;
+        rights = static_cast<uint32_t>(st.st_mode & 07777);
+        return true;
     }
 
   private:
@@ -448,7 +489,8 @@ uint16_t AcceptOpened(int& fd, const OpenMode& mode, std::time_t& mtime, int64_t
 }
 
 int AccessFlags(const OpenMode& mode) {
-    return mode.update ? O_RDWR : (mode.write ? O_WRONLY : O_RDONLY);
+    return (mode.update ? O_RDWR : (mode.write ? O_WRONLY : O_RDONLY)) |
+           (mode.noFollow ? O_NOFOLLOW : 0);
 }
 
 // Opens host; mtime receives the modification time seen at the open (-1 when
@@ -497,6 +539,21 @@ bool OpenExisting(std::string_view path, const OpenMode& mode, int& fd, std::tim
 
 }  // namespace
 
+namespace detail {
+
+std::unique_ptr<Stream> StreamOnNewFile(int fd) {
+    return std::make_unique<PosixStream>(fd, true, true, false, -1, 0);
+}
+
+}  // namespace detail
+
+bool IdentityOf(const ResolvedPath& path, FileIdentity& identity) {
+    struct stat st {};
+    if (::stat(path.host.c_str(), &st) != 0) return false;
+    identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    return true;
+}
+
 int64_t Stream::Size() {
     const int64_t position = Tell();
     if (position < 0 || !Seek(0, SEEK_END)) return -1;
@@ -505,8 +562,8 @@ int64_t Stream::Size() {
     return size;
 }
 
-std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mode,
-                                     uint16_t* error) {
+std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mode, uint16_t* error,
+                                     Links links) {
     uint16_t ignored = 0;
     uint16_t& err = error != nullptr ? *error : ignored;
     OpenMode parsed;
@@ -514,13 +571,14 @@ std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mod
         err = kDosInvalidParameter;
         return nullptr;
     }
+    parsed.noFollow = links == Links::kRefuse;
     int fd = -1;
     std::time_t mtime = -1;
     int64_t size = -1;
     if (!OpenExisting(path, parsed, fd, mtime, size, err)) {
         const auto resolved = ResolvePath(path, &err);
         if (!resolved) return nullptr;
-        return OpenResolved(*resolved, mode, error);
+        return OpenResolved(*resolved, mode, error, links);
     }
     if (err != 0) return nullptr;
     return std::make_unique<PosixStream>(fd, !parsed.write || parsed.update,
@@ -529,7 +587,7 @@ std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mod
 }
 
 std::unique_ptr<Stream> Stream::OpenResolved(const ResolvedPath& path, std::string_view mode,
-                                             uint16_t* error) {
+                                             uint16_t* error, Links links) {
     uint16_t ignored = 0;
     uint16_t& err = error != nullptr ? *error : ignored;
     OpenMode parsed;
@@ -537,6 +595,7 @@ std::unique_ptr<Stream> Stream::OpenResolved(const ResolvedPath& path, std::stri
         err = kDosInvalidParameter;
         return nullptr;
     }
+    parsed.noFollow = links == Links::kRefuse;
     if (path.lastMissing && !parsed.write) {
         err = kDosFileNotFound;  // the lookup has just read the directory
         return nullptr;

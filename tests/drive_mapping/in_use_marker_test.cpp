@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,27 @@ TEST_F(InUseMarkerTest, ClearFailsWithoutDeletingWhenTheMarkerCannotBeWritten) {
     kwdll::MarkInUse(nowhere);
     EXPECT_EQ(kwdll::IsInUse(nowhere), 0);
     EXPECT_FALSE(HostExists(drives_.HostPath('D', "NOWHERE")));
+}
+
+// A marker that is a link (to a file in the briefcase, to one elsewhere on the
+// drive) is never a way to empty that file: marking and substituting leave
+// it alone, clearing removes the link itself.
+TEST_F(InUseMarkerTest, MarkerThatIsALinkNeverEmptiesItsTarget) {
+    for (const char* target : {"NOTES.TXT", "../PRECIOUS.TXT"}) {
+        SCOPED_TRACE(target);
+        const std::string host = Host(target);
+        WriteHostFile(host, "keep me");
+        ASSERT_EQ(::symlink(target, Marker().c_str()), 0);
+
+        kwdll::MarkInUse(briefcase_);
+        kwdll::SubstituteDrives(briefcase_);
+        EXPECT_EQ(kwtest::ReadHostFile(host), "keep me");
+
+        kwdll::ClearInUse(briefcase_);
+        EXPECT_EQ(kwdll::LastStatus(), 0);
+        EXPECT_EQ(kwtest::ReadHostFile(host), "keep me");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Marker())));
+    }
 }
 
 TEST_F(InUseMarkerTest, ReadsOneLetterPerCharacterOfTheFirstLineWithoutItsLineEnd) {

@@ -115,14 +115,16 @@ TEST_F(AddFileTest, FullDiskGives10AndKeepsTheOfficeFile) {
     EXPECT_EQ(status, 10);
     EXPECT_EQ(ReadHostFile(Office("WORK/REPORT.DOC")), report_);
     EXPECT_EQ(StampOf(Office("WORK/REPORT.DOC")), kMonday.Packed());
+    EXPECT_FALSE(HostExists(Case("BRIEFCAS/C/WORK/REPORT.DOC"))) << "no partial copy";
+    EXPECT_TRUE(transfer_test::Leftovers(Case("BRIEFCAS/C/WORK")).empty());
 }
 
-// Things that vanish while the copy runs: the copy cannot be verified, so
-// the add must not report success.
-TEST_F(AddFileTest, VanishingSourceOrTargetDirectoryFailsVerification) {
+// A target folder that vanishes mid-copy leaves the copy nowhere to go (10);
+// a source that vanishes cannot be verified (6).
+TEST_F(AddFileTest, VanishingSourceOrTargetDirectoryFails) {
     {
         OnFirstBytes removeTarget([this] { kwtest::RemoveHostTree(Case("BRIEFCAS/C/WORK")); });
-        EXPECT_EQ(Add("C:\\WORK\\REPORT.DOC"), 6);
+        EXPECT_EQ(Add("C:\\WORK\\REPORT.DOC"), 10);
     }
     {
         const std::string office = Office("WORK/REPORT.DOC");

@@ -81,10 +81,11 @@ TEST_F(CopyToTest, UnopenableSourceOrTargetGives1AndTouchesNothing) {
 }
 
 // A copy that runs out of room part-way: the write that crosses the limit is
-// short (19); one that cannot write a byte fails outright (20). What fitted
-// stays; the source is untouched. The identical small files compared right
-// after it (buffer 0 still full of the large file) must compare equal.
-TEST_F(CopyToTest, FullDiskPartWayGives19Or20) {
+// short (19); one that cannot write a byte fails outright (20). The target
+// stays exactly as it was (or absent), no temporary file is left, the source
+// is untouched. The identical small files compared right after it (buffer 0
+// still full of the large file) must compare equal.
+TEST_F(CopyToTest, FullDiskPartWayGives19Or20AndKeepsTheTarget) {
     const std::string bytes = Pattern(4 * kBlock);
     Put(Office("SRC.DAT"), bytes, transfer_test::kMonday);
     Put(Office("S1.DAT"), "small", transfer_test::kMonday);
@@ -92,9 +93,13 @@ TEST_F(CopyToTest, FullDiskPartWayGives19Or20) {
     struct Limit {
         uint64_t bytes;
         int expected;
+        bool targetExists;
     };
-    for (const Limit limit : {Limit{2 * kBlock + 1000, 19}, Limit{2 * kBlock, 20}}) {
-        SCOPED_TRACE(limit.bytes);
+    for (const Limit limit : {Limit{2 * kBlock + 1000, 19, false}, Limit{2 * kBlock, 20, false},
+                              Limit{2 * kBlock + 1000, 19, true}}) {
+        SCOPED_TRACE(testing::Message() << limit.bytes << (limit.targetExists ? " over old" : ""));
+        kwtest::RemoveHostTree(Case("COPY.DAT"));
+        if (limit.targetExists) Put(Case("COPY.DAT"), "old contents", transfer_test::kTuesday);
         const int result = transfer_test::RunWithFileSizeLimit(limit.bytes, [] {
             kwdll::TrackedFile source;
             if (source.Open("C:\\SRC.DAT", "rb") != 0) return 100;
@@ -106,7 +111,13 @@ TEST_F(CopyToTest, FullDiskPartWayGives19Or20) {
             return copied;
         });
         EXPECT_EQ(result, limit.expected);
-        EXPECT_EQ(ReadHostFile(Case("COPY.DAT")), bytes.substr(0, limit.bytes));
+        if (limit.targetExists) {
+            EXPECT_EQ(ReadHostFile(Case("COPY.DAT")), "old contents");
+            EXPECT_EQ(StampOf(Case("COPY.DAT")), transfer_test::kTuesday.Packed());
+        } else {
+            EXPECT_FALSE(kwtest::HostExists(Case("COPY.DAT")));
+        }
+        EXPECT_TRUE(transfer_test::Leftovers(drives_.Host('A')).empty());
         EXPECT_EQ(ReadHostFile(Office("SRC.DAT")), bytes);
     }
 }

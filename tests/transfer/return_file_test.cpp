@@ -115,22 +115,31 @@ TEST_F(ReturnFileTest, FailuresKeepTheBriefcaseCopy) {
     EXPECT_EQ(ReadHostFile(CopyHost()), copy_);
 }
 
-TEST_F(ReturnFileTest, FullDiskGives10AndKeepsTheBriefcaseCopy) {
-    Put(OfficeHost(), office_, kMonday);
-    Put(CopyHost(), copy_, kTuesday);
-    const int status = transfer_test::RunWithFileSizeLimit(40000, [this] { return Return(); });
-    EXPECT_EQ(status, 10);
-    EXPECT_EQ(ReadHostFile(CopyHost()), copy_);
-    EXPECT_EQ(StampOf(CopyHost()), kTuesday.Packed());
+// Unforced and forced alike: the office file keeps its bytes and date, the
+// briefcase copy stays, no temporary file is left beside the office file.
+TEST_F(ReturnFileTest, FullDiskGives10AndKeepsBothFiles) {
+    for (const uint16_t force : {kwdll::kUnforced, kwdll::kForced}) {
+        SCOPED_TRACE(force);
+        Put(OfficeHost(), office_, kMonday);
+        Put(CopyHost(), copy_, kTuesday);
+        const int status =
+            transfer_test::RunWithFileSizeLimit(40000, [this, force] { return Return(force); });
+        EXPECT_EQ(status, 10);
+        EXPECT_EQ(ReadHostFile(OfficeHost()), office_);
+        EXPECT_EQ(StampOf(OfficeHost()), kMonday.Packed());
+        EXPECT_EQ(ReadHostFile(CopyHost()), copy_);
+        EXPECT_EQ(StampOf(CopyHost()), kTuesday.Packed());
+        EXPECT_TRUE(transfer_test::Leftovers(Office("WORK")).empty());
+    }
 }
 
-// The office folder vanishes while the copy runs: the office file cannot be
-// verified, so the briefcase copy must stay.
-TEST_F(ReturnFileTest, UnverifiedReturnKeepsTheBriefcaseCopy) {
+// The office folder vanishes while the copy runs: the copy has no place to
+// go, so the briefcase copy must stay.
+TEST_F(ReturnFileTest, VanishedOfficeFolderKeepsTheBriefcaseCopy) {
     Put(OfficeHost(), office_, kMonday);
     Put(CopyHost(), copy_, kTuesday);
     OnFirstBytes removeOffice([this] { kwtest::RemoveHostTree(Office("WORK")); });
-    EXPECT_EQ(Return(), 6);
+    EXPECT_EQ(Return(), 10);
     EXPECT_EQ(ReadHostFile(CopyHost()), copy_);
 }
 

@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
+
+#include "platform/replacement.h"
 
 namespace transfer_test {
 
@@ -20,6 +23,16 @@ int RunWithFileSizeLimit(uint64_t limit, const std::function<int()>& body) {
     int status = 0;
     if (::waitpid(child, &status, 0) != child) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Leftovers(const std::string& hostFolder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(hostFolder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with(platform::kReplacementPrefix)) names.push_back(name);
+    }
+    return names;
 }
 
 std::string Pattern(size_t size, unsigned seed) {

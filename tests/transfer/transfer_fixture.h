@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "briefcase/progress_observer.h"
 #include "platform/packed_date.h"
@@ -70,6 +71,9 @@ class OnFirstBytes : public kwdll::ProgressObserver {
     std::function<void()> action_;
     kwdll::ProgressObserver* previous_ = nullptr;
 };
+
+// The temporary files of unfinished copies left in a host folder.
+std::vector<std::string> Leftovers(const std::string& hostFolder);
 
 // A pseudo-random, reproducible byte pattern.
 std::string Pattern(size_t size, unsigned seed = 1);

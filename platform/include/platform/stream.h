@@ -14,6 +14,22 @@
 
 namespace platform {
 
+// Which file system object a file is: two names (hard links, links, other
+// spellings) of one file have equal identities.
+struct FileIdentity {
+    uint64_t volume = 0;
+    uint64_t object = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file a resolved path names (following a link); false
+// when it cannot be reached.
+bool IdentityOf(const ResolvedPath& path, FileIdentity& identity);
+
+// Whether an open follows a symbolic link in the last component. Refused, a
+// link is never opened (nor emptied through), whatever it leads to.
+enum class Links { kFollow, kRefuse };
+
 class Stream {
   public:
     // Opens a DOS path. mode: "r", "w", optionally "+", optionally "b" or "t"
@@ -21,11 +37,12 @@ class Stream {
     // 87 a bad mode, 5 a directory or other non-regular file, or a read-only file
     // opened for writing (DOS refuses it whatever the host permissions).
     static std::unique_ptr<Stream> Open(std::string_view path, std::string_view mode,
-                                        uint16_t* error = nullptr);
+                                        uint16_t* error = nullptr, Links links = Links::kFollow);
     // Opens an already resolved path (ResolvePath) without resolving it again:
     // for callers that look at one path several times in one operation.
     static std::unique_ptr<Stream> OpenResolved(const ResolvedPath& path, std::string_view mode,
-                                                uint16_t* error = nullptr);
+                                                uint16_t* error = nullptr,
+                                                Links links = Links::kFollow);
     virtual ~Stream() = default;
 
     // Buffered I/O. Read returns the bytes delivered (short at end of file or on
@@ -46,7 +63,8 @@ class Stream {
 
     // Direct block I/O on the file itself, at the file's own position, past the
     // stream's buffer (as a read on the stream's descriptor would). Returns the
-    // byte count, or -1 on error.
+    // byte count, or -1 on error. A direct read is short only at the end of
+    // the file; a read that fails anywhere in the block gives -1.
     virtual int64_t ReadDirect(void* buffer, size_t size) = 0;
     virtual int64_t WriteDirect(const void* buffer, size_t size) = 0;
 
@@ -54,6 +72,12 @@ class Stream {
     // first so that the stamp stays.
     virtual uint16_t GetDateTime(PackedDateTime& stamp) = 0;
     virtual uint16_t SetDateTime(PackedDateTime stamp) = 0;
+
+    // The identity of the open file; false on error.
+    virtual bool GetIdentity(FileIdentity& identity) = 0;
+    // Who may read, write and run the open file, in the host's terms (the
+    // permission bits on POSIX), for a copy to carry; false on error.
+    virtual bool GetAccessRights(uint32_t& rights) = 0;
 };
 
 }  // namespace platform

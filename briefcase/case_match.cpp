@@ -1,0 +1,27 @@
+#include "briefcase/case_match.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/name_case.h"
+
+namespace kwdll {
+
+platform::ResolvedPath CounterpartOf(const platform::ResolvedPath& lookup, std::string_view name,
+                                     const platform::ResolvedPath& own) {
+    if (lookup.lastMissing) return platform::WithLastName(lookup, name, true);
+    const platform::ResolvedPath exact = platform::WithLastName(lookup, name, false);
+    if (platform::ListedExactly(exact)) return exact;
+    const std::vector<std::string> theirs = platform::NamesAlikeInCase(exact);
+    if (!theirs.empty()) {
+        const std::vector<std::string> ours = platform::NamesAlikeInCase(own);
+        for (const std::string& other : theirs) {
+            if (other != name && !std::binary_search(ours.begin(), ours.end(), other))
+                return platform::WithLastName(lookup, other, false);
+        }
+    }
+    return platform::WithLastName(lookup, name, true);
+}
+
+}  // namespace kwdll

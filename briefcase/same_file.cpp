@@ -1,0 +1,13 @@
+#include "briefcase/same_file.h"
+
+#include "platform/stream.h"
+
+namespace kwdll {
+
+bool IsSameFile(const platform::ResolvedPath& first, const platform::ResolvedPath& second) {
+    platform::FileIdentity one;
+    platform::FileIdentity two;
+    return platform::IdentityOf(first, one) && platform::IdentityOf(second, two) && one == two;
+}
+
+}  // namespace kwdll

@@ -1,0 +1,57 @@
+// A file written in full beside its target and then put in the target's
+// place in one step, so that a copy that fails or is cut short never leaves a
+// half-written file where a whole one is expected.
+//
+// The new file is written under a hidden temporary name in the target's
+// folder (a dot name: directory searches leave hidden entries out, so no walk
+// takes one left by a crash for a file of its own). Commit renames it over the
+// target; dropping the object without a commit removes it, and an existing
+// target stays exactly as it was.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/drives.h"
+#include "platform/stream.h"
+
+namespace platform {
+
+// Every temporary name starts with this.
+inline constexpr std::string_view kReplacementPrefix = ".kwcopy-";
+
+class Replacement {
+  public:
+    // Starts to replace (or create) the file a resolved path names; a target
+    // that is a link is replaced where the link leads. Null with the DOS error
+    // in *error: 5 when the target is read-only or not a regular file, 3 when
+    // its folder does not exist, or what creating the temporary file gave.
+    static std::unique_ptr<Replacement> Begin(const ResolvedPath& target,
+                                              uint16_t* error = nullptr);
+    ~Replacement();
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    // The new file, open for binary reading and writing.
+    Stream& File() { return *file_; }
+
+    // Gives the new file the access rights (Stream::GetAccessRights), closes
+    // it and renames it over the target. 0, or a DOS error with the new file
+    // removed and the target untouched: 80 when the target's name would reach
+    // an entry that its folder lists under another case (a file system that
+    // folds case would replace that other file).
+    uint16_t Commit(uint32_t accessRights);
+
+  private:
+    Replacement(int folder, std::string name, std::string temporary, std::unique_ptr<Stream> file);
+    void Abandon() noexcept;
+
+    int folder_;             // descriptor of the target's folder
+    std::string name_;       // the target's name in it
+    std::string temporary_;  // the new file's name in it, empty once renamed or removed
+    std::unique_ptr<Stream> file_;
+};
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+#include "platform/name_case.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "beneath.h"
+
+namespace platform {
+
+namespace {
+
+std::string ParentOf(const std::string& host) {
+    const size_t slash = host.rfind('/');
+    if (slash == std::string::npos || slash == 0) return "/";
+    return host.substr(0, slash);
+}
+
+int OpenParent(const ResolvedPath& path) {
+    return ::open(ParentOf(path.host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+}  // namespace
+
+std::string_view LastName(const ResolvedPath& path) {
+    const std::string_view host = path.host;
+    const size_t slash = host.rfind('/');
+    return slash == std::string_view::npos ? host : host.substr(slash + 1);
+}
+
+ResolvedPath WithLastName(const ResolvedPath& path, std::string_view name, bool lastMissing) {
+    ResolvedPath out = path;
+    out.host.resize(out.host.size() - LastName(path).size());
+    out.host += name;
+    const size_t cut = out.dos.rfind('\\');
+    out.dos.resize(cut == std::string::npos ? 0 : cut + 1);
+    out.dos += name;
+    out.lastMissing = lastMissing;
+    return out;
+}
+
+bool ListedExactly(const ResolvedPath& path) {
+    const int folder = OpenParent(path);
+    if (folder < 0) return false;
+    const bool listed = detail::ListedExactlyIn(folder, std::string(LastName(path)));
+    ::close(folder);
+    return listed;
+}
+
+std::vector<std::string> NamesAlikeInCase(const ResolvedPath& path) {
+    const int folder = OpenParent(path);
+    if (folder < 0) return {};
+    std::vector<std::string> names = detail::NamesAlikeIn(folder, LastName(path));
+    ::close(folder);
+    return names;
+}
+
+}  // namespace platform

@@ -1,0 +1,134 @@
+#include "platform/replacement.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "beneath.h"
+#include "host_errors.h"
+#include "platform/dos_error.h"
+#include "stream_on_descriptor.h"
+
+namespace platform {
+
+namespace {
+
+// A link is replaced where it leads, as writing through it would.
+bool FinalHostPath(const std::string& host, std::string& final, uint16_t& error) {
+    struct stat st {};
+    if (::lstat(host.c_str(), &st) != 0) {
+        if (errno != ENOENT) {
+            error = detail::HostCallError(errno, host);
+            return false;
+        }
+        final = host;
+        return true;
+    }
+    if (S_ISLNK(st.st_mode)) {
+        char buffer[PATH_MAX];
+        if (::realpath(host.c_str(), buffer) == nullptr) {
+            error = detail::HostCallError(errno, host);
+            return false;
+        }
+        final = buffer;
+        if (::stat(final.c_str(), &st) != 0) {
+            error = detail::HostCallError(errno, final);
+            return false;
+        }
+    } else {
+        final = host;
+    }
+    // DOS writes only over a plain file that is not read-only, whoever asks.
+    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
+        error = kDosAccessDenied;
+        return false;
+    }
+    return true;
+}
+
+unsigned g_sequence = 0;
+
+}  // namespace
+
+std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint16_t* error) {
+    uint16_t ignored = 0;
+    uint16_t& err = error != nullptr ? *error : ignored;
+    err = 0;
+    std::string final;
+    if (!FinalHostPath(target.host, final, err)) return nullptr;
+    const size_t slash = final.rfind('/');
+    const std::string folderPath = slash == 0 ? std::string("/") : final.substr(0, slash);
+    const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
+        err = (errno == ENOENT || errno == ENOTDIR) ? kDosPathNotFound : DosErrorFromErrno(errno);
+        return nullptr;
+    }
+    // Private until it takes the target's place: mode 0600 at first.
+    const unsigned seed =
+        static_cast<unsigned>(::getpid()) * 2654435761u ^ static_cast<unsigned>(std::time(nullptr));
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%.*s%08x", static_cast<int>(kReplacementPrefix.size()),
+                      kReplacementPrefix.data(), seed + 7919u * (g_sequence++));
+        const int fd =
+            ::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            return std::unique_ptr<Replacement>(new Replacement(folder, final.substr(slash + 1),
+                                                                name, detail::StreamOnNewFile(fd)));
+        }
+        if (errno != EEXIST) {
+            err = DosErrorFromErrno(errno);
+            break;
+        }
+    }
+    if (err == 0) err = kDosFileExists;
+    ::close(folder);
+    return nullptr;
+}
+
+Replacement::Replacement(int folder, std::string name, std::string temporary,
+                         std::unique_ptr<Stream> file)
+    : folder_(folder),
+      name_(std::move(name)),
+      temporary_(std::move(temporary)),
+      file_(std::move(file)) {}
+
+Replacement::~Replacement() {
+    Abandon();
+    ::close(folder_);
+}
+
+void Replacement::Abandon() noexcept {
+    if (file_) file_->Close();
+    if (!temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
+    temporary_.clear();
+}
+
+uint16_t Replacement::Commit(uint32_t accessRights) {
+    if (temporary_.empty()) return kDosInvalidHandle;
+    uint16_t result = 0;
+    // Only the permission bits travel; set-id bits never do.
+    if (::fchmodat(folder_, temporary_.c_str(), static_cast<mode_t>(accessRights & 0777), 0) != 0)
+        result = DosErrorFromErrno(errno);
+    // A close that reports a failed write means the data is not all there.
+    const uint16_t closed = file_->Close();
+    if (result == 0) result = closed;
+    if (result == 0) {
+        struct stat st {};
+        const bool present = ::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+        if (present && !detail::ListedExactlyIn(folder_, name_)) result = kDosFileExists;
+    }
+    if (result == 0 && ::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+        result = DosErrorFromErrno(errno);
+    if (result == 0) temporary_.clear();
+    Abandon();
+    return result;
+}
+
+}  // namespace platform
