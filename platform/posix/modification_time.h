@@ -12,5 +12,7 @@ namespace platform::detail {
 // 0 or an errno.
 int SetModificationTime(int fd, std::time_t when) noexcept;
 int SetModificationTimeAt(const char* hostPath, std::time_t when) noexcept;
+// The same for a name in the folder open as dirFd (links not followed).
+int SetModificationTimeAt(int dirFd, const char* name, std::time_t when) noexcept;
 
 }  // namespace platform::detail

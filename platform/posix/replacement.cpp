@@ -12,6 +12,7 @@
 
 #include "beneath.h"
 #include "host_errors.h"
+#include "modification_time.h"
 #include "platform/dos_error.h"
 #include "stream_on_descriptor.h"
 
@@ -53,6 +54,12 @@ bool FinalHostPath(const std::string& host, std::string& final, uint16_t& error)
 }
 
 unsigned g_sequence = 0;
+
+// errno of a permission change on a file system that has no permission bits
+// to change (FUSE file systems without chmod, vfat for bits it cannot map).
+bool NoPermissionBits(int err) {
+    return err == ENOSYS || err == EOPNOTSUPP || err == EPERM;
+}
 
 }  // namespace
 
@@ -113,12 +120,18 @@ void Replacement::Abandon() noexcept {
 uint16_t Replacement::Commit(uint32_t accessRights) {
     if (temporary_.empty()) return kDosInvalidHandle;
     uint16_t result = 0;
-    // Only the permission bits travel; set-id bits never do.
-    if (::fchmodat(folder_, temporary_.c_str(), static_cast<mode_t>(accessRights & 0777), 0) != 0)
+    // Only the permission bits travel; set-id bits never do. A file system
+    // without permission bits (FAT) refuses the change: the new file is ours
+    // and private at 0600 until then, so nothing is widened by going on.
+    if (::fchmodat(folder_, temporary_.c_str(), static_cast<mode_t>(accessRights & 0777), 0) != 0 &&
+        !NoPermissionBits(errno))
         result = DosErrorFromErrno(errno);
     // A close that reports a failed write means the data is not all there.
     const uint16_t closed = file_->Close();
     if (result == 0) result = closed;
+    struct stat written {};
+    if (result == 0 && ::fstatat(folder_, temporary_.c_str(), &written, AT_SYMLINK_NOFOLLOW) != 0)
+        result = DosErrorFromErrno(errno);
     if (result == 0) {
         struct stat st {};
         const bool present = ::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
@@ -126,7 +139,13 @@ uint16_t Replacement::Commit(uint32_t accessRights) {
     }
     if (result == 0 && ::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
         result = DosErrorFromErrno(errno);
-    if (result == 0) temporary_.clear();
+    if (result == 0) {
+        temporary_.clear();
+        // Some file systems (fusefat) stamp a renamed file with the time of the
+        // rename, behind a cache that still shows the old time for a while: the
+        // time the file was given is set again, unasked.
+        detail::SetModificationTimeAt(folder_, name_.c_str(), written.st_mtime);
+    }
     Abandon();
     return result;
 }
