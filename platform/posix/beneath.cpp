@@ -120,6 +120,19 @@ std::vector<std::string> NamesAlikeIn(int dirFd, std::string_view name) {
     return names;
 }
 
+std::string TurnedCase(std::string_view text, size_t from) {
+    std::string turned(text);
+    for (size_t i = from; i < turned.size(); ++i) {
+        char& c = turned[i];
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        } else if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return turned;
+}
+
 bool ListedExactlyIn(int dirFd, const std::string& name) {
     struct stat st {};
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
@@ -128,18 +141,8 @@ bool ListedExactlyIn(int dirFd, const std::string& name) {
     // exactly it. Where it resolves too (a file system that folds case, or a
     // folder holding both spellings), only the listing tells. The identity of
     // the two is no guide: some file systems give each spelling its own.
-    std::string turned = name;
-    bool letters = false;
-    for (char& c : turned) {
-        if (c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-            letters = true;
-        } else if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-            letters = true;
-        }
-    }
-    if (!letters) return true;
+    const std::string turned = TurnedCase(name, 0);
+    if (turned == name) return true;
     struct stat other {};
     if (::fstatat(dirFd, turned.c_str(), &other, AT_SYMLINK_NOFOLLOW) != 0) return true;
     const int scan = ::openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

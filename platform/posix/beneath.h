@@ -34,6 +34,9 @@ bool FindIgnoringCaseIn(int dirFd, std::string_view name, std::string& found);
 // ASCII case, as the directory lists them, byte-wise ascending.
 std::vector<std::string> NamesAlikeIn(int dirFd, std::string_view name);
 
+// text with the case of every ASCII letter from position from on turned over.
+std::string TurnedCase(std::string_view text, size_t from);
+
 // True when the directory lists name under exactly that name. A name that
 // reaches an entry only because the file system folds case does not count.
 // Costs one more lookup than a plain one, and a scan only where case folds.

@@ -101,10 +101,32 @@ uint16_t RemoveDirectory(std::string_view path) {
     }
 }
 
+namespace {
+
+// Deletes a symbolic link whose target lies outside its drive: resolution
+// refuses to follow it, but the link itself lies inside, and deleting it
+// reaches nothing beyond. 5 when the path names no such link.
+uint16_t DeleteOutwardLink(std::string_view path) {
+    const size_t cut = path.find_last_of("\\/");
+    if (cut == std::string_view::npos || cut + 1 >= path.size()) return kDosAccessDenied;
+    const std::string_view name = path.substr(cut + 1);
+    if (name == "." || name == "..") return kDosAccessDenied;
+    const std::string folderText(path.substr(0, cut + 1));
+    const auto folder = ResolvePath(folderText + ".");
+    if (!folder) return kDosAccessDenied;
+    const std::string link = folder->host + (folder->host == "/" ? "" : "/") + std::string(name);
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return kDosAccessDenied;
+    if (::unlink(link.c_str()) != 0) return detail::HostCallError(errno, link);
+    return 0;
+}
+
+}  // namespace
+
 uint16_t DeleteFile(std::string_view path) {
     uint16_t error = 0;
     const auto resolved = ResolvePath(path, &error);
-    if (!resolved) return error;
+    if (!resolved) return error == kDosAccessDenied ? DeleteOutwardLink(path) : error;
     struct stat st {};
     if (::lstat(resolved->host.c_str(), &st) != 0)
         return detail::HostCallError(errno, resolved->host);

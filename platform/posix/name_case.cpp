@@ -1,6 +1,7 @@
 #include "platform/name_case.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "beneath.h"
@@ -39,6 +40,13 @@ ResolvedPath WithLastName(const ResolvedPath& path, std::string_view name, bool 
 }
 
 bool ListedExactly(const ResolvedPath& path) {
+    // The common answers come from two lookups by path; the folder is opened
+    // and read only where both spellings of the name resolve.
+    struct stat st {};
+    if (::lstat(path.host.c_str(), &st) != 0) return false;
+    const std::string turned =
+        detail::TurnedCase(path.host, path.host.size() - LastName(path).size());
+    if (turned == path.host || ::lstat(turned.c_str(), &st) != 0) return true;
     const int folder = OpenParent(path);
     if (folder < 0) return false;
     const bool listed = detail::ListedExactlyIn(folder, std::string(LastName(path)));

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "beneath.h"
+#include "drive_state.h"
 #include "host_errors.h"
 #include "modification_time.h"
 #include "platform/dos_error.h"
@@ -20,8 +21,10 @@ namespace platform {
 
 namespace {
 
-// A link is replaced where it leads, as writing through it would.
-bool FinalHostPath(const std::string& host, std::string& final, uint16_t& error) {
+// A link is replaced where it leads, as writing through it would, and only
+// when that lies inside the drive.
+bool FinalHostPath(const ResolvedPath& target, std::string& final, uint16_t& error) {
+    const std::string& host = target.host;
     struct stat st {};
     if (::lstat(host.c_str(), &st) != 0) {
         if (errno != ENOENT) {
@@ -32,6 +35,10 @@ bool FinalHostPath(const std::string& host, std::string& final, uint16_t& error)
         return true;
     }
     if (S_ISLNK(st.st_mode)) {
+        if (!detail::StaysInsideDrive(detail::State(), target.drive, host)) {
+            error = kDosAccessDenied;
+            return false;
+        }
         char buffer[PATH_MAX];
         if (::realpath(host.c_str(), buffer) == nullptr) {
             error = detail::HostCallError(errno, host);
@@ -55,12 +62,6 @@ bool FinalHostPath(const std::string& host, std::string& final, uint16_t& error)
 
 unsigned g_sequence = 0;
 
-// errno of a permission change on a file system that has no permission bits
-// to change (FUSE file systems without chmod, vfat for bits it cannot map).
-bool NoPermissionBits(int err) {
-    return err == ENOSYS || err == EOPNOTSUPP || err == EPERM;
-}
-
 }  // namespace
 
 std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint16_t* error) {
@@ -68,7 +69,7 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint
     uint16_t& err = error != nullptr ? *error : ignored;
     err = 0;
     std::string final;
-    if (!FinalHostPath(target.host, final, err)) return nullptr;
+    if (!FinalHostPath(target, final, err)) return nullptr;
     const size_t slash = final.rfind('/');
     const std::string folderPath = slash == 0 ? std::string("/") : final.substr(0, slash);
     const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -121,11 +122,9 @@ uint16_t Replacement::Commit(uint32_t accessRights) {
     if (temporary_.empty()) return kDosInvalidHandle;
     uint16_t result = 0;
     // Only the permission bits travel; set-id bits never do. A file system
-    // without permission bits (FAT) refuses the change: the new file is ours
-    // and private at 0600 until then, so nothing is widened by going on.
-    if (::fchmodat(folder_, temporary_.c_str(), static_cast<mode_t>(accessRights & 0777), 0) != 0 &&
-        !NoPermissionBits(errno))
-        result = DosErrorFromErrno(errno);
+    // without permission bits (FAT) refuses the call: the new file then keeps
+    // what it was made with, which never widens anything.
+    ::fchmodat(folder_, temporary_.c_str(), static_cast<mode_t>(accessRights & 0777), 0);
     // A close that reports a failed write means the data is not all there.
     const uint16_t closed = file_->Close();
     if (result == 0) result = closed;

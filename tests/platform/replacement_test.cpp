@@ -84,6 +84,17 @@ TEST_F(ReplacementTest, LinkIsReplacedWhereItLeads) {
     ASSERT_EQ(Replace("C:\\LINK.TXT", "new", true), 0);
     EXPECT_EQ(ReadHostFile(C("REAL/B.TXT")), "new");
     EXPECT_TRUE(std::filesystem::is_symlink(C("LINK.TXT")));
+
+    // One that leads out of the drive is refused, however its path was made.
+    const std::string outside = drives_.Base() + "/OUTSIDE.TXT";
+    kwtest::WriteHostFile(outside, "not yours");
+    ASSERT_EQ(::symlink(outside.c_str(), C("OUT.TXT").c_str()), 0);
+    uint16_t error = 0;
+    EXPECT_EQ(platform::Replacement::Begin(
+                  platform::WithLastName(Resolve("C:\\LINK.TXT"), "OUT.TXT", false), &error),
+              nullptr);
+    EXPECT_EQ(error, platform::kDosAccessDenied);
+    EXPECT_EQ(ReadHostFile(outside), "not yours");
 }
 
 // Where the folder holds the name only in another case, the commit must not
