@@ -15,6 +15,7 @@
 #include "platform/directory.h"
 #include "platform/dos_error.h"
 #include "platform/packed_date.h"
+#include "platform/replacement.h"
 
 namespace platform {
 
@@ -32,6 +33,7 @@ uint8_t NaturalAttributes(const struct stat& st, std::string_view name) noexcept
     if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
     if (!name.empty() && name.front() == '.' && name != "." && name != "..")
         attributes |= kAttrHidden;
+    if (IsReplacementName(name)) attributes |= kAttrHidden;
     return attributes;
 }
 

@@ -62,7 +62,23 @@ bool FinalHostPath(const ResolvedPath& target, std::string& final, uint16_t& err
 
 unsigned g_sequence = 0;
 
+bool IsUpperHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
 }  // namespace
+
+bool IsReplacementName(std::string_view name) noexcept {
+    constexpr std::string_view kSuffix = ".TMP";
+    constexpr size_t kDigits = 5;
+    if (name.size() != kReplacementPrefix.size() + kDigits + kSuffix.size() ||
+        !name.starts_with(kReplacementPrefix) || !name.ends_with(kSuffix))
+        return false;
+    for (size_t i = kReplacementPrefix.size(); i < kReplacementPrefix.size() + kDigits; ++i) {
+        if (!IsUpperHex(name[i])) return false;
+    }
+    return true;
+}
 
 std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint16_t* error) {
     uint16_t ignored = 0;
@@ -82,8 +98,9 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint
         static_cast<unsigned>(::getpid()) * 2654435761u ^ static_cast<unsigned>(std::time(nullptr));
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         char name[32];
-        std::snprintf(name, sizeof name, "%.*s%08x", static_cast<int>(kReplacementPrefix.size()),
-                      kReplacementPrefix.data(), seed + 7919u * (g_sequence++));
+        std::snprintf(name, sizeof name, "%.*s%05X.TMP",
+                      static_cast<int>(kReplacementPrefix.size()), kReplacementPrefix.data(),
+                      (seed + 7919u * (g_sequence++)) & 0xFFFFFu);
         const int fd =
             ::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {

@@ -1,8 +1,6 @@
 // Where the stick says no: a name it already holds under another case, and
 // the end of its space. Either way a failed add changes nothing on the stick,
 // and what is on it still goes back.
-#include <dirent.h>
-
 #include <set>
 #include <string>
 
@@ -15,26 +13,11 @@
 namespace {
 
 using fattest::At;
+using fattest::Entries;
 using fattest::FatStickTest;
 using fattest::Pattern;
 using kwtest::HostExists;
 using kwtest::ReadHostFile;
-
-// Every name in a host folder (. and .. aside), temporary files included.
-std::set<std::string> Entries(const std::string& folder) {
-    std::set<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        ADD_FAILURE() << "cannot read " << folder;
-        return names;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.insert(name);
-    }
-    ::closedir(dir);
-    return names;
-}
 
 class FatLimits : public FatStickTest {
   protected:

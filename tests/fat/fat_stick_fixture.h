@@ -3,12 +3,14 @@
 // test runs once per FAT type; without FUSE the tests are skipped, saying why.
 #pragma once
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 
 #include "platform/drives.h"
@@ -79,6 +81,22 @@ namespace fattest {
 
 inline std::string FatTypeParamName(const testing::TestParamInfo<kwtest::FatType>& info) {
     return kwtest::FatTypeName(info.param);
+}
+
+// Every name in a host folder (. and .. aside), temporary files included.
+inline std::set<std::string> Entries(const std::string& folder) {
+    std::set<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        ADD_FAILURE() << "cannot read " << folder;
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.insert(name);
+    }
+    ::closedir(dir);
+    return names;
 }
 
 // A reproducible byte pattern.

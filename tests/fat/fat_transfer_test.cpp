@@ -1,15 +1,18 @@
 // Add, compare and return with the briefcase on a FAT stick: the copy carries
 // its office file's date although the file system stamps files itself, and the
 // comparison works in the stick's two-second steps.
+#include <set>
 #include <string>
 
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/file_transfer.h"
 #include "fat_stick_fixture.h"
+#include "platform/replacement.h"
 
 namespace {
 
 using fattest::At;
+using fattest::Entries;
 using fattest::FatStickTest;
 using fattest::Pattern;
 using kwtest::HostExists;
@@ -125,6 +128,30 @@ TEST_P(FatTransfer, ForcedReturnCreatesAMissingOfficeFile) {
     EXPECT_EQ(Return("A:\\BRIEFCAS\\C\\WORK\\GONE.TXT", kwdll::kForced), 0);
     EXPECT_EQ(ReadHostFile(Office("WORK/GONE.TXT")), "kept on the stick");
     EXPECT_EQ(StampOf(Office("WORK/GONE.TXT")), Packed(At(9, 0, 0)));
+}
+
+// Long names take extra directory entries on FAT. Many copies with long
+// names are renamed into place in one folder; every one must still hold its
+// own bytes, and no temporary file is left.
+TEST_P(FatTransfer, ManyLongNamesInOneFolderKeepTheirBytes) {
+    constexpr int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "a rather long document name " + std::to_string(i) + ".txt";
+        Put(Office("LONG/" + name), Pattern(1500 + i, static_cast<unsigned>(i)), At(9, 0, 0));
+        ASSERT_EQ(Add(("C:\\LONG\\" + name).c_str()), 0) << name;
+    }
+    std::set<std::string> names;
+    for (const std::string& entry : Entries(Stick("BRIEFCAS/C/LONG"))) {
+        EXPECT_FALSE(platform::IsReplacementName(entry)) << entry;
+        names.insert(entry);
+    }
+    EXPECT_EQ(names.size(), static_cast<size_t>(kFiles));
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = "a rather long document name " + std::to_string(i) + ".txt";
+        EXPECT_EQ(
+            Compare(("C:\\LONG\\" + name).c_str(), ("A:\\BRIEFCAS\\C\\LONG\\" + name).c_str()), 11)
+            << name;
+    }
 }
 
 FAT_STICK_TYPES(FatTransfer);
