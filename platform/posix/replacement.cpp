@@ -15,6 +15,7 @@
 #include "host_errors.h"
 #include "modification_time.h"
 #include "platform/dos_error.h"
+#include "platform/packed_date.h"
 #include "stream_on_descriptor.h"
 
 namespace platform {
@@ -68,6 +69,36 @@ bool IsUpperHex(char c) {
 
 }  // namespace
 
+namespace {
+
+// fusefat damages a folder when it renames into it (entries land in other
+// files' clusters), while it creates files soundly. So in a folder that folds
+// case (the upper-case temporary name answers in lower case too: FAT) a target
+// that does not exist under any case is written under its own name instead.
+// It is dated 1980-01-01 until the copy stamps it, so a file cut short by a
+// crash always looks older than its source and is never carried back over it.
+// The descriptor of that file (the temporary one is closed and removed), or -1.
+int OpenDirectIfFolding(int folder, const std::string& temporary, const std::string& target,
+                        int temporaryFd) {
+    std::string lower = temporary;
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    struct stat st {};
+    if (::fstatat(folder, lower.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
+    if (::fstatat(folder, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+        return -1;
+    const int fd =
+        ::openat(folder, target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    ::close(temporaryFd);
+    ::unlinkat(folder, temporary.c_str(), 0);
+    detail::SetModificationTime(fd, UnpackTime(PackedDateTime{MakePackedDate(1980, 1, 1), 0}));
+    return fd;
+}
+
+}  // namespace
+
 bool IsReplacementName(std::string_view name) noexcept {
     constexpr std::string_view kSuffix = ".TMP";
     constexpr size_t kDigits = 5;
@@ -104,8 +135,16 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint
         const int fd =
             ::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            return std::unique_ptr<Replacement>(new Replacement(folder, final.substr(slash + 1),
-                                                                name, detail::StreamOnNewFile(fd)));
+            std::string targetName = final.substr(slash + 1);
+            const int direct = OpenDirectIfFolding(folder, name, targetName, fd);
+            if (direct >= 0) {
+                auto replacement = std::unique_ptr<Replacement>(new Replacement(
+                    folder, targetName, targetName, detail::StreamOnNewFile(direct)));
+                replacement->direct_ = true;
+                return replacement;
+            }
+            return std::unique_ptr<Replacement>(
+                new Replacement(folder, std::move(targetName), name, detail::StreamOnNewFile(fd)));
         }
         if (errno != EEXIST) {
             err = DosErrorFromErrno(errno);
@@ -148,14 +187,17 @@ uint16_t Replacement::Commit(uint32_t accessRights) {
     struct stat written {};
     if (result == 0 && ::fstatat(folder_, temporary_.c_str(), &written, AT_SYMLINK_NOFOLLOW) != 0)
         result = DosErrorFromErrno(errno);
-    if (result == 0) {
+    if (result == 0 && direct_) {
+        temporary_.clear();  // written in place: nothing to rename
+    } else if (result == 0) {
         struct stat st {};
         const bool present = ::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         if (present && !detail::ListedExactlyIn(folder_, name_)) result = kDosFileExists;
     }
-    if (result == 0 && ::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+    if (result == 0 && !direct_ &&
+        ::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
         result = DosErrorFromErrno(errno);
-    if (result == 0) {
+    if (result == 0 && !direct_) {
         temporary_.clear();
         // Some file systems (fusefat) stamp a renamed file with the time of the
         // rename, behind a cache that still shows the old time for a while: the

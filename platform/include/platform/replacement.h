@@ -59,6 +59,7 @@ class Replacement {
     std::string name_;       // the target's name in it
     std::string temporary_;  // the new file's name in it, empty once renamed or removed
     std::unique_ptr<Stream> file_;
+    bool direct_ = false;  // written under the target's own name (see Begin)
 };
 
 }  // namespace platform
