@@ -150,13 +150,15 @@ FatImage::~FatImage() {
         // tried again; a lazy unmount is the last resort, so no mount outlives
         // the test.
         bool done = false;
-        for (int attempt = 0; attempt < 20 && !done; ++attempt) {
+        for (int attempt = 0; attempt < 100 && !done; ++attempt) {
             if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
             done = RunLogged({fusermount, "-u", mountPoint_}, log) == 0;
         }
         if (!done) {
-            RunLogged({fusermount, "-u", "-z", mountPoint_}, log);
-            ADD_FAILURE() << "FAT image stayed busy; unmounted lazily: " << Tail(log);
+            const bool lazy = RunLogged({fusermount, "-u", "-z", mountPoint_}, log) == 0;
+            ADD_FAILURE() << "FAT image on " << mountPoint_ << " stayed busy"
+                          << (lazy ? "; unmounted lazily: " : " and is still mounted: ")
+                          << Tail(log);
         }
     }
     if (!base_.empty()) RemoveHostTree(base_);
