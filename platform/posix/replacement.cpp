@@ -15,7 +15,6 @@
 #include "host_errors.h"
 #include "modification_time.h"
 #include "platform/dos_error.h"
-#include "platform/packed_date.h"
 #include "stream_on_descriptor.h"
 
 namespace platform {
@@ -74,10 +73,9 @@ namespace {
 // fusefat damages a folder when it renames into it (entries land in other
 // files' clusters), while it creates files soundly. So in a folder that folds
 // case (the upper-case temporary name answers in lower case too: FAT) a target
-// that does not exist under any case is written under its own name instead.
-// It is dated 1980-01-01 until the copy stamps it, so a file cut short by a
-// crash always looks older than its source and is never carried back over it.
-// The descriptor of that file (the temporary one is closed and removed), or -1.
+// that does not exist under any case is written under its own name instead,
+// and removed again when the copy fails. The descriptor of that file (the
+// temporary one is closed and removed), or -1.
 int OpenDirectIfFolding(int folder, const std::string& temporary, const std::string& target,
                         int temporaryFd) {
     std::string lower = temporary;
@@ -93,7 +91,6 @@ int OpenDirectIfFolding(int folder, const std::string& temporary, const std::str
     if (fd < 0) return -1;
     ::close(temporaryFd);
     ::unlinkat(folder, temporary.c_str(), 0);
-    detail::SetModificationTime(fd, UnpackTime(PackedDateTime{MakePackedDate(1980, 1, 1), 0}));
     return fd;
 }
 

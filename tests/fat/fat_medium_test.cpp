@@ -3,12 +3,15 @@
 // while real failures on it stay failures.
 #include <sys/statvfs.h>
 
+#include <set>
 #include <string>
 
 #include "briefcase/directory_primitives.h"
 #include "fat_stick_fixture.h"
 #include "platform/attributes.h"
 #include "platform/disk_free.h"
+#include "platform/drives.h"
+#include "platform/replacement.h"
 
 namespace {
 
@@ -50,6 +53,29 @@ TEST_P(FatMedium, AttributesTheStickCannotHoldAreSkippedRealFailuresAreNot) {
     // are still errors.
     EXPECT_NE(platform::SetAttributes("A:\\NOTE.TXT", 0x21), 0);
     EXPECT_EQ(platform::SetAttributes("A:\\NONE.TXT", 0x20), 2);
+}
+
+// On the stick a new copy is written under its own name (fusefat damages the
+// folders it renames into); given up, it is gone.
+TEST_P(FatMedium, NewCopyIsWrittenInPlaceAndGoesWhenGivenUp) {
+    kwtest::MakeHostDirs(Stick("BRIEFCAS"));
+    const auto target = platform::ResolvePath("A:\\BRIEFCAS\\NEW.TXT");
+    ASSERT_TRUE(target.has_value());
+    {
+        auto replacement = platform::Replacement::Begin(*target);
+        ASSERT_NE(replacement, nullptr);
+        ASSERT_EQ(replacement->File().WriteDirect("partial", 7), 7);
+        EXPECT_EQ(fattest::Entries(Stick("BRIEFCAS")), std::set<std::string>{"NEW.TXT"});
+    }
+    EXPECT_EQ(fattest::Entries(Stick("BRIEFCAS")), std::set<std::string>{});
+
+    auto replacement = platform::Replacement::Begin(*target);
+    ASSERT_NE(replacement, nullptr);
+    ASSERT_EQ(replacement->File().WriteDirect("whole", 5), 5);
+    ASSERT_EQ(replacement->File().SetDateTime(Packed(At(9, 0, 0))), 0);
+    EXPECT_EQ(replacement->Commit(0644), 0);
+    EXPECT_EQ(kwtest::ReadHostFile(Stick("BRIEFCAS/NEW.TXT")), "whole");
+    EXPECT_EQ(StampOf(Stick("BRIEFCAS/NEW.TXT")), Packed(At(9, 0, 0)));
 }
 
 FAT_STICK_TYPES(FatMedium);
