@@ -62,6 +62,11 @@ std::string WithOfficeName(const std::string& briefcasePath, std::string_view na
 }  // namespace
 
 uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t force) {
+    return AddOfficeFile(handle, officePath, force, false);
+}
+
+uint16_t AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint16_t force,
+                       bool nameAsListed) {
     // The readability test comes before the drive test, so an unreadable path
     // without a drive gives 1, not 9. The stream it opens is the copy's
     // source; the verification reopens the file by its recorded name.
@@ -77,9 +82,15 @@ uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t 
     const std::optional<std::string> mapped = handle.BriefcasePathOf(officePath);
     if (!directory || !mapped || mapped->size() >= TrackedFile::kNameCapacity)
         return kStatusBadFileName;
-    const std::optional<platform::ResolvedPath> office = platform::ResolvePath(officePath);
-    if (!office) return kStatusBadFileName;
-    const std::string_view name = platform::LastName(*office);
+    // The copy is named after the office file as its folder lists it.
+    std::string name;
+    if (nameAsListed) {
+        name = officePath.substr(officePath.find_last_of("\\:") + 1);
+    } else {
+        const std::optional<platform::ResolvedPath> office = platform::ResolvePath(officePath);
+        if (!office) return kStatusBadFileName;
+        name = platform::LastName(*office);
+    }
     const std::string briefcasePath = WithOfficeName(*mapped, name);
 
     // Not tested: a directory that could not be made fails the copy below.
@@ -96,7 +107,7 @@ uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t 
     const auto lookUp = [&] {
         target = platform::ResolvePath(briefcasePath);
         folderSeen = target && target->lastMissing;
-        if (target) target = CounterpartOf(*target, name, *office);
+        if (target) target = CounterpartOf(*target, name, officePath);
         exists = target && !target->lastMissing && TrackedFile::Exists(*target) != 0;
     };
     lookUp();
@@ -113,7 +124,8 @@ uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t 
         }
         // A copy that is the office file itself (a hard link, a link inside
         // the drive) already holds its bytes: nothing to write.
-        if (IsSameFile(*office, *target)) return kStatusIdentical;
+        const std::optional<platform::ResolvedPath> office = platform::ResolvePath(officePath);
+        if (office && IsSameFile(*office, *target)) return kStatusIdentical;
     }
     // Forced, an old copy is not removed first: the new one takes its place
     // only once whole, so a failed copy leaves the old one as it was.

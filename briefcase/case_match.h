@@ -14,13 +14,14 @@ namespace kwdll {
 // the copy of an office file, or the office file of a copy.
 //   lookup: the other side's path as resolved (its last name may be another
 //           case of name);
-//   own:    the file itself, resolved; the names its folder holds tell which
-//           entries in another case belong to other files.
+//   own:    the file itself (a DOS path); the names its folder holds tell
+//           which entries in another case belong to other files. It is looked
+//           up only when the other folder holds such entries.
 // The result is name itself when the folder lists it; else an entry in another
 // case that no file of own's folder holds under that exact name; else name,
 // with lastMissing set: a new file, which on a folder that cannot hold both
 // names the copy refuses to create (see TrackedFile::CopyTo).
 platform::ResolvedPath CounterpartOf(const platform::ResolvedPath& lookup, std::string_view name,
-                                     const platform::ResolvedPath& own);
+                                     std::string_view own);
 
 }  // namespace kwdll

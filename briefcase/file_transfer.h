@@ -33,6 +33,11 @@ uint16_t CompareFiles(const Briefcase& handle, std::string_view firstPath,
 // Unforced, an existing copy is left alone and the comparison code (11-15, 22,
 // 23) is returned; forced, the old copy is replaced.
 uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t force);
+// AddFile with nameAsListed true for an office path whose last name is the
+// one its folder lists (a directory search gave it): the tree walk's files
+// are then not looked up once more to learn their names.
+uint16_t AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint16_t force,
+                       bool nameAsListed);
 
 // Carries a briefcase file back to its office path when the copy is newer (or
 // forced), verifies it and then deletes the briefcase copy; an identical pair

@@ -29,7 +29,7 @@ uint16_t ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uin
     const std::string officePath = mapped->substr(0, mapped->rfind('\\') + 1) + std::string(name);
     const std::optional<platform::ResolvedPath> lookup = platform::ResolvePath(officePath);
     std::optional<platform::ResolvedPath> office;
-    if (lookup) office = CounterpartOf(*lookup, name, *own);
+    if (lookup) office = CounterpartOf(*lookup, name, own->dos);
 
     TrackedFile officeFile;
     const bool readable =

@@ -34,6 +34,10 @@ bool FindIgnoringCaseIn(int dirFd, std::string_view name, std::string& found);
 // ASCII case, as the directory lists them, byte-wise ascending.
 std::vector<std::string> NamesAlikeIn(int dirFd, std::string_view name);
 
+// The same for a host path: two lookups by path, the folder read only where
+// both spellings of the name resolve.
+bool ListedExactlyAt(const std::string& host);
+
 // text with the case of every ASCII letter from position from on turned over.
 std::string TurnedCase(std::string_view text, size_t from);
 

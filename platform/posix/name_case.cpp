@@ -40,16 +40,22 @@ ResolvedPath WithLastName(const ResolvedPath& path, std::string_view name, bool 
 }
 
 bool ListedExactly(const ResolvedPath& path) {
+    return detail::ListedExactlyAt(path.host);
+}
+
+bool detail::ListedExactlyAt(const std::string& host) {
     // The common answers come from two lookups by path; the folder is opened
     // and read only where both spellings of the name resolve.
     struct stat st {};
-    if (::lstat(path.host.c_str(), &st) != 0) return false;
-    const std::string turned =
-        detail::TurnedCase(path.host, path.host.size() - LastName(path).size());
-    if (turned == path.host || ::lstat(turned.c_str(), &st) != 0) return true;
-    const int folder = OpenParent(path);
+    if (::lstat(host.c_str(), &st) != 0) return false;
+    const size_t slash = host.rfind('/');
+    const size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+    const std::string turned = detail::TurnedCase(host, nameAt);
+    if (turned == host || ::lstat(turned.c_str(), &st) != 0) return true;
+    const std::string parent = nameAt <= 1 ? std::string("/") : host.substr(0, nameAt - 1);
+    const int folder = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) return false;
-    const bool listed = detail::ListedExactlyIn(folder, std::string(LastName(path)));
+    const bool listed = detail::ListedExactlyIn(folder, host.substr(nameAt));
     ::close(folder);
     return listed;
 }

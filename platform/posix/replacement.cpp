@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -60,15 +61,20 @@ bool FinalHostPath(const ResolvedPath& target, std::string& final, uint16_t& err
     return true;
 }
 
-unsigned g_sequence = 0;
+// A start for temporary names that differs between calls and processes
+// (the clock in nanoseconds, read without a system call, and where the stack
+// lies); a name taken meanwhile costs one more try (O_EXCL).
+unsigned NameSeed() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto stack = reinterpret_cast<uintptr_t>(&now);
+    return static_cast<unsigned>(now.tv_nsec) * 2654435761u ^ static_cast<unsigned>(now.tv_sec) ^
+           static_cast<unsigned>(stack >> 4);
+}
 
 bool IsUpperHex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
 }
-
-}  // namespace
-
-namespace {
 
 // fusefat damages a folder when it renames into it (entries land in other
 // files' clusters), while it creates files soundly. So in a folder that folds
@@ -76,21 +82,19 @@ namespace {
 // that does not exist under any case is written under its own name instead,
 // and removed again when the copy fails. The descriptor of that file (the
 // temporary one is closed and removed), or -1.
-int OpenDirectIfFolding(int folder, const std::string& temporary, const std::string& target,
+int OpenDirectIfFolding(const std::string& temporary, size_t slash, const std::string& target,
                         int temporaryFd) {
     std::string lower = temporary;
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (size_t i = slash + 1; i < lower.size(); ++i) {
+        if (lower[i] >= 'A' && lower[i] <= 'Z') lower[i] = static_cast<char>(lower[i] - 'A' + 'a');
     }
     struct stat st {};
-    if (::fstatat(folder, lower.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return -1;
-    if (::fstatat(folder, target.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
-        return -1;
-    const int fd =
-        ::openat(folder, target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (::lstat(lower.c_str(), &st) != 0) return -1;
+    if (::lstat(target.c_str(), &st) == 0 || errno != ENOENT) return -1;
+    const int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     ::close(temporaryFd);
-    ::unlinkat(folder, temporary.c_str(), 0);
+    ::unlink(temporary.c_str());
     return fd;
 }
 
@@ -112,94 +116,85 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint
     uint16_t ignored = 0;
     uint16_t& err = error != nullptr ? *error : ignored;
     err = 0;
-    std::string final;
-    if (!FinalHostPath(target, final, err)) return nullptr;
+    // A name the lookup saw missing needs no second look.
+    std::string final = target.host;
+    if (!target.lastMissing && !FinalHostPath(target, final, err)) return nullptr;
     const size_t slash = final.rfind('/');
-    const std::string folderPath = slash == 0 ? std::string("/") : final.substr(0, slash);
-    const int folder = ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
-        err = (errno == ENOENT || errno == ENOTDIR) ? kDosPathNotFound : DosErrorFromErrno(errno);
-        return nullptr;
-    }
+    const unsigned seed = NameSeed();
     // Private until it takes the target's place: mode 0600 at first.
-    const unsigned seed =
-        static_cast<unsigned>(::getpid()) * 2654435761u ^ static_cast<unsigned>(std::time(nullptr));
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         char name[32];
         std::snprintf(name, sizeof name, "%.*s%05X.TMP",
                       static_cast<int>(kReplacementPrefix.size()), kReplacementPrefix.data(),
-                      (seed + 7919u * (g_sequence++)) & 0xFFFFFu);
+                      (seed + 7919u * attempt) & 0xFFFFFu);
+        std::string temporary = final.substr(0, slash + 1) + name;
         const int fd =
-            ::openat(folder, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            std::string targetName = final.substr(slash + 1);
-            const int direct = OpenDirectIfFolding(folder, name, targetName, fd);
+            const int direct = OpenDirectIfFolding(temporary, slash, final, fd);
             if (direct >= 0) {
-                auto replacement = std::unique_ptr<Replacement>(new Replacement(
-                    folder, targetName, targetName, detail::StreamOnNewFile(direct)));
+                auto replacement = std::unique_ptr<Replacement>(
+                    new Replacement(final, final, detail::StreamOnNewFile(direct)));
                 replacement->direct_ = true;
                 return replacement;
             }
-            return std::unique_ptr<Replacement>(
-                new Replacement(folder, std::move(targetName), name, detail::StreamOnNewFile(fd)));
+            return std::unique_ptr<Replacement>(new Replacement(
+                std::move(final), std::move(temporary), detail::StreamOnNewFile(fd)));
+        }
+        if (errno == ENOENT || errno == ENOTDIR) {
+            err = kDosPathNotFound;
+            return nullptr;
         }
         if (errno != EEXIST) {
             err = DosErrorFromErrno(errno);
-            break;
+            return nullptr;
         }
     }
-    if (err == 0) err = kDosFileExists;
-    ::close(folder);
+    err = kDosFileExists;
     return nullptr;
 }
 
-Replacement::Replacement(int folder, std::string name, std::string temporary,
-                         std::unique_ptr<Stream> file)
-    : folder_(folder),
-      name_(std::move(name)),
-      temporary_(std::move(temporary)),
-      file_(std::move(file)) {}
+Replacement::Replacement(std::string final, std::string temporary, std::unique_ptr<Stream> file)
+    : final_(std::move(final)), temporary_(std::move(temporary)), file_(std::move(file)) {}
 
 Replacement::~Replacement() {
     Abandon();
-    ::close(folder_);
 }
 
 void Replacement::Abandon() noexcept {
     if (file_) file_->Close();
-    if (!temporary_.empty()) ::unlinkat(folder_, temporary_.c_str(), 0);
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
     temporary_.clear();
 }
 
 uint16_t Replacement::Commit(uint32_t accessRights) {
     if (temporary_.empty()) return kDosInvalidHandle;
-    uint16_t result = 0;
     // Only the permission bits travel; set-id bits never do. A file system
     // without permission bits (FAT) refuses the call: the new file then keeps
     // what it was made with, which never widens anything.
-    ::fchmodat(folder_, temporary_.c_str(), static_cast<mode_t>(accessRights & 0777), 0);
+    ::chmod(temporary_.c_str(), static_cast<mode_t>(accessRights & 0777));
     // A close that reports a failed write means the data is not all there.
-    const uint16_t closed = file_->Close();
-    if (result == 0) result = closed;
-    struct stat written {};
-    if (result == 0 && ::fstatat(folder_, temporary_.c_str(), &written, AT_SYMLINK_NOFOLLOW) != 0)
-        result = DosErrorFromErrno(errno);
+    uint16_t result = file_->Close();
     if (result == 0 && direct_) {
         temporary_.clear();  // written in place: nothing to rename
-    } else if (result == 0) {
-        struct stat st {};
-        const bool present = ::fstatat(folder_, name_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-        if (present && !detail::ListedExactlyIn(folder_, name_)) result = kDosFileExists;
+        return 0;
     }
-    if (result == 0 && !direct_ &&
-        ::renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) != 0)
+    struct stat written {};
+    if (result == 0 && ::lstat(temporary_.c_str(), &written) != 0)
         result = DosErrorFromErrno(errno);
-    if (result == 0 && !direct_) {
+    if (result == 0) {
+        struct stat st {};
+        if (::lstat(final_.c_str(), &st) == 0 && !detail::ListedExactlyAt(final_))
+            result = kDosFileExists;
+    }
+    if (result == 0 && ::rename(temporary_.c_str(), final_.c_str()) != 0)
+        result = DosErrorFromErrno(errno);
+    if (result == 0) {
         temporary_.clear();
         // Some file systems (fusefat) stamp a renamed file with the time of the
         // rename, behind a cache that still shows the old time for a while: the
         // time the file was given is set again, unasked.
-        detail::SetModificationTimeAt(folder_, name_.c_str(), written.st_mtime);
+        detail::SetModificationTimeAt(final_.c_str(), written.st_mtime);
     }
     Abandon();
     return result;

@@ -52,12 +52,11 @@ class Replacement {
     uint16_t Commit(uint32_t accessRights);
 
   private:
-    Replacement(int folder, std::string name, std::string temporary, std::unique_ptr<Stream> file);
+    Replacement(std::string final, std::string temporary, std::unique_ptr<Stream> file);
     void Abandon() noexcept;
 
-    int folder_;             // descriptor of the target's folder
-    std::string name_;       // the target's name in it
-    std::string temporary_;  // the new file's name in it, empty once renamed or removed
+    std::string final_;      // host path of the file to replace (where a link leads)
+    std::string temporary_;  // host path of the new file, empty once renamed or removed
     std::unique_ptr<Stream> file_;
     bool direct_ = false;  // written under the target's own name (see Begin)
 };
