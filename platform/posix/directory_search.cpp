@@ -14,6 +14,7 @@
 #include "platform/directory.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
+#include "platform/replacement.h"
 
 namespace platform {
 
@@ -54,7 +55,7 @@ class Collector {
             if (type == DT_DIR && (filter_ & kAttrDirectory) == 0) return;
             stored = ReadStored(dirFd, entryName);
             uint8_t guarded = type == DT_DIR ? kAttrDirectory : 0;
-            if (name.front() == '.') guarded |= kAttrHidden;
+            if (name.front() == '.' || IsReplacementName(name)) guarded |= kAttrHidden;
             if (stored.present) guarded = detail::MergeDosAttrib(guarded, stored.value);
             if ((guarded & kGuarded & ~filter_) != 0) return;
             if (type == DT_REG && detail_ == SearchDetail::kNamesAndKinds) {

@@ -10,10 +10,12 @@
 #include <cstdio>
 
 #include "attribute_bits.h"
+#include "modification_time.h"
 #include "platform/attributes.h"
 #include "platform/directory.h"
 #include "platform/dos_error.h"
 #include "platform/packed_date.h"
+#include "platform/replacement.h"
 
 namespace platform {
 
@@ -31,6 +33,7 @@ uint8_t NaturalAttributes(const struct stat& st, std::string_view name) noexcept
     if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
     if (!name.empty() && name.front() == '.' && name != "." && name != "..")
         attributes |= kAttrHidden;
+    if (IsReplacementName(name)) attributes |= kAttrHidden;
     return attributes;
 }
 
@@ -144,9 +147,9 @@ uint16_t SetHostAttributes(const std::string& hostPath, uint8_t attributes) {
 }
 
 uint16_t SetHostDateTime(const std::string& hostPath, uint16_t date, uint16_t time) {
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {UnpackTime(PackedDateTime{date, time}), 0}};
-    if (::utimensat(AT_FDCWD, hostPath.c_str(), times, 0) != 0) return DosErrorFromErrno(errno);
-    return 0;
+    const int err =
+        detail::SetModificationTimeAt(hostPath.c_str(), UnpackTime(PackedDateTime{date, time}));
+    return err != 0 ? DosErrorFromErrno(err) : 0;
 }
 
 }  // namespace platform

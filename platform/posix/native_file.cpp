@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "modification_time.h"
 #include "platform/dos_error.h"
 #include "platform/packed_date.h"
 
@@ -177,12 +178,8 @@ uint16_t NativeGetFileTime(NativeHandle handle, uint16_t& date, uint16_t& time) 
 }
 
 uint16_t NativeSetFileTime(NativeHandle handle, uint16_t date, uint16_t time) noexcept {
-    struct timespec times[2]{};
-    times[0].tv_nsec = UTIME_OMIT;
-    times[1].tv_sec = UnpackTime(PackedDateTime{date, time});
-    times[1].tv_nsec = 0;
-    if (::futimens(handle, times) != 0) return LastError();
-    return 0;
+    const int err = detail::SetModificationTime(handle, UnpackTime(PackedDateTime{date, time}));
+    return err != 0 ? DosErrorFromErrno(err) : 0;
 }
 
 bool NativeIsTerminal(NativeHandle handle) noexcept {

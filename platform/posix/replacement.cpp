@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include "beneath.h"
 #include "drive_state.h"
 #include "host_errors.h"
+#include "modification_time.h"
 #include "name_index.h"
 #include "platform/dos_error.h"
 #include "stream_on_descriptor.h"
@@ -72,7 +74,55 @@ unsigned NameSeed() {
            static_cast<unsigned>(stack >> 4);
 }
 
+constexpr unsigned long kFuseMagic = 0x65735546;
+
+bool IsUpperHex(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+// fusefat damages a folder when it renames into it (entries land in other
+// files' clusters), while it creates files soundly. So in a folder that folds
+// case (the upper-case temporary name answers in lower case too: FAT) a target
+// that does not exist under any case is written under its own name instead,
+// and removed again when the copy fails. The descriptor of that file (the
+// temporary one is closed and removed), or -1.
+int OpenDirectIfFolding(const std::string& temporary, size_t slash, const std::string& target,
+                        int temporaryFd) {
+    std::string lower = temporary;
+    for (size_t i = slash + 1; i < lower.size(); ++i) {
+        if (lower[i] >= 'A' && lower[i] <= 'Z') lower[i] = static_cast<char>(lower[i] - 'A' + 'a');
+    }
+    struct stat st {};
+    if (::lstat(lower.c_str(), &st) != 0) return -1;
+    // Only behind FUSE: a kernel FAT driver renames soundly, and there the
+    // copy keeps its temporary name until it is whole.
+    struct statfs fs {};
+    if (::fstatfs(temporaryFd, &fs) != 0 || static_cast<unsigned long>(fs.f_type) != kFuseMagic)
+        return -1;
+    if (::lstat(target.c_str(), &st) == 0 || errno != ENOENT) return -1;
+    detail::NameChange came(target);
+    const int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    came.Added();
+    ::close(temporaryFd);
+    detail::NameChange gone(temporary);
+    if (::unlink(temporary.c_str()) == 0) gone.Removed();
+    return fd;
+}
+
 }  // namespace
+
+bool IsReplacementName(std::string_view name) noexcept {
+    constexpr std::string_view kSuffix = ".TMP";
+    constexpr size_t kDigits = 5;
+    if (name.size() != kReplacementPrefix.size() + kDigits + kSuffix.size() ||
+        !name.starts_with(kReplacementPrefix) || !name.ends_with(kSuffix))
+        return false;
+    for (size_t i = kReplacementPrefix.size(); i < kReplacementPrefix.size() + kDigits; ++i) {
+        if (!IsUpperHex(name[i])) return false;
+    }
+    return true;
+}
 
 std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint16_t* error) {
     uint16_t ignored = 0;
@@ -86,14 +136,22 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint
     // Private until it takes the target's place: mode 0600 at first.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         char name[32];
-        std::snprintf(name, sizeof name, "%.*s%08x", static_cast<int>(kReplacementPrefix.size()),
-                      kReplacementPrefix.data(), seed + 7919u * attempt);
+        std::snprintf(name, sizeof name, "%.*s%05X.TMP",
+                      static_cast<int>(kReplacementPrefix.size()), kReplacementPrefix.data(),
+                      (seed + 7919u * attempt) & 0xFFFFFu);
         std::string temporary = final.substr(0, slash + 1) + name;
         detail::NameChange change(temporary);
         const int fd =
             ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             change.Added();
+            const int direct = OpenDirectIfFolding(temporary, slash, final, fd);
+            if (direct >= 0) {
+                auto replacement = std::unique_ptr<Replacement>(
+                    new Replacement(final, final, detail::StreamOnNewFile(direct)));
+                replacement->direct_ = true;
+                return replacement;
+            }
             return std::unique_ptr<Replacement>(new Replacement(
                 std::move(final), std::move(temporary), detail::StreamOnNewFile(fd)));
         }
@@ -134,6 +192,13 @@ uint16_t Replacement::Commit(uint32_t accessRights) {
     ::chmod(temporary_.c_str(), static_cast<mode_t>(accessRights & 0777));
     // A close that reports a failed write means the data is not all there.
     uint16_t result = file_->Close();
+    if (result == 0 && direct_) {
+        temporary_.clear();  // written in place: nothing to rename
+        return 0;
+    }
+    struct stat written {};
+    if (result == 0 && ::lstat(temporary_.c_str(), &written) != 0)
+        result = DosErrorFromErrno(errno);
     bool existed = false;
     if (result == 0) {
         struct stat st {};
@@ -150,6 +215,10 @@ uint16_t Replacement::Commit(uint32_t accessRights) {
             detail::NameChange came(final_);
             if (!existed) came.Added();
             temporary_.clear();
+            // Some file systems (fusefat) stamp a renamed file with the time of
+            // the rename, behind a cache that still shows the old time for a
+            // while: the time the file was given is set again, unasked.
+            detail::SetModificationTimeAt(final_.c_str(), written.st_mtime);
         }
     }
     Abandon();

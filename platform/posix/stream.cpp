@@ -13,6 +13,7 @@
 #include "beneath.h"
 #include "drive_state.h"
 #include "host_errors.h"
+#include "modification_time.h"
 #include "name_index.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
@@ -294,9 +295,9 @@ class PosixStream final : public Stream {
     uint16_t SetDateTime(PackedDateTime stamp) override {
         if (fd_ < 0) return kDosInvalidHandle;
         if (phase_ == Phase::kWriting && !Drain()) return DosErrorFromErrno(lastErrno_);
-        const struct timespec times[2] = {{0, UTIME_OMIT}, {UnpackTime(stamp), 0}};
         knownMtime_ = -1;
-        if (::futimens(fd_, times) != 0) return DosErrorFromErrno(errno);
+        if (const int err = detail::SetModificationTime(fd_, UnpackTime(stamp)); err != 0)
+            return DosErrorFromErrno(err);
         return 0;
     }
 

@@ -8,6 +8,7 @@ source "$(dirname "$0")/common.bash"
 office="$work/office"
 stick="$work/stick"
 mkdir -p "$office" "$stick"
+stick_on_fat "$stick"
 export KWDLL_DRIVES="C=$office;A=$stick"
 
 echo "== briefcase library: drives C=$office, A=$stick"

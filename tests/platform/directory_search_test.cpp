@@ -7,6 +7,7 @@
 #include "platform/directory.h"
 #include "platform/drives.h"
 #include "platform/packed_date.h"
+#include "platform/replacement.h"
 #include "tests/support/host_files.h"
 #include "tests/support/temp_drives.h"
 
@@ -90,6 +91,19 @@ TEST_F(DirectorySearchTest, OrderAndDotEntries) {
     EXPECT_EQ(Names("C:\\*.*", 0x10), (List{"Dir", "Top", "top.txt"}));
     // Dot entries are directories: a file-only filter leaves them out.
     EXPECT_EQ(Names("C:\\Dir\\*.*", 0), (List{"A.TXT", "README", "b.txt", "c.doc"}));
+}
+
+// A copy's temporary file has a plain 8.3 name (FAT keeps it without long-name
+// entries) and is hidden like a dot name, so no walk takes one a crash left for
+// a file; names that only look alike are ordinary files.
+TEST_F(DirectorySearchTest, TemporaryCopyNamesAreHidden) {
+    for (const char* name : {"~KW0A1F2.TMP", "~KW0A1F2.TXT", "~kw0a1f2.tmp", "~KW0A1F.TMP"})
+        kwtest::WriteHostFile(C(std::string("Tmp/") + name), "x");
+    EXPECT_EQ(Names("C:\\Tmp\\*.*", 0), (List{"~KW0A1F.TMP", "~KW0A1F2.TXT", "~kw0a1f2.tmp"}));
+    EXPECT_EQ(Names("C:\\Tmp\\*.*", 0x02),
+              (List{"~KW0A1F.TMP", "~KW0A1F2.TMP", "~KW0A1F2.TXT", "~kw0a1f2.tmp"}));
+    EXPECT_TRUE(platform::IsReplacementName("~KW0A1F2.TMP"));
+    EXPECT_FALSE(platform::IsReplacementName("~KW0A1G2.TMP"));
 }
 
 TEST_F(DirectorySearchTest, PatternsAreCaseInsensitive) {

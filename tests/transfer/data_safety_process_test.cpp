@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/replacement.h"
 #include "tests/support/host_files.h"
 #include "tests/support/run_command.h"
 
@@ -41,7 +42,7 @@ std::vector<std::string> Leftovers(const std::string& folder) {
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.starts_with(".kwcopy-")) names.push_back(name);
+        if (platform::IsReplacementName(name)) names.push_back(name);
     }
     return names;
 }
@@ -303,13 +304,13 @@ TEST_F(DataSafetyProcess, CaseVariantOnAFatStickFailsAndChangesNothing) {
 // is never taken for a file: not counted, not in the status, not added.
 TEST_F(DataSafetyProcess, LeftoverTemporaryFileIsNobodysFile) {
     Put("office/WORK/SUB/REPORT.DOC", "quarterly figures", kMonday);
-    Put("office/WORK/SUB/.kwcopy-0badf00d", "half a return", kTuesday);
+    Put("office/WORK/SUB/~KW0BAD0.TMP", "half a return", kTuesday);
     const Outcome tree = Briefcase("add-tree 'A:\\BRIEFCAS' 'C:\\WORK'");
     EXPECT_EQ(tree.exitCode, 0) << tree.output;
     EXPECT_TRUE(Contains(tree, "added 1 file")) << tree.output;
-    EXPECT_FALSE(HostExists(Host("usb/BRIEFCAS/C/WORK/SUB/.kwcopy-0badf00d")));
+    EXPECT_FALSE(HostExists(Host("usb/BRIEFCAS/C/WORK/SUB/~KW0BAD0.TMP")));
 
-    Put("usb/BRIEFCAS/C/WORK/SUB/.kwcopy-12345678", "half an add", kTuesday);
+    Put("usb/BRIEFCAS/C/WORK/SUB/~KW12345.TMP", "half an add", kTuesday);
     const Outcome count = Briefcase("count 'A:\\BRIEFCAS'");
     EXPECT_TRUE(Contains(count, "1 file")) << count.output;
     const Outcome status = Briefcase("status 'A:\\BRIEFCAS'");

@@ -3,10 +3,10 @@
 // half-written file where a whole one is expected.
 //
 // The new file is written under a hidden temporary name in the target's
-// folder (a dot name: directory searches leave hidden entries out, so no walk
-// takes one left by a crash for a file of its own). Commit renames it over the
-// target; dropping the object without a commit removes it, and an existing
-// target stays exactly as it was.
+// folder (IsReplacementName: directory searches leave hidden entries out, so
+// no walk takes one left by a crash for a file of its own). Commit renames it
+// over the target; dropping the object without a commit removes it, and an
+// existing target stays exactly as it was.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,15 @@
 
 namespace platform {
 
-// Every temporary name starts with this.
-inline constexpr std::string_view kReplacementPrefix = ".kwcopy-";
+// Every temporary name starts with this: "~KW", five upper-case hexadecimal
+// digits and ".TMP", a plain 8.3 name. FAT keeps such a name without long-name
+// entries, which fusefat cannot rename or remove without damaging the folder.
+inline constexpr std::string_view kReplacementPrefix = "~KW";
+
+// Whether a file name has the form of a replacement's temporary name. Such
+// entries are hidden: directory searches leave them out like dot names, so no
+// walk takes one that a crash left behind for a file of its own.
+bool IsReplacementName(std::string_view name) noexcept;
 
 class Replacement {
   public:
@@ -51,6 +58,7 @@ class Replacement {
     std::string final_;      // host path of the file to replace (where a link leads)
     std::string temporary_;  // host path of the new file, empty once renamed or removed
     std::unique_ptr<Stream> file_;
+    bool direct_ = false;  // written under the target's own name (see Begin)
 };
 
 }  // namespace platform

@@ -1,0 +1,121 @@
+// Whole trees with the briefcase on a FAT stick: add a tree, count, the
+// reconciliation lists behind status, cleanup; once in process and once
+// through the briefcase program as a user runs it.
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "briefcase/briefcase_handle.h"
+#include "briefcase/cleanup.h"
+#include "briefcase/file_transfer.h"
+#include "briefcase/inventory.h"
+#include "briefcase/reconciliation.h"
+#include "briefcase/tree_add.h"
+#include "fat_stick_fixture.h"
+#include "tests/support/run_command.h"
+
+namespace {
+
+using fattest::At;
+using fattest::FatStickTest;
+using kwtest::HostExists;
+
+std::vector<std::string> TakePaths(kwdll::InventoryEntry* head) {
+    std::vector<std::string> paths;
+    for (const kwdll::InventoryEntry* entry = head; entry != nullptr; entry = entry->next)
+        paths.emplace_back(entry->path);
+    kwdll::FreeEntryList(head);
+    return paths;
+}
+
+class FatTree : public FatStickTest {
+  protected:
+    void SetUp() override {
+        FatStickTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        Put(Office("W/TOP.TXT"), "top", At(9, 0, 0));  // directly in W: never added
+        Put(Office("W/A/ONE.TXT"), "one", At(9, 0, 1));
+        Put(Office("W/A/A1/DEEP.TXT"), "deep", At(9, 0, 3));
+        Put(Office("W/A/A1/Mixed Case Name.txt"), "mixed", At(9, 0, 5));
+        Put(Office("W/B/TWO.TXT"), "two", At(9, 0, 7));
+    }
+    void AddTree() {
+        kwdll::Briefcase handle(root_);
+        kwdll::AddTreeFiles("C:\\W", "*.*", handle);
+    }
+    uint32_t Count() {
+        kwdll::Briefcase handle(root_);
+        return kwdll::CountBriefcaseFiles(handle);
+    }
+    std::vector<std::string> Changed() {
+        kwdll::Briefcase handle(root_);
+        return TakePaths(kwdll::ListChangedFiles(handle));
+    }
+    std::vector<std::string> Missing() {
+        kwdll::Briefcase handle(root_);
+        return TakePaths(kwdll::ListMissingFiles(handle));
+    }
+};
+
+TEST_P(FatTree, AddTreeCountStatusReturnAndCleanup) {
+    AddTree();
+    EXPECT_EQ(Count(), 4u);
+    EXPECT_TRUE(HostExists(Stick("BRIEFCAS/C/W/A/A1/Mixed Case Name.txt")));
+    EXPECT_FALSE(HostExists(Stick("BRIEFCAS/C/W/TOP.TXT")));
+    // Every copy carries its office date (odd seconds and all), so a fresh
+    // tree is in sync.
+    EXPECT_EQ(Changed(), std::vector<std::string>{});
+    EXPECT_EQ(Missing(), std::vector<std::string>{});
+
+    Put(Office("W/A/ONE.TXT"), "one, edited", At(10, 0, 0));
+    Put(Office("W/B/NEW.TXT"), "new", At(10, 0, 0));
+    Put(Stick("BRIEFCAS/C/W/B/TWO.TXT"), "two, edited on the stick", At(11, 0, 0));
+    EXPECT_EQ(Changed(), (std::vector<std::string>{"C:\\W\\A\\ONE.TXT", "C:\\W\\B\\TWO.TXT"}));
+    EXPECT_EQ(Missing(), std::vector<std::string>{"C:\\W\\B\\NEW.TXT"});
+
+    // Return everything that can go back, then clear the emptied folders.
+    kwdll::Briefcase handle(root_);
+    EXPECT_EQ(kwdll::ReturnFile(handle, "A:\\BRIEFCAS\\C\\W\\B\\TWO.TXT", kwdll::kUnforced), 0);
+    EXPECT_EQ(kwtest::ReadHostFile(Office("W/B/TWO.TXT")), "two, edited on the stick");
+    EXPECT_EQ(kwdll::ReturnFile(handle, "A:\\BRIEFCAS\\C\\W\\A\\ONE.TXT", kwdll::kUnforced), 12);
+    for (const char* copy :
+         {"A:\\BRIEFCAS\\C\\W\\A\\A1\\DEEP.TXT", "A:\\BRIEFCAS\\C\\W\\A\\A1\\Mixed Case Name.txt"})
+        EXPECT_EQ(kwdll::ReturnFile(handle, copy, kwdll::kUnforced), 0) << copy;
+    EXPECT_EQ(Count(), 1u);
+
+    EXPECT_EQ(kwdll::CleanupBriefcaseTree(handle), 0);
+    EXPECT_FALSE(HostExists(Stick("BRIEFCAS/C/W/A/A1")));
+    EXPECT_FALSE(HostExists(Stick("BRIEFCAS/C/W/B")));
+    EXPECT_TRUE(HostExists(Stick("BRIEFCAS/C/W/A/ONE.TXT")));
+    EXPECT_TRUE(HostExists(Stick("BRIEFCAS")));
+}
+
+// The same round through the program, as a user types it.
+TEST_P(FatTree, BriefcaseProgramOnTheStick) {
+    const std::string drives =
+        "env -u KWDLL_DRIVES '" BRIEFCASE_PATH "' --drive C=" + drives_.Host('C') +
+        " --drive A=" + drives_.Host('A') + " ";
+    kwtest::CommandOutcome added = kwtest::RunCommand(drives + "add-tree 'A:\\BRIEFCAS' 'C:\\W'");
+    EXPECT_EQ(added.exitCode, 0) << added.output;
+    EXPECT_NE(added.output.find("added 4 files"), std::string::npos) << added.output;
+    EXPECT_NE(kwtest::RunCommand(drives + "count 'A:\\BRIEFCAS'").output.find("4 files"),
+              std::string::npos);
+
+    const kwtest::CommandOutcome fresh =
+        kwtest::RunCommand(drives + "status --json 'A:\\BRIEFCAS'");
+    const nlohmann::json inSync = nlohmann::json::parse(fresh.output, nullptr, false);
+    ASSERT_FALSE(inSync.is_discarded()) << fresh.output;
+    EXPECT_EQ(inSync["summary"]["changed"], 0) << fresh.output;
+    EXPECT_EQ(inSync["summary"]["missing"], 0) << fresh.output;
+
+    Put(Office("W/B/TWO.TXT"), "two, edited", At(10, 0, 0));
+    const kwtest::CommandOutcome later =
+        kwtest::RunCommand(drives + "status --json 'A:\\BRIEFCAS'");
+    const nlohmann::json changed = nlohmann::json::parse(later.output, nullptr, false);
+    ASSERT_FALSE(changed.is_discarded()) << later.output;
+    EXPECT_EQ(changed["summary"]["changed"], 1) << later.output;
+}
+
+FAT_STICK_TYPES(FatTree);
+
+}  // namespace
