@@ -97,8 +97,9 @@ TEST_P(FatTree, BriefcaseProgramOnTheStick) {
         " --drive A=" + drives_.Host('A') + " ";
     kwtest::CommandOutcome added = kwtest::RunCommand(drives + "add-tree 'A:\\BRIEFCAS' 'C:\\W'");
     EXPECT_EQ(added.exitCode, 0) << added.output;
-    EXPECT_NE(added.output.find("added 4 files"), std::string::npos) << added.output;
-    EXPECT_NE(kwtest::RunCommand(drives + "count 'A:\\BRIEFCAS'").output.find("4 files"),
+    // The program also adds the folder's own files (TOP.TXT), unlike the export.
+    EXPECT_NE(added.output.find("added 5 files"), std::string::npos) << added.output;
+    EXPECT_NE(kwtest::RunCommand(drives + "count 'A:\\BRIEFCAS'").output.find("5 files"),
               std::string::npos);
 
     const kwtest::CommandOutcome fresh =
