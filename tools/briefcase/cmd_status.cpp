@@ -23,15 +23,12 @@
 #include "platform/packed_date.h"
 #include "record_conflicts.h"
 #include "skipped_directories.h"
+#include "sync_plan.h"
 #include "tree_arguments.h"
 
 namespace {
 
-struct Stamp {
-    uint16_t date = 0;
-    uint16_t time = 0;
-    uint64_t size = 0;
-};
+using Stamp = briefcase_cli::FileStamp;
 
 struct ChangedFile {
     std::string name;
@@ -106,12 +103,7 @@ const char* NewerSide(const Stamp& office, const Stamp& briefcase) {
 }
 
 std::string DateTimeText(const Stamp& stamp) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u",
-                  platform::PackedYear(stamp.date), platform::PackedMonth(stamp.date),
-                  platform::PackedDay(stamp.date), platform::PackedHour(stamp.time),
-                  platform::PackedMinute(stamp.time), platform::PackedSecond(stamp.time));
-    return text;
+    return briefcase_cli::ModifiedText(stamp);
 }
 
 nlohmann::ordered_json StampJson(const Stamp& stamp) {
