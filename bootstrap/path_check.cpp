@@ -10,6 +10,7 @@
 #include "bootstrap/path_helpers.h"
 #include "platform/directory.h"
 #include "platform/dos_error.h"
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 
 namespace bootstrap {
@@ -18,14 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
-bool HasDrivePrefix(std::string_view path) {
-    return path.size() >= 2 && path[1] == ':' &&
-           ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-}
+using platform::IsSeparator;
 
 int16_t DosErrorOf(const std::error_code& error) {
     return static_cast<int16_t>(
@@ -154,15 +148,14 @@ int16_t DrivePathStatus(std::string_view path, bool trailingSeparator) {
 }  // namespace
 
 bool DriveExists(char letter) {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    if (letter < 'A' || letter > 'Z') return false;
-    return platform::IsDriveMapped(letter - 'A');
+    const int drive = platform::DriveIndex(letter);
+    return drive >= 0 && platform::IsDriveMapped(drive);
 }
 
 int16_t PathStatus(std::string_view path) {
     LastDosError = 0;
     const bool trailingSeparator = !path.empty() && IsSeparator(path.back());
-    if (HasDrivePrefix(path)) return DrivePathStatus(path, trailingSeparator);
+    if (platform::HasDriveLetter(path)) return DrivePathStatus(path, trailingSeparator);
 
     std::string host = NativeFullForm(path);
     if (host == "/") return 1;

@@ -1,14 +1,8 @@
 #include "bootstrap/path_helpers.h"
 
+#include "platform/dos_text.h"
+
 namespace bootstrap {
-
-namespace {
-
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
-}  // namespace
 
 size_t FileNamePart(std::string_view path) {
     size_t separator = path.find_last_of("\\/");
@@ -24,7 +18,7 @@ size_t ExtensionPart(std::string_view path) {
 }
 
 void StripTrailingBackslash(std::string& path) {
-    if (path.size() <= 1 || !IsSeparator(path.back())) return;
+    if (path.size() <= 1 || !platform::IsSeparator(path.back())) return;
     if (path.size() == 3 && path[1] == ':') return;
     path.pop_back();
 }

@@ -9,6 +9,7 @@
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
 #include "platform/directory.h"
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 #include "platform/name_case.h"
 
@@ -16,27 +17,15 @@ namespace kwdll {
 
 namespace {
 
-bool HasDriveLetterAndColon(std::string_view path) noexcept {
-    if (path.size() < 2 || path[1] != ':') return false;
-    char letter = path[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    return letter >= 'A' && letter <= 'Z';
-}
-
-bool IsSeparator(char c) noexcept {
-    return c == '\\' || c == '/';
-}
-
 // MakeDirectoryPath for a briefcase directory that mostly exists already.
 // When it does, all MakeDirectoryPath would leave behind is that drive's
 // current directory set to it (another drive's, since the current one is put
 // back), which one ChangeDirectory does at the cost of one lookup.
 void EnsureDirectory(const std::string& directory) {
-    const bool absolute =
-        HasDriveLetterAndColon(directory) && directory.size() > 2 && IsSeparator(directory[2]);
+    const bool absolute = platform::HasDriveLetter(directory) && directory.size() > 2 &&
+                          platform::IsSeparator(directory[2]);
     if (absolute) {
-        const char letter = directory[0];
-        const int drive = (letter >= 'a' ? letter - 'a' : letter - 'A');
+        const int drive = platform::DriveIndex(directory[0]);
         if (drive != platform::GetCurrentDrive() && platform::ChangeDirectory(directory) == 0)
             return;
     }
@@ -46,9 +35,8 @@ void EnsureDirectory(const std::string& directory) {
 // True when the directory, given with its drive, is that drive's current
 // directory, in the same spelling.
 bool IsCurrentDirectory(const std::string& directory) {
-    if (!HasDriveLetterAndColon(directory)) return false;
-    const char letter = directory[0];
-    const int drive = letter >= 'a' ? letter - 'a' : letter - 'A';
+    if (!platform::HasDriveLetter(directory)) return false;
+    const int drive = platform::DriveIndex(directory[0]);
     const std::optional<std::string> current = platform::GetCurrentDirectory(drive);
     return current && *current == directory;
 }
@@ -73,7 +61,7 @@ uint16_t AddOfficeFile(const Briefcase& handle, std::string_view officePath, uin
     TrackedFile source;
     if (source.Open(officePath, "rt") != kStatusSuccess) return kStatusBadFileName;
 
-    if (!HasDriveLetterAndColon(officePath)) return kStatusNoDriveInPath;
+    if (!platform::HasDriveLetter(officePath)) return kStatusNoDriveInPath;
 
     // A root or path too long to map is refused; nothing is cut. The copy's
     // path must also fit the record a return opens it with, or the file

@@ -8,6 +8,7 @@
 #include "briefcase/status_codes.h"
 #include "platform/directory.h"
 #include "platform/dos_error.h"
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 #include "platform/path_split.h"
 
@@ -15,22 +16,14 @@ namespace kwdll {
 
 namespace {
 
-bool HasDrivePrefix(std::string_view path) noexcept {
-    return path.size() >= 2 && path[1] == ':';
-}
-
-bool IsSeparator(char c) noexcept {
-    return c == '\\' || c == '/';
-}
-
 // Pieces between separators; runs of separators give no empty piece.
 std::vector<std::string_view> SplitPieces(std::string_view text) {
     std::vector<std::string_view> pieces;
     size_t position = 0;
     while (position < text.size()) {
-        while (position < text.size() && IsSeparator(text[position])) ++position;
+        while (position < text.size() && platform::IsSeparator(text[position])) ++position;
         const size_t start = position;
-        while (position < text.size() && !IsSeparator(text[position])) ++position;
+        while (position < text.size() && !platform::IsSeparator(text[position])) ++position;
         if (position > start) pieces.push_back(text.substr(start, position - start));
     }
     return pieces;
@@ -39,7 +32,7 @@ std::vector<std::string_view> SplitPieces(std::string_view text) {
 }  // namespace
 
 uint16_t EnterDirectory(std::string_view path) {
-    if (HasDrivePrefix(path)) {
+    if (platform::HasDrivePrefix(path)) {
         const char letter = path[0];
         if (letter < 'A' || letter > 'Z') return kStatusBadParameter;
         platform::SelectDrive(letter - 'A');
@@ -58,15 +51,15 @@ uint16_t MakeDirectoryPath(std::string_view path) {
 
     std::string_view rest = path;
     uint16_t result = 0;
-    if (HasDrivePrefix(path)) {
+    if (platform::HasDrivePrefix(path)) {
         // The drive letter in either case; the first piece (everything before
         // the first separator) is dropped and creation starts at the root. An
         // unusable drive creates nothing, rather than creating the pieces on
         // whichever drive happens to be current.
-        const char letter = path[0] >= 'a' && path[0] <= 'z' ? path[0] - 'a' + 'A' : path[0];
+        const int drive = platform::DriveIndex(path[0]);
         const size_t separator = path.find_first_of("\\/");
         rest = separator == std::string_view::npos ? std::string_view() : path.substr(separator);
-        if (letter < 'A' || letter > 'Z' || !platform::SelectDrive(letter - 'A')) {
+        if (drive < 0 || !platform::SelectDrive(drive)) {
             result = platform::kDosInvalidDrive;
         } else {
             result = platform::ChangeDirectory("\\");

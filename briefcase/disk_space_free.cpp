@@ -1,13 +1,14 @@
 #include "briefcase/directory_primitives.h"
 #include "platform/disk_free.h"
+#include "platform/dos_text.h"
 
 namespace kwdll {
 
 uint32_t DiskSpaceFree(std::string_view path) {
     // The first character names the drive, in either case: 'A' is drive 1 of
     // the free-space query. An empty text (the terminating NUL) names none.
-    unsigned char first = path.empty() ? 0 : static_cast<unsigned char>(path.front());
-    if (first >= 'a' && first <= 'z') first = static_cast<unsigned char>(first - 'a' + 'A');
+    const unsigned char first =
+        path.empty() ? 0 : static_cast<unsigned char>(platform::AsciiUpper(path.front()));
     const unsigned drive = static_cast<uint8_t>(first - 64);
     // Drive number 0 would ask for the current drive; '@' names no drive.
     if (drive == 0) return 0;

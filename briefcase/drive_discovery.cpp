@@ -9,6 +9,7 @@
 #include "briefcase/directory_primitives.h"
 #include "briefcase/drive_mapping.h"
 #include "platform/directory.h"
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 
 namespace kwdll {
@@ -20,9 +21,8 @@ constexpr int kFirstFixedDrive = 2;  // C
 }  // namespace
 
 bool IsFixedDrive(char letter) noexcept {
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    if (letter < 'A' || letter > 'Z') return false;
-    const int drive = letter - 'A';
+    const int drive = platform::DriveIndex(letter);
+    if (drive < 0) return false;
     return drive >= kFirstFixedDrive && platform::IsDriveMapped(drive);
 }
 

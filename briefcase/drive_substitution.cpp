@@ -10,6 +10,7 @@
 #include "briefcase/library_state.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 
 namespace kwdll {
@@ -17,10 +18,6 @@ namespace kwdll {
 namespace {
 
 constexpr size_t kCommandTextCapacity = 256;
-
-char UpperCase(char c) noexcept {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 void Report(const CommandTextObserver& observer, const std::string& text) {
     if (observer) observer(text.c_str());
@@ -41,11 +38,11 @@ std::string RemovalText(char letter) {
 }
 
 bool DriveExists(char letter) {
-    const char upper = UpperCase(letter);
-    if (upper < 'A' || upper > 'Z') return false;
+    const int drive = platform::DriveIndex(letter);
+    if (drive < 0) return false;
     const int noted = platform::GetCurrentDrive();
-    platform::SelectDrive(upper - 'A');
-    const bool exists = platform::GetCurrentDrive() == upper - 'A';
+    platform::SelectDrive(drive);
+    const bool exists = platform::GetCurrentDrive() == drive;
     platform::SelectDrive(noted);
     return exists;
 }
@@ -92,8 +89,8 @@ void ReleaseDrives(const Briefcase& briefcase, const CommandTextObserver& observ
     for (const char* c = line; *c != '\0'; ++c) {
         Report(observer, RemovalText(*c));
         // A substitution cannot be removed while its drive is current.
-        const char upper = UpperCase(*c);
-        if (upper >= 'A' && upper <= 'Z' && upper - 'A' == platform::GetCurrentDrive()) {
+        const int drive = platform::DriveIndex(*c);
+        if (drive >= 0 && drive == platform::GetCurrentDrive()) {
             platform::SelectDrive('C' - 'A');
         }
     }

@@ -12,6 +12,7 @@
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
 #include "briefcase/tree_walk.h"
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 
 namespace kwdll {
@@ -145,7 +146,8 @@ class OfficeDirectoryIndex {
         }
         for (size_t i = 0; i < entries_.size(); ++i) {
             exact_.emplace(entries_[i].name, i);
-            if (IsPlainFile(entries_[i])) folded_.emplace(Folded(entries_[i].name), i);
+            if (IsPlainFile(entries_[i]))
+                folded_.emplace(platform::AsciiUpper(entries_[i].name), i);
         }
     }
 
@@ -154,7 +156,7 @@ class OfficeDirectoryIndex {
             const platform::FindEntry& entry = entries_[exact->second];
             return IsPlainFile(entry) ? &entry : nullptr;
         }
-        const auto folded = folded_.find(Folded(name));
+        const auto folded = folded_.find(platform::AsciiUpper(name));
         return folded == folded_.end() ? nullptr : &entries_[folded->second];
     }
 
@@ -163,12 +165,6 @@ class OfficeDirectoryIndex {
         constexpr uint8_t kNotNormal = platform::kAttrHidden | platform::kAttrSystem |
                                        platform::kAttrVolume | platform::kAttrDirectory;
         return (entry.attributes & kNotNormal) == 0;
-    }
-    static std::string Folded(std::string name) {
-        for (char& c : name) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        }
-        return name;
     }
 
     std::vector<platform::FindEntry> entries_;

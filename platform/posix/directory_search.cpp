@@ -13,16 +13,13 @@
 #include "drive_state.h"
 #include "platform/directory.h"
 #include "platform/dos_error.h"
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 #include "platform/replacement.h"
 
 namespace platform {
 
 namespace {
-
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
 
 bool HasWildcard(std::string_view name) {
     return name.find_first_of("*?") != std::string_view::npos;
@@ -178,7 +175,7 @@ uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     // Directory part and name pattern: "C:\DIR\*.TXT", "C:*.*", "*.*".
     size_t cut = pattern.size();
     while (cut > 0 && !IsSeparator(pattern[cut - 1])) --cut;
-    if (cut == 0 && pattern.size() >= 2 && pattern[1] == ':') cut = 2;
+    if (cut == 0 && HasDrivePrefix(pattern)) cut = 2;
     const std::string_view namePattern = pattern.substr(cut);
     std::string directory(pattern.substr(0, cut));
     if (directory.empty() || (directory.size() == 2 && directory[1] == ':')) directory += '.';

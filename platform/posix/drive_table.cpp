@@ -10,6 +10,7 @@
 #include "beneath.h"
 #include "drive_state.h"
 #include "name_index.h"
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 
 namespace platform {
@@ -182,9 +183,7 @@ DriveTable ParseEntries(std::string_view mapping, std::vector<std::string>* prob
             continue;
         }
         const char letter = entry[0];
-        int drive = -1;
-        if (letter >= 'A' && letter <= 'Z') drive = letter - 'A';
-        if (letter >= 'a' && letter <= 'z') drive = letter - 'a';
+        const int drive = DriveIndex(letter);
         if (drive < 0) {
             report("entry '" + shown + "' does not start with a drive letter");
             continue;

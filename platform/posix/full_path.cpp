@@ -1,26 +1,18 @@
 // The full DOS form of a path from its text and the current directories alone.
 #include <string>
 
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 
 namespace platform {
-
-namespace {
-
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
-}  // namespace
 
 std::optional<std::string> FullPath(std::string_view path) {
     if (path.empty() || path.find('\0') != std::string_view::npos) return std::nullopt;
     char letter = 0;
     std::string_view rest = path;
-    if (path.size() >= 2 && path[1] == ':') {
+    if (HasDrivePrefix(path)) {
         letter = path[0];
-        const char upper = (letter >= 'a' && letter <= 'z') ? letter - 'a' + 'A' : letter;
-        if (upper < 'A' || upper > 'Z') return std::nullopt;
+        if (DriveIndex(letter) < 0) return std::nullopt;
         rest.remove_prefix(2);
     }
 
@@ -28,7 +20,7 @@ std::optional<std::string> FullPath(std::string_view path) {
     if (rest.empty() || !IsSeparator(rest.front())) {
         // Relative to a drive's current directory: only then is the drive
         // table asked, so an absolute path needs no mapped drive.
-        const int drive = letter != 0 ? (letter | 0x20) - 'a' : GetCurrentDrive();
+        const int drive = letter != 0 ? DriveIndex(letter) : GetCurrentDrive();
         std::optional<std::string> current = GetCurrentDirectory(drive);
         if (!current) return std::nullopt;
         full = std::move(*current);

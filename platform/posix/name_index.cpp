@@ -11,26 +11,17 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/dos_text.h"
+
 namespace platform::detail {
 
 namespace {
-
-char FoldAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-    return true;
-}
 
 struct FoldHash {
     size_t operator()(std::string_view name) const noexcept {
         uint64_t hash = 1469598103934665603ull;  // FNV-1a over the folded bytes
         for (const char c : name) {
-            hash ^= static_cast<unsigned char>(FoldAscii(c));
+            hash ^= static_cast<unsigned char>(AsciiUpper(c));
             hash *= 1099511628211ull;
         }
         return static_cast<size_t>(hash);

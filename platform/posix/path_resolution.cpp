@@ -14,19 +14,12 @@
 #include "drive_state.h"
 #include "name_index.h"
 #include "platform/dos_error.h"
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 
 namespace platform {
 
 namespace {
-
-bool IsSeparator(char c) {
-    return c == '\\' || c == '/';
-}
-
-char FoldAscii(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // Looks in dir for an entry named like name up to ASCII case. Several such
 // entries (a case-sensitive file system allows them) resolve to the byte-wise
@@ -78,9 +71,8 @@ std::optional<detail::LexicalPath> detail::Lexical(std::string_view path, uint16
     LexicalPath out;
     out.drive = state.current;
     std::string_view rest = path;
-    if (path.size() >= 2 && path[1] == ':') {
-        const char letter = FoldAscii(path[0]);
-        out.drive = (letter >= 'A' && letter <= 'Z') ? letter - 'A' : -1;
+    if (HasDrivePrefix(path)) {
+        out.drive = DriveIndex(path[0]);
         rest.remove_prefix(2);
     }
     if (!detail::Mapped(state, out.drive)) {

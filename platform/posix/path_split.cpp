@@ -1,12 +1,14 @@
 // The standard path splitter, without the 8.3 cuts.
 #include "platform/path_split.h"
 
+#include "platform/dos_text.h"
+
 namespace platform {
 
 PathParts SplitPath(std::string_view path) {
     while (!path.empty() && path.front() == ' ') path.remove_prefix(1);
     PathParts parts;
-    if (path.size() >= 2 && path[1] == ':') {
+    if (HasDrivePrefix(path)) {
         parts.drive.assign(path.substr(0, 2));
         path.remove_prefix(2);
     }

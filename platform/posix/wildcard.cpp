@@ -1,13 +1,10 @@
 // DOS wildcard matching: '*' any run, '?' one character, ASCII case folded.
 #include "platform/directory.h"
+#include "platform/dos_text.h"
 
 namespace platform {
 
 namespace {
-
-char Fold(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
 
 // Classic glob with backtracking to the last '*': linear in practice, never
 // worse than pattern x name.
@@ -20,7 +17,8 @@ bool Glob(std::string_view pattern, std::string_view name) noexcept {
         if (p < pattern.size() && pattern[p] == '*') {
             starP = p++;
             starN = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
+        } else if (p < pattern.size() &&
+                   (pattern[p] == '?' || AsciiUpper(pattern[p]) == AsciiUpper(name[n]))) {
             ++p;
             ++n;
         } else if (starP != std::string_view::npos) {

@@ -2,32 +2,17 @@
 
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <stdexcept>
+
+#include "tests/support/host_files.h"
 
 namespace archive_test {
 
-TempDir::TempDir() {
-    std::random_device rd;
-    const auto base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        auto candidate = base / ("kw-archive-test-" + std::to_string(rd()));
-        if (std::filesystem::create_directory(candidate)) {
-            root_ = candidate;
-            return;
-        }
-    }
-    throw std::runtime_error("cannot make a temporary directory");
-}
+TempDir::TempDir() : root_(kwtest::MakeHostTempDir("kw-archive-test")) {}
 
 TempDir::~TempDir() {
-    std::error_code ec;
-    // Read-only files from attribute tests must not stop the clean-up.
-    for (auto& entry : std::filesystem::recursive_directory_iterator(root_, ec)) {
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add, ec);
-    }
-    std::filesystem::remove_all(root_, ec);
+    // Clears the read-only bits attribute tests leave before removing.
+    kwtest::RemoveHostTree(root_.string());
 }
 
 std::string TempDir::Write(const std::string& name, const Bytes& bytes) const {

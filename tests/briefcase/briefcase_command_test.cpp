@@ -29,9 +29,7 @@ Outcome RunBriefcase(const std::string& args, const std::string& drivesVariable 
 class BriefcaseCommand : public testing::Test {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/kwdll-command-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        base_ = templ;
+        base_ = kwtest::MakeHostTempDir("kwdll-command");
         fs::create_directories(base_ + "/C");
         fs::create_directories(base_ + "/D");
     }

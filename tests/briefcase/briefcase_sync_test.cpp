@@ -42,9 +42,7 @@ constexpr std::time_t kMade = 1700000000;
 class SyncFixture {
   public:
     SyncFixture() {
-        char templ[] = "/tmp/kwdll-sync-XXXXXX";
-        if (mkdtemp(templ) == nullptr) throw std::runtime_error("mkdtemp");
-        base_ = templ;
+        base_ = kwtest::MakeHostTempDir("kwdll-sync");
         fs::create_directories(base_ + "/C");
         fs::create_directories(base_ + "/A");
     }

@@ -40,9 +40,7 @@ const std::set<std::string> kExportNames = {
 class LoadedLibrary : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        char templ[] = "/tmp/kwdll-dlopen-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        base_ = templ;
+        base_ = kwtest::MakeHostTempDir("kwdll-dlopen");
         fs::create_directories(base_ + "/C");
         fs::create_directories(base_ + "/D");
         const std::string drives = "C=" + base_ + "/C;D=" + base_ + "/D";

@@ -20,9 +20,7 @@ using Outcome = kwtest::CommandOutcome;
 class DriveCommands : public testing::Test {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/kwdll-drives-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        base_ = templ;
+        base_ = kwtest::MakeHostTempDir("kwdll-drives");
         for (const char* drive : {"A", "C", "D"}) fs::create_directories(base_ + "/" + drive);
         fs::create_directories(Host("D/BRIEFCAS/C"));
         fs::create_directories(Host("D/BRIEFCAS/Q"));

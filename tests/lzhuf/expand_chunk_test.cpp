@@ -2,8 +2,6 @@
 // chunks cut anywhere, and its failures.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +10,7 @@
 #include "bootstrap/expand_chunk.h"
 #include "lzhuf_test_support.h"
 #include "packer/lzhuf_encoder.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
@@ -35,11 +34,10 @@ int16_t Record(const uint8_t* block, uint16_t count, void* context) {
 class ExpandChunk : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("lzhuf_chunk_" + std::to_string(getpid()));
-        fs::create_directories(dir_);
+        dir_ = kwtest::MakeHostTempDir("lzhuf_chunk");
         bootstrap::ResetDecoder();
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { kwtest::RemoveHostTree(dir_.string()); }
 
     std::string Path(const char* name) const { return (dir_ / name).string(); }
 

@@ -12,6 +12,7 @@
 
 #include "lzhuf_test_support.h"
 #include "packer/lzhuf_encoder.h"
+#include "tests/support/host_files.h"
 
 namespace {
 
@@ -77,8 +78,7 @@ TEST(LzhufCrossCheck, LhasaExtractsOurStreamsWrittenWithTheClassicLimit) {
     if (std::system("command -v lhasa >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "lhasa is not installed (scripts/install-deps installs it)";
     }
-    const fs::path dir = fs::temp_directory_path() / ("lzhuf_lhasa_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const fs::path dir = kwtest::MakeHostTempDir("lzhuf_lhasa");
     // Leading spaces reach into the initial window; 300 KB of text passes the
     // classic rebuild at 32455 symbols several times.
     Bytes text(40, ' ');
@@ -96,7 +96,7 @@ TEST(LzhufCrossCheck, LhasaExtractsOurStreamsWrittenWithTheClassicLimit) {
     const std::string cmd = "cd '" + dir.string() + "' && lhasa xfq t.lzh >/dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     EXPECT_EQ(ReadFile(dir / "t.dat"), text);
-    fs::remove_all(dir);
+    kwtest::RemoveHostTree(dir.string());
 }
 
 }  // namespace

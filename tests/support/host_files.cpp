@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <system_error>
 
 namespace kwtest {
@@ -41,6 +42,13 @@ std::string ReadHostFile(const std::string& hostPath) {
 bool HostExists(const std::string& hostPath) {
     struct stat st {};
     return ::lstat(hostPath.c_str(), &st) == 0;
+}
+
+std::string MakeHostTempDir(std::string_view prefix) {
+    std::string path = "/tmp/" + std::string(prefix) + "-XXXXXX";
+    if (::mkdtemp(path.data()) == nullptr)
+        throw std::runtime_error("cannot make a temporary directory " + path);
+    return path;
 }
 
 void MakeHostDirs(const std::string& hostPath) {

@@ -24,6 +24,10 @@ std::time_t GetHostAtime(const std::string& hostPath);
 void SetHostWritable(const std::string& hostPath, bool writable);
 // Removes a tree, clearing read-only bits first. Missing paths are fine.
 void RemoveHostTree(const std::string& hostPath);
+// Makes a fresh, empty directory /tmp/<prefix>-XXXXXX and returns its path.
+// Throws when it cannot, which fails the test (and skips its body when called
+// from a fixture's SetUp); the caller removes it with RemoveHostTree.
+std::string MakeHostTempDir(std::string_view prefix);
 // True when the file system takes user extended attributes at this path.
 bool HostSupportsUserXattr(const std::string& hostPath);
 // Writes user.DOSATTRIB as text, the way other tools store it.

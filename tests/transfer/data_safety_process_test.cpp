@@ -57,9 +57,7 @@ unsigned ModeOf(const std::string& host) {
 class DataSafetyProcess : public testing::Test {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/kwdll-safety-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        base_ = templ;
+        base_ = kwtest::MakeHostTempDir("kwdll-safety");
         fs::create_directories(base_ + "/office/WORK");
         fs::create_directories(base_ + "/usb");
     }

@@ -26,9 +26,7 @@ bool Contains(const Outcome& outcome, const std::string& text) {
 class TransferCommand : public testing::Test {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/kwdll-transfer-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        base_ = templ;
+        base_ = kwtest::MakeHostTempDir("kwdll-transfer");
         fs::create_directories(base_ + "/office/WORK");
         fs::create_directories(base_ + "/usb");
         WriteHostFile(base_ + "/office/WORK/REPORT.DOC", "quarterly figures");

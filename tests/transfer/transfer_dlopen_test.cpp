@@ -19,9 +19,7 @@ using kwtest::ReadHostFile;
 class TransferThroughDlopen : public testing::Test {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/kwdll-transfer-so-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        base_ = templ;
+        base_ = kwtest::MakeHostTempDir("kwdll-transfer-so");
         fs::create_directories(base_ + "/C/WORK");
         fs::create_directories(base_ + "/A");
         const std::string drives = "C=" + base_ + "/C;A=" + base_ + "/A";

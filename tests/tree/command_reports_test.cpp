@@ -26,9 +26,7 @@ bool Contains(const Outcome& outcome, const std::string& text) {
 class CommandReports : public testing::Test {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/kwreports-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        base_ = templ;
+        base_ = kwtest::MakeHostTempDir("kwreports");
         kwtest::MakeHostDirs(base_ + "/C");
         kwtest::MakeHostDirs(base_ + "/A");
     }

@@ -18,9 +18,7 @@ using kwtest::WriteHostFile;
 class PathSafetyCommands : public testing::Test {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/kwpaths-command-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        base_ = templ;
+        base_ = kwtest::MakeHostTempDir("kwpaths-command");
         WriteHostFile(Host("C/WORK/A.TXT"), "a");
         WriteHostFile(Host("C/WORK/B.TXT"), "b");
     }

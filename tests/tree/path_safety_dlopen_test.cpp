@@ -35,9 +35,7 @@ std::set<std::string> TreeOf(const std::string& host) {
 class PathSafetyThroughDlopen : public testing::Test {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/kwdll-paths-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        base_ = templ;
+        base_ = kwtest::MakeHostTempDir("kwdll-paths");
         kwtest::MakeHostDirs(H("C/WORK"));
         kwtest::MakeHostDirs(H("A"));
         ASSERT_NE(getcwd(cwd_, sizeof cwd_), nullptr);

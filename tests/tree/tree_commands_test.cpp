@@ -15,9 +15,7 @@ using Outcome = kwtest::CommandOutcome;
 class TreeCommands : public testing::Test {
   protected:
     void SetUp() override {
-        char templ[] = "/tmp/kwtree-command-XXXXXX";
-        ASSERT_NE(mkdtemp(templ), nullptr);
-        base_ = templ;
+        base_ = kwtest::MakeHostTempDir("kwtree-command");
         kwtest::MakeHostDirs(base_ + "/C");
         kwtest::MakeHostDirs(base_ + "/A/BC");
     }

@@ -12,9 +12,7 @@
 namespace {
 
 TEST(TreeExportsThroughDlopen, AddCountDeleteCleanup) {
-    char templ[] = "/tmp/kwtree-dlopen-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    const std::string base = templ;
+    const std::string base = kwtest::MakeHostTempDir("kwtree-dlopen");
     kwtest::MakeHostDirs(base + "/A/BC");
     kwtest::WriteHostFile(base + "/C/W/TOP.TXT", "top");
     kwtest::WriteHostFile(base + "/C/W/A/ONE.TXT", "one");

@@ -7,6 +7,7 @@
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/inventory.h"
 #include "platform/directory.h"
+#include "platform/dos_text.h"
 
 namespace briefcase_cli {
 
@@ -14,14 +15,6 @@ namespace {
 
 constexpr uint8_t kEverything =
     platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
-
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
 
 bool IsHidden(const platform::FindEntry& entry) {
     return (entry.attributes & (platform::kAttrHidden | platform::kAttrSystem)) != 0;
@@ -76,11 +69,12 @@ void FindNewDirectories(const std::string& officeDirectory, const std::string& b
     std::unordered_set<std::string> briefcaseDirectories;
     for (const platform::FindEntry& entry : *briefcase) {
         if (entry.attributes & platform::kAttrDirectory) {
-            briefcaseDirectories.insert(Upper(entry.name));
+            briefcaseDirectories.insert(platform::AsciiUpper(entry.name));
         }
     }
     for (const platform::FindEntry& entry : office) {
-        if (IsSubdirectory(entry) && !briefcaseDirectories.contains(Upper(entry.name)) &&
+        if (IsSubdirectory(entry) &&
+            !briefcaseDirectories.contains(platform::AsciiUpper(entry.name)) &&
             Later(entry.stamp, own.stamp)) {
             survey.newDirectories.push_back(
                 {Join(officeDirectory, entry.name), entry.stamp, 0, false});
@@ -96,13 +90,14 @@ void SurveyDirectory(const Covered& covered, Survey& survey) {
         for (const platform::FindEntry& entry : *office) {
             if (entry.attributes & platform::kAttrDirectory) continue;
             exact.insert(entry.name);
-            folded.insert(Upper(entry.name));
+            folded.insert(platform::AsciiUpper(entry.name));
         }
     }
     for (const SurveyEntry& copy : covered.copies) {
         const std::string_view name =
             std::string_view(copy.officePath).substr(copy.officePath.find_last_of('\\') + 1);
-        if (!exact.contains(std::string(name)) && !folded.contains(Upper(name))) {
+        if (!exact.contains(std::string(name)) &&
+            !folded.contains(platform::AsciiUpper(std::string(name)))) {
             survey.gone.push_back(copy);
         }
     }

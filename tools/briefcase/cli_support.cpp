@@ -9,6 +9,7 @@
 
 #include "briefcase/status_codes.h"
 #include "kwdll.h"
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 
 namespace briefcase_cli {
@@ -68,12 +69,11 @@ bool IsNativePath(std::string_view argument) {
 }
 
 char DriveLetterOf(std::string_view dosPath) {
-    return dosPath.size() >= 2 && dosPath[1] == ':' ? dosPath[0] : '\0';
+    return platform::HasDrivePrefix(dosPath) ? dosPath[0] : '\0';
 }
 
 void ReportUnmappedDrive(char letter) {
-    const char upper =
-        (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
+    const char upper = platform::AsciiUpper(letter);
     std::fprintf(stderr,
                  "briefcase: drive %c: is not mapped to a directory; map it with --drive %c=DIR "
                  "or KWDLL_DRIVES='%c=/absolute/dir'\n",
@@ -115,9 +115,8 @@ std::optional<std::string> DosPathArgument(std::string_view argument) {
     }
     const char letter = DriveLetterOf(argument);
     if (letter != '\0') {
-        const char upper =
-            (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
-        if (upper < 'A' || upper > 'Z' || !platform::IsDriveMapped(upper - 'A')) {
+        const int drive = platform::DriveIndex(letter);
+        if (drive < 0 || !platform::IsDriveMapped(drive)) {
             ReportUnmappedDrive(letter);
             return std::nullopt;
         }

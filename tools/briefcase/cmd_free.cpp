@@ -6,6 +6,7 @@
 
 #include "cli_support.h"
 #include "kwdll.h"
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 
 namespace {
@@ -14,9 +15,9 @@ int Run(const std::string& argument) {
     const std::optional<std::string> path = briefcase_cli::DosPathArgument(argument);
     if (!path) return briefcase_cli::kExitUsage;
     // The library takes the drive from the first character alone.
-    char letter = path->empty() ? '\0' : path->front();
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    if (letter < 'A' || letter > 'Z' || !platform::IsDriveMapped(letter - 'A')) {
+    const char letter = platform::AsciiUpper(path->empty() ? '\0' : path->front());
+    const int drive = platform::DriveIndex(letter);
+    if (drive < 0 || !platform::IsDriveMapped(drive)) {
         briefcase_cli::ReportUnmappedDrive(letter);
         return briefcase_cli::kExitUsage;
     }

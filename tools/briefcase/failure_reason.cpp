@@ -11,6 +11,7 @@
 #include "briefcase/path_text.h"
 #include "briefcase/status_codes.h"
 #include "platform/dos_error.h"
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 
 namespace briefcase_cli {
@@ -27,18 +28,6 @@ std::string Message(std::errc code) {
 
 std::string ErrnoMessage(int err) {
     return std::error_code(err, std::generic_category()).message();
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t index = 0; index < a.size(); ++index) {
-        char x = a[index];
-        char y = b[index];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 std::string_view LastComponent(std::string_view dosPath) {
@@ -178,7 +167,7 @@ std::string WriteFailureReason(std::string_view dosPath, uint64_t size) {
         // case, which this folder cannot hold beside the first.
         const std::string_view wanted = LastComponent(dosPath);
         const std::string found = host.filename().string();
-        if (found != wanted && SameIgnoringCase(found, wanted)) {
+        if (found != wanted && platform::EqualIgnoringCase(found, wanted)) {
             return "a case collision with " + found;
         }
         if (fs::is_directory(fs::status(host, error))) return Message(std::errc::is_a_directory);
@@ -199,7 +188,7 @@ std::string CaseCollision(const kwdll::Briefcase& handle, std::string_view offic
     if (!resolved || resolved->lastMissing) return {};
     const std::string found = fs::path(resolved->host).filename().string();
     const std::string_view wanted = LastComponent(officePath);
-    if (found == wanted || !SameIgnoringCase(found, wanted)) return {};
+    if (found == wanted || !platform::EqualIgnoringCase(found, wanted)) return {};
     return "a case collision with " + found;
 }
 

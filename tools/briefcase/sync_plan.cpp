@@ -6,6 +6,7 @@
 
 #include "content_hash.h"
 #include "platform/directory.h"
+#include "platform/dos_text.h"
 
 namespace briefcase_cli {
 
@@ -15,14 +16,6 @@ struct Entry {
     std::string name;
     FileStamp stamp;
 };
-
-std::string Folded(const std::string& text) {
-    std::string folded(text);
-    for (char& c : folded) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return folded;
-}
 
 // Lists a directory's plain files and (when subdirectories is given) its
 // subdirectories; hidden and system entries are left out, as in the library's
@@ -143,7 +136,7 @@ class Planner {
         ListDirectory(root, ignored, &drives);
         for (const std::string& drive : drives) {
             if (drive.size() != 1) continue;  // not a drive letter: not the layout's
-            const std::string letter = Folded(drive);
+            const std::string letter = platform::AsciiUpper(drive);
             if (letter[0] < 'A' || letter[0] > 'Z') continue;
             Directory(root + "\\" + drive, letter + ":");
         }
@@ -170,7 +163,7 @@ class Planner {
         std::map<std::string, size_t> folded;
         for (size_t i = 0; i < originals.size(); ++i) {
             exact.emplace(originals[i].name, i);
-            folded.emplace(Folded(originals[i].name), i);
+            folded.emplace(platform::AsciiUpper(originals[i].name), i);
         }
         std::vector<bool> paired(originals.size(), false);
         std::map<std::string, SyncItem> items;  // by office name, so the output is sorted
@@ -178,7 +171,7 @@ class Planner {
             std::optional<size_t> match;
             if (const auto found = exact.find(copy.name); found != exact.end()) {
                 match = found->second;
-            } else if (const auto loose = folded.find(Folded(copy.name));
+            } else if (const auto loose = folded.find(platform::AsciiUpper(copy.name));
                        loose != folded.end() && !paired[loose->second]) {
                 match = loose->second;
             }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 
 namespace briefcase_cli {
@@ -18,9 +19,7 @@ constexpr int kSchemaVersion = 1;
 // folds.
 std::string Folded(std::string_view path) {
     std::string folded(path);
-    if (folded.size() >= 2 && folded[1] == ':' && folded[0] >= 'a' && folded[0] <= 'z') {
-        folded[0] = static_cast<char>(folded[0] - 'a' + 'A');
-    }
+    if (platform::HasDrivePrefix(folded)) folded[0] = platform::AsciiUpper(folded[0]);
     return folded;
 }
 
