@@ -21,14 +21,6 @@ using kwtest::ReadHostFile;
 
 class FatLimits : public FatStickTest {
   protected:
-    uint16_t Add(const char* office, uint16_t force = kwdll::kUnforced) {
-        kwdll::Briefcase handle(root_);
-        return kwdll::AddFile(handle, office, force);
-    }
-    uint16_t Return(const char* copy) {
-        kwdll::Briefcase handle(root_);
-        return kwdll::ReturnFile(handle, copy, kwdll::kUnforced);
-    }
     uint32_t Count() {
         kwdll::Briefcase handle(root_);
         return kwdll::CountBriefcaseFiles(handle);

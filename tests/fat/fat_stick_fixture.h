@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+#include "briefcase/briefcase_handle.h"
+#include "briefcase/file_transfer.h"
 #include "platform/drives.h"
 #include "platform/packed_date.h"
 #include "tests/support/fat_image.h"
@@ -65,6 +67,15 @@ class FatStickTest : public testing::TestWithParam<kwtest::FatType> {
     kwtest::ScopedTimeZone zone_{"UTC0"};
     kwtest::TempDrives drives_{'C', 'A'};
     std::unique_ptr<kwtest::FatImage> stick_;  // unmounted before drives_ goes
+    uint16_t Add(const char* office, uint16_t force = kwdll::kUnforced) {
+        kwdll::Briefcase handle(root_);
+        return kwdll::AddFile(handle, office, force);
+    }
+    uint16_t Return(const char* copy, uint16_t force = kwdll::kUnforced) {
+        kwdll::Briefcase handle(root_);
+        return kwdll::ReturnFile(handle, copy, force);
+    }
+
     char root_[16] = "A:\\BRIEFCAS";
 };
 
@@ -99,16 +110,7 @@ inline std::set<std::string> Entries(const std::string& folder) {
     return names;
 }
 
-// A reproducible byte pattern.
-inline std::string Pattern(size_t size, unsigned seed = 1) {
-    std::string bytes(size, '\0');
-    uint32_t state = seed * 2654435761u + 1u;
-    for (char& byte : bytes) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
+using kwtest::Pattern;
 
 }  // namespace fattest
 

@@ -20,14 +20,6 @@ using kwtest::ReadHostFile;
 
 class FatTransfer : public FatStickTest {
   protected:
-    uint16_t Add(const char* office, uint16_t force = kwdll::kUnforced) {
-        kwdll::Briefcase handle(root_);
-        return kwdll::AddFile(handle, office, force);
-    }
-    uint16_t Return(const char* copy, uint16_t force = kwdll::kUnforced) {
-        kwdll::Briefcase handle(root_);
-        return kwdll::ReturnFile(handle, copy, force);
-    }
     uint16_t Compare(const char* office, const char* copy) {
         kwdll::Briefcase handle(root_);
         return kwdll::CompareFiles(handle, office, copy);

@@ -46,4 +46,8 @@ class ScopedTimeZone {
     std::string previous_;
 };
 
+// A reproducible byte pattern of the given size: contents that no two
+// offsets of a copy share by accident.
+std::string Pattern(size_t size, unsigned seed = 1);
+
 }  // namespace kwtest

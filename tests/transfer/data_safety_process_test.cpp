@@ -19,21 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using kwtest::HostExists;
+using kwtest::Pattern;
 using kwtest::ReadHostFile;
 using Outcome = kwtest::CommandOutcome;
 
 bool Contains(const Outcome& outcome, const std::string& text) {
     return outcome.output.find(text) != std::string::npos;
-}
-
-std::string Pattern(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    uint32_t state = seed * 2654435761u + 1u;
-    for (char& byte : bytes) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<char>(state >> 24);
-    }
-    return bytes;
 }
 
 // The temporary files of unfinished copies in a host folder.

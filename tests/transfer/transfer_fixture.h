@@ -75,7 +75,6 @@ class OnFirstBytes : public kwdll::ProgressObserver {
 // The temporary files of unfinished copies left in a host folder.
 std::vector<std::string> Leftovers(const std::string& hostFolder);
 
-// A pseudo-random, reproducible byte pattern.
-std::string Pattern(size_t size, unsigned seed = 1);
+using kwtest::Pattern;
 
 }  // namespace transfer_test
