@@ -75,6 +75,16 @@ std::string StoredArchiveHead(uint32_t size, uint32_t crc) {
     return out;
 }
 
+// Collects the child if it has ended (pid becomes -1): its exit code, or -1
+// when a signal ended it.
+bool Reaped(pid_t& pid, int& exitStatus) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) != pid) return false;
+    pid = -1;
+    exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+}
+
 }  // namespace
 
 std::string StoredArchive(std::string_view data) {
@@ -196,13 +206,7 @@ void Process::Signal(int signal) const {
 bool Process::WaitFor(int timeoutMs, int& exitStatus) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        int status = 0;
-        pid_t ended = waitpid(pid_, &status, WNOHANG);
-        if (ended == pid_) {
-            pid_ = -1;
-            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return true;
-        }
+        if (Reaped(pid_, exitStatus)) return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -266,13 +270,7 @@ bool TerminalProcess::WaitFor(int timeoutMs, int& exitStatus) {
             const ssize_t n = read(master_, buffer, sizeof buffer);
             if (n > 0) screen_.append(buffer, static_cast<size_t>(n));
         }
-        int status = 0;
-        pid_t ended = waitpid(pid_, &status, WNOHANG);
-        if (ended == pid_) {
-            pid_ = -1;
-            exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return true;
-        }
+        if (Reaped(pid_, exitStatus)) return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -79,6 +79,21 @@ std::string CreationFailure(const fs::path& directory) {
     return {};
 }
 
+// The host path of a DOS path and what it is; nullopt with the reason when
+// either cannot be had.
+std::optional<std::string> StatusOf(std::string_view dosPath, fs::file_status& status,
+                                    std::string& reason) {
+    std::optional<std::string> host = HostPathOf(dosPath, reason);
+    if (!host) return std::nullopt;
+    std::error_code error;
+    status = fs::status(*host, error);
+    if (error) {
+        reason = error.message();
+        return std::nullopt;
+    }
+    return host;
+}
+
 uint64_t SizeOf(std::string_view dosPath) {
     std::string ignored;
     const std::optional<std::string> host = HostPathOf(dosPath, ignored);
@@ -100,11 +115,9 @@ std::string FirstOf(std::initializer_list<std::string> reasons) {
 
 std::string ReadFailureReason(std::string_view dosPath) {
     std::string reason;
-    const std::optional<std::string> host = HostPathOf(dosPath, reason);
+    fs::file_status status;
+    const std::optional<std::string> host = StatusOf(dosPath, status, reason);
     if (!host) return reason;
-    std::error_code error;
-    const fs::file_status status = fs::status(*host, error);
-    if (error) return error.message();
     if (fs::is_directory(status)) return Message(std::errc::is_a_directory);
     errno = 0;
     std::FILE* file = std::fopen(host->c_str(), "rb");
@@ -119,12 +132,11 @@ std::string ReadFailureReason(std::string_view dosPath) {
 
 std::string DirectoryProblem(std::string_view dosPath) {
     std::string reason;
-    const std::optional<std::string> host = HostPathOf(dosPath, reason);
+    fs::file_status status;
+    const std::optional<std::string> host = StatusOf(dosPath, status, reason);
     if (!host) return reason;
-    std::error_code error;
-    const fs::file_status status = fs::status(*host, error);
-    if (error) return error.message();
     if (!fs::is_directory(status)) return Message(std::errc::not_a_directory);
+    std::error_code error;
     fs::directory_iterator listing(*host, error);
     return error ? error.message() : std::string();
 }
