@@ -5,7 +5,8 @@
 #include <unordered_set>
 
 #include "briefcase/briefcase_handle.h"
-#include "briefcase/inventory.h"
+#include "briefcase/host_lists.h"
+#include "briefcase/newer_side.h"
 #include "platform/directory.h"
 #include "platform/dos_text.h"
 
@@ -25,7 +26,7 @@ bool IsSubdirectory(const platform::FindEntry& entry) {
 }
 
 bool Later(const platform::PackedDateTime& a, const platform::PackedDateTime& b) {
-    return a.date != b.date ? a.date > b.date : a.time > b.time;
+    return kwdll::CompareStamps(a, b) == kwdll::NewerSide::First;
 }
 
 // Every entry of a directory but "." and ".."; nullopt when it cannot be
@@ -144,9 +145,8 @@ std::vector<std::string> Intermediates(const std::vector<Covered>& directories) 
 
 Survey SurveyBriefcase(kwdll::Briefcase& handle) {
     std::vector<Covered> directories;
-    kwdll::InventoryEntry* list = kwdll::BuildInventory(handle);
-    for (const kwdll::InventoryEntry* entry = list; entry != nullptr; entry = entry->next) {
-        const std::string path = entry->path;
+    for (const kwdll::InventoryEntry& entry : kwdll::Inventory(handle)) {
+        const std::string path = entry.path;
         const size_t slash = path.find_last_of('\\');
         if (slash == std::string::npos) continue;
         // "C:\NAME.TXT" lies in "C:\", the drive's root.
@@ -156,9 +156,8 @@ Survey SurveyBriefcase(kwdll::Briefcase& handle) {
             if (!briefcase) continue;
             directories.push_back({office, *briefcase, {}});
         }
-        directories.back().copies.push_back({path, {entry->date, entry->time}, entry->size, true});
+        directories.back().copies.push_back({path, {entry.date, entry.time}, entry.size, true});
     }
-    kwdll::FreeEntryList(list);
 
     Survey survey;
     for (const Covered& covered : directories) SurveyDirectory(covered, survey);
