@@ -8,6 +8,7 @@
 #include "briefcase/file_transfer.h"
 #include "briefcase/progress_observer.h"
 #include "briefcase/tree_walk.h"
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 
 namespace kwdll {
@@ -53,7 +54,7 @@ void AddTreeFiles(std::string_view directory, std::string_view pattern, const Br
     // The walk climbs back after each subdirectory, so the office drive's
     // current directory ends where it began: at the directory walked. A drive
     // given alone ("C:") stands for its root, as in the paths the walk forms.
-    const bool bareDrive = directory.size() == 2 && directory[1] == ':';
+    const bool bareDrive = directory.size() == 2 && platform::HasDrivePrefix(directory);
     EnterDirectory(bareDrive ? std::string(directory) + '\\' : std::string(directory));
 }
 
