@@ -125,12 +125,6 @@ int QuitWatch::Requested() {
     return state_->Poll();
 }
 
-int QuitWatch::WaitForRequest(int timeoutMs) {
-    if (Requested() != 0) return state_->requested;
-    state_->Take(timeoutMs);
-    return state_->requested;
-}
-
 ChildProcess::ChildProcess(QuitWatch& watch) : watch_(watch) {}
 
 ChildProcess::~ChildProcess() = default;

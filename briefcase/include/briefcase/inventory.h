@@ -4,6 +4,8 @@
 // Lists are built in the handle's inventory head and tail, appended at the
 // tail; whoever receives the head owns the list and frees it with
 // FreeEntryList. Records come from the entry allocator (entry_allocator.h).
+// Hosts take the lists owned (host_lists.h). CollectInventory is the walk
+// alone, for the tests that fail it on a subtree.
 #pragma once
 
 #include <cstdint>

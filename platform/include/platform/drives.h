@@ -43,6 +43,7 @@ void SetDriveTable(const DriveTable& table);
 const DriveTable& GetDriveTable();
 
 // Reads KWDLL_DRIVES again and installs it. False (table unchanged) on bad syntax.
+// The tests use it after changing the variable; the programs read it once.
 bool ReloadDriveTableFromEnvironment(std::string* error = nullptr);
 
 // Closes the descriptors that lookups keep on drive roots, so that nothing

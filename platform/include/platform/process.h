@@ -38,10 +38,6 @@ class QuitWatch {
     // none. Never blocks.
     int Requested();
 
-    // Waits up to timeoutMs for a quit request or a child's end; the quit
-    // signal number, or 0 when only the time ran out or a child ended.
-    int WaitForRequest(int timeoutMs);
-
   private:
     friend class ChildProcess;
     struct State;
