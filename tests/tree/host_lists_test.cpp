@@ -52,6 +52,12 @@ TEST_F(HostListsTest, EmptyBriefcaseGivesAnEmptyList) {
     EXPECT_EQ(list.begin(), list.end());
 }
 
+TEST_F(HostListsTest, FixedDrivesListsTheMappedFixedLetters) {
+    std::string letters;
+    for (const kwdll::FixedDriveEntry& drive : kwdll::FixedDrives()) letters += drive.letter;
+    EXPECT_EQ(letters, "C");  // A is removable
+}
+
 TEST(NewerSideTest, DateDecidesThenTime) {
     using kwdll::NewerSide;
     using platform::MakePackedDate;
