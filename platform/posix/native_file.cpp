@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "errno_mapping.h"
 #include "modification_time.h"
 #include "platform/dos_error.h"
 #include "platform/packed_date.h"

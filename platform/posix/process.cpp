@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "errno_mapping.h"
 #include "platform/dos_error.h"
 
 extern char** environ;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include "errno_mapping.h"
 #include "platform/dos_error.h"
 
 namespace platform {
