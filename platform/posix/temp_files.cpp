@@ -1,3 +1,5 @@
+// Private temporary folders: mode 0700 directories under $TMPDIR, or /tmp
+// when that is unset or empty.
 #include "platform/temp_files.h"
 
 #include <fcntl.h>
