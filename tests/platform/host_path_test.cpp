@@ -66,7 +66,7 @@ TEST(DosErrorOf, StandardErrorsGetTheirDosNumbers) {
     EXPECT_EQ(platform::DosErrorOf(std::error_code()), 0);
     // What std::filesystem reports for a missing file maps the same way.
     std::error_code missing;
-    std::filesystem::file_size("/nonexistent-dir-for-host-path-test/x", missing);
+    std::filesystem::directory_iterator none("/nonexistent-dir-for-host-path-test", missing);
     EXPECT_EQ(platform::DosErrorOf(missing), platform::kDosFileNotFound);
 }
 
