@@ -88,12 +88,12 @@ class Writer {
         : inputPath_(inputPath), archivePath_(archivePath), options_(options) {}
 
     ~Writer() {
-        if (input_ != platform::kNoNativeHandle) platform::NativeClose(input_);
+        if (input_.IsOpen()) platform::NativeClose(input_);
         std::vector<std::string> created;
-        if (archive_ != platform::kNoNativeHandle || sink_) created.push_back(archivePath_);
+        if (archive_.IsOpen() || sink_) created.push_back(archivePath_);
         if (sink_) created = sink_->volumes();
         sink_.reset();
-        if (archive_ != platform::kNoNativeHandle) platform::NativeClose(archive_);
+        if (archive_.IsOpen()) platform::NativeClose(archive_);
         if (!result_.ok) {
             // Nothing half-made is left behind.
             for (const std::string& v : created) platform::NativeDelete(v.c_str());
@@ -167,7 +167,7 @@ class Writer {
         error =
             platform::NativeWriteAt(archive_, 0, final.data(), static_cast<uint32_t>(final.size()));
         if (error == 0) error = platform::NativeClose(archive_);
-        archive_ = platform::kNoNativeHandle;
+        archive_ = {};
         if (error != 0) return Fail(DosText("cannot write " + archivePath_, error));
 
         result_.volumes = sink_->volumes();
@@ -216,8 +216,8 @@ class Writer {
     const std::string& inputPath_;
     const std::string& archivePath_;
     const ArchiveWriterOptions& options_;
-    platform::NativeHandle input_ = platform::kNoNativeHandle;
-    platform::NativeHandle archive_ = platform::kNoNativeHandle;
+    platform::FileHandle input_;
+    platform::FileHandle archive_;
     std::unique_ptr<ChunkSink> sink_;
     ArchiveWriteResult result_;
 };

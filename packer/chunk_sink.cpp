@@ -19,9 +19,8 @@ void Put32(uint8_t* out, uint32_t v) {
 
 }  // namespace
 
-ChunkSink::ChunkSink(const ChunkLayout& layout, std::string archivePath,
-                     platform::NativeHandle first, uint64_t firstVolumeUsed,
-                     std::string protectedPath)
+ChunkSink::ChunkSink(const ChunkLayout& layout, std::string archivePath, platform::FileHandle first,
+                     uint64_t firstVolumeUsed, std::string protectedPath)
     : layout_(layout),
       archivePath_(std::move(archivePath)),
       protectedPath_(std::move(protectedPath)),
@@ -33,7 +32,7 @@ ChunkSink::ChunkSink(const ChunkLayout& layout, std::string archivePath,
 }
 
 ChunkSink::~ChunkSink() {
-    if (current_ != first_ && current_ != platform::kNoNativeHandle) {
+    if (current_ != first_ && current_.IsOpen()) {
         platform::NativeClose(current_);
     }
 }
@@ -114,10 +113,10 @@ bool ChunkSink::CloseChunk(uint32_t kind) {
 bool ChunkSink::NextVolume() {
     if (current_ != first_) {
         const uint16_t error = platform::NativeClose(current_);
-        current_ = platform::kNoNativeHandle;
+        current_ = {};
         if (error != 0) return Fail("cannot close " + volumes_.back(), error);
     }
-    current_ = platform::kNoNativeHandle;
+    current_ = {};
     const std::string path = VolumePath(archivePath_, static_cast<uint32_t>(volumes_.size() + 1));
     if (IsSameFile(path, protectedPath_)) {
         error_ = "volume " + path + " would overwrite the input";
@@ -136,7 +135,7 @@ bool ChunkSink::Finish() {
     if (!CloseChunk(layout_.archiveEndKind)) return false;
     if (current_ != first_) {
         const uint16_t error = platform::NativeClose(current_);
-        current_ = platform::kNoNativeHandle;
+        current_ = {};
         if (error != 0) return Fail("cannot close " + volumes_.back(), error);
     }
     return true;
