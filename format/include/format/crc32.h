@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace bootstrap {
+namespace format {
 
 inline constexpr uint32_t kCrc32Start = 0xFFFFFFFFu;
 
@@ -16,4 +16,4 @@ void UpdateCrc32(uint32_t& crcRegister, const uint8_t* block, uint32_t count) no
 // Entry i of the standard 256-entry table.
 uint32_t Crc32TableEntry(uint8_t index) noexcept;
 
-}  // namespace bootstrap
+}  // namespace format

@@ -1,6 +1,6 @@
-// LZHUF encoder: writes the bitstream that bootstrap/lzhuf_decoder reads
-// (4096-byte window of spaces, matches of 3 to 60 bytes, adaptive Huffman
-// model with its rebuild at 0xD000).
+// LZHUF encoder: writes the stream that format/lzhuf_stream.h describes and
+// the bootstrap's decoder reads (4096-byte window of spaces, matches of 3 to
+// 60 bytes, adaptive Huffman model with its rebuild at 0xD000).
 //
 // The stream carries no length. Finish() ends it so that the zero bits padding
 // its last byte decode to nothing, so a decoder reading the bytes as the final
@@ -17,12 +17,14 @@
 #include <span>
 #include <vector>
 
+#include "format/lzhuf_model.h"
+
 namespace packer {
 
 struct LzhufEncoderOptions {
     // Root weight at which the adaptive model is rebuilt. 0xD000 is the format's
     // value; tests set the classic 0x8000 to cross-check against other tools.
-    uint16_t rebuildLimit = 0xD000;
+    uint16_t rebuildLimit = format::LzhufModel::kRebuildLimit;
     // How many earlier positions the match finder examines for each position.
     // Larger finds longer matches at the cost of speed.
     int searchDepth = 64;
