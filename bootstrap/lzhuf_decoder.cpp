@@ -21,11 +21,12 @@ constexpr int kFastInputMargin = 8;
 // Bits a symbol needs at most beyond its code: 8 + 6 for a distance.
 constexpr int kDistanceBits = 14;
 
-// Compilers turn this into one load, byte-swapped where the host is little-endian.
+// Written out whole, so compilers make it one load (and a byte swap where the
+// host is little-endian).
 inline uint64_t LoadBigEndian64(const uint8_t* p) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
-    return v;
+    return uint64_t{p[0]} << 56 | uint64_t{p[1]} << 48 | uint64_t{p[2]} << 40 |
+           uint64_t{p[3]} << 32 | uint64_t{p[4]} << 24 | uint64_t{p[5]} << 16 |
+           uint64_t{p[6]} << 8 | uint64_t{p[7]};
 }
 
 // Copies 3 to 60 bytes between ranges that do not overlap, with a few
