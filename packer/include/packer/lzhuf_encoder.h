@@ -44,7 +44,8 @@ class LzhufEncoder {
     // bytes to `out`. The encoder must not be used afterwards.
     void Finish(std::vector<uint8_t>& out);
 
-    // Input bytes consumed so far.
+    // Input bytes consumed so far. Only the tests use it, to check that
+    // streamed input is taken whole.
     uint64_t InputSize() const;
 
   private:
@@ -52,7 +53,8 @@ class LzhufEncoder {
     std::unique_ptr<Impl> impl_;
 };
 
-// One-shot convenience: the whole stream for `input`.
+// One-shot convenience: the whole stream for `input`. The tests and the
+// benchmark use it; the archive writer streams.
 std::vector<uint8_t> CompressLzhuf(std::span<const uint8_t> input,
                                    const LzhufEncoderOptions& options = {});
 
