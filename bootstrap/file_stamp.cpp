@@ -1,4 +1,4 @@
-#include "bootstrap/file_stamp.h"
+#include "file_stamp.h"
 
 #include <string>
 
