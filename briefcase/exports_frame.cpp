@@ -9,18 +9,18 @@ int InitialiseLibrary() noexcept {
     return 1;
 }
 
+}  // namespace
+
 // Loading clears the library-wide variables and runs the initialisation entry;
 // unloading runs WEP.
-__attribute__((constructor)) void OnLoad() {
-    kwdll::ResetLibraryState();
+void kwdll::OnModuleLoad() noexcept {
+    ResetLibraryState();
     InitialiseLibrary();
 }
 
-__attribute__((destructor)) void OnUnload() {
+void kwdll::OnModuleUnload() noexcept {
     WEP(0);
 }
-
-}  // namespace
 
 extern "C" {
 

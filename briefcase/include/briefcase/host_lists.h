@@ -69,6 +69,10 @@ using FixedDriveList = EntryList<FixedDriveEntry, FreeFixedDriveList>;
 inline InventoryList Inventory(Briefcase& handle) {
     return InventoryList(BuildInventory(handle));
 }
+// Paths only: no record's stamp or size is read.
+inline InventoryList InventoryPaths(Briefcase& handle) {
+    return InventoryList(BuildInventoryPaths(handle));
+}
 inline InventoryList ChangedFiles(Briefcase& handle) {
     return InventoryList(ListChangedFiles(handle));
 }

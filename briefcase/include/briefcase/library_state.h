@@ -25,4 +25,10 @@ std::span<uint8_t, kTransferBufferSize> TransferBuffer(int index) noexcept;
 // Clears the last status and both buffers, as loading the library does.
 void ResetLibraryState() noexcept;
 
+// What the module does when the system loads and unloads it: the system's
+// load hook in kwdll_module.cpp calls these (an ELF constructor and destructor
+// here; DllMain's attach and detach on Windows).
+void OnModuleLoad() noexcept;
+void OnModuleUnload() noexcept;
+
 }  // namespace kwdll

@@ -46,7 +46,7 @@ const DriveTable& GetDriveTable();
 // The tests use it after changing the variable; the programs read it once.
 bool ReloadDriveTableFromEnvironment(std::string* error = nullptr);
 
-// Closes the descriptors that lookups keep on drive roots, so that nothing
+// Closes the handles that lookups keep on drive roots, so that nothing
 // stays open once a host's call has returned (a removable drive can then be
 // unmounted, and a folder mounted anew is found). Lookups reopen them. The
 // name indexes of large folders are forgotten too.
