@@ -13,7 +13,7 @@ uint16_t KWCREATEDIRECTORY(const char* path) {
 
 uint16_t KWREMOVEDIRECTORY(const char* directoryPath) {
     const kwdll::ExportScope scope;
-    return kwdll::DeleteDirectory(kwdll::TextArgument(directoryPath));
+    return kwdll::StatusCode(kwdll::DeleteDirectory(kwdll::TextArgument(directoryPath)));
 }
 
 uint32_t KWDISKSPACEFREE(const char* path) {
