@@ -28,8 +28,8 @@ int16_t DosErrorOf(const std::error_code& error) {
 // What a search for nothing gives: "no more files", told apart by how the
 // caller wrote the path.
 int16_t NothingFound(bool trailingSeparator) {
-    LastDosError = static_cast<int16_t>(trailingSeparator ? platform::kDosPathNotFound
-                                                          : platform::kDosFileNotFound);
+    LastDosError = static_cast<int16_t>(trailingSeparator ? platform::DosError::kPathNotFound
+                                                          : platform::DosError::kFileNotFound);
     return -1;
 }
 
@@ -47,7 +47,7 @@ int16_t Search(const std::string& host, bool trailingSeparator) {
             return -1;
         }
         if (!fs::is_directory(fs::status(parent, error))) {
-            LastDosError = static_cast<int16_t>(platform::kDosPathNotFound);
+            LastDosError = static_cast<int16_t>(platform::DosError::kPathNotFound);
             return -1;
         }
         return NothingFound(trailingSeparator);
@@ -56,7 +56,7 @@ int16_t Search(const std::string& host, bool trailingSeparator) {
     fs::directory_iterator entries(parent, error);
     if (error) {
         LastDosError = error == std::errc::no_such_file_or_directory
-                           ? static_cast<int16_t>(platform::kDosPathNotFound)
+                           ? static_cast<int16_t>(platform::DosError::kPathNotFound)
                            : DosErrorOf(error);
         return -1;
     }
@@ -76,10 +76,10 @@ int16_t Search(const std::string& host, bool trailingSeparator) {
 // drive, so what cannot be reached by DOS names is not found.
 int16_t DrivePathStatus(std::string_view path, bool trailingSeparator) {
     if (!DriveExists(path[0])) {
-        LastDosError = static_cast<int16_t>(platform::kDosInvalidDrive);
+        LastDosError = static_cast<int16_t>(platform::DosError::kInvalidDrive);
         return -1;
     }
-    uint16_t error = 0;
+    platform::DosError error = platform::DosError::kNone;
     const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(path, &error);
     if (resolved && resolved->dos.size() == 3) return 1;  // "X:\"
 
@@ -94,10 +94,10 @@ int16_t DrivePathStatus(std::string_view path, bool trailingSeparator) {
     size_t cut = pattern.size();
     while (cut > 2 && !IsSeparator(pattern[cut - 1])) --cut;
     if (cut > 3) {
-        uint16_t directoryError = 0;
+        platform::DosError directoryError = platform::DosError::kNone;
         if (!platform::ResolvePath(pattern.substr(0, cut), &directoryError) &&
-            directoryError == platform::kDosAccessDenied) {
-            LastDosError = static_cast<int16_t>(platform::kDosPathNotFound);
+            directoryError == platform::DosError::kAccessDenied) {
+            LastDosError = static_cast<int16_t>(platform::DosError::kPathNotFound);
             return -1;
         }
     }
@@ -106,10 +106,10 @@ int16_t DrivePathStatus(std::string_view path, bool trailingSeparator) {
     platform::DirectorySearch search;
     platform::FindEntry entry;
     error = search.First(pattern, kAllButLabels, entry, platform::SearchDetail::kNamesAndKinds);
-    if (error == 0) {
+    if (error == platform::DosError::kNone) {
         return (entry.attributes & platform::kAttrDirectory) != 0 && !HasWildcard(pattern) ? 1 : 0;
     }
-    if (error == platform::kDosNoMoreFiles) return NothingFound(trailingSeparator);
+    if (error == platform::DosError::kNoMoreFiles) return NothingFound(trailingSeparator);
     LastDosError = static_cast<int16_t>(error);
     return -1;
 }

@@ -67,9 +67,9 @@ uint16_t TrackedFile::CopyStream(platform::Stream& source, const platform::Resol
 
     uint32_t rights = kPrivateRights;
     source.GetAccessRights(rights);
-    const uint16_t committed = replacement->Commit(rights | kOwnerWrite);
-    if (committed == platform::kDosFileExists) return kStatusBadFileName;
-    return committed == 0 ? kStatusSuccess : kStatusWriteFailed;
+    const platform::DosError committed = replacement->Commit(rights | kOwnerWrite);
+    if (committed == platform::DosError::kFileExists) return kStatusBadFileName;
+    return committed == platform::DosError::kNone ? kStatusSuccess : kStatusWriteFailed;
 }
 
 uint16_t TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& target) {
@@ -97,7 +97,7 @@ uint16_t TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& tar
     // Every byte went to the file directly, so nothing is written after the
     // stamp and it stays as set. Failures to read or set it are not reported.
     platform::PackedDateTime stamp;
-    if (source.GetDateTime(stamp) == 0) target.SetDateTime(stamp);
+    if (source.GetDateTime(stamp) == platform::DosError::kNone) target.SetDateTime(stamp);
     return kStatusSuccess;
 }
 

@@ -53,7 +53,7 @@ uint16_t TrackedFile::Open(std::string_view path, std::string_view mode, platfor
     std::memcpy(name_, name, sizeof name);
 
     platform::PackedDateTime stamp;
-    if (stream_->GetDateTime(stamp) == 0) {
+    if (stream_->GetDateTime(stamp) == platform::DosError::kNone) {
         date_ = stamp.date;
         time_ = stamp.time;
     }
@@ -115,7 +115,8 @@ uint16_t TrackedFile::Write(const void* block, uint16_t length) {
 uint16_t TrackedFile::CloseAndDelete() {
     if (stream_) stream_->Close();
     stream_.reset();
-    const bool deleted = name_[0] != '\0' && platform::DeleteFile(name_) == 0;
+    const bool deleted =
+        name_[0] != '\0' && platform::DeleteFile(name_) == platform::DosError::kNone;
     const uint16_t outcome = deleted ? kStatusSuccess : kStatusFailure;
     SetLastStatus(outcome);
     Clear();

@@ -36,10 +36,10 @@ class HostFile {
     virtual bool GetIdentity(FileIdentity& identity) = 0;
     virtual bool GetAccessRights(uint32_t& rights) = 0;
     // Releases the file; 0 or a DOS error. Called once, last.
-    virtual uint16_t Close() = 0;
+    virtual DosError Close() = 0;
 
     // The DOS error of the latest failure.
-    virtual uint16_t LastError() const = 0;
+    virtual DosError LastError() const = 0;
 };
 
 }  // namespace platform::detail

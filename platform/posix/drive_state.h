@@ -62,10 +62,10 @@ struct LastEntry {
 };
 
 // nullopt with err 3 (empty, NUL) or 15 (unmapped drive).
-std::optional<LexicalPath> Lexical(std::string_view path, uint16_t& err);
+std::optional<LexicalPath> Lexical(std::string_view path, DosError& err);
 
 // ResolvePath, reporting on the last component.
-std::optional<ResolvedPath> Resolve(std::string_view path, uint16_t* error, LastEntry* last);
+std::optional<ResolvedPath> Resolve(std::string_view path, DosError* error, LastEntry* last);
 
 // True when realpath(hostPath) lies at or below the drive's real root.
 bool StaysInsideDrive(const DriveState& state, int drive, const std::string& hostPath);

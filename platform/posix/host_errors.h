@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_error.h"
+
 namespace platform::detail {
 
 // For an ENOENT/ENOTDIR on hostPath: 2 when its parent is an existing
 // directory, 3 when the parent is missing or not a directory.
-uint16_t MissingEntryError(const std::string& hostPath);
+DosError MissingEntryError(const std::string& hostPath);
 
 // errno to DOS, with ENOENT and ENOTDIR refined by MissingEntryError.
-uint16_t HostCallError(int err, const std::string& hostPath);
+DosError HostCallError(int err, const std::string& hostPath);
 
 }  // namespace platform::detail

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/packed_date.h"
 
 namespace platform {
@@ -22,14 +23,14 @@ inline constexpr uint8_t kAttrArchive = 0x20;
 // Makes the path the current directory of its drive (the path's drive or the
 // current one). Like DOS chdir it does not select the drive.
 // Fails with 3 when the path is not an existing directory.
-uint16_t ChangeDirectory(std::string_view path);
+DosError ChangeDirectory(std::string_view path);
 // 5 when the name exists already, 3 when the parent does not.
-uint16_t MakeDirectory(std::string_view path);
+DosError MakeDirectory(std::string_view path);
 // Removes an empty directory: 5 when it is not empty or is a drive's root,
 // 16 when it is the current directory of a drive, 3 when it does not exist.
-uint16_t RemoveDirectory(std::string_view path);
+DosError RemoveDirectory(std::string_view path);
 // Deletes a file. Directories and read-only files are refused (5), as on DOS.
-uint16_t DeleteFile(std::string_view path);
+DosError DeleteFile(std::string_view path);
 
 struct FindEntry {
     std::string name;
@@ -66,10 +67,10 @@ class DirectorySearch {
     // case-insensitively; "*.*" matches every name). Returns 0 with the first
     // entry, 18 when nothing matches, 3 when the directory does not exist, 15
     // for an unmapped drive. "C:*.*" searches the current directory of C:.
-    uint16_t First(std::string_view pattern, uint8_t filter, FindEntry& entry,
+    DosError First(std::string_view pattern, uint8_t filter, FindEntry& entry,
                    SearchDetail detail = SearchDetail::kFull);
     // Returns 0 with the next entry, or 18 when there is none.
-    uint16_t Next(FindEntry& entry);
+    DosError Next(FindEntry& entry);
 
   private:
     std::vector<FindEntry> entries_;

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_error.h"
+
 namespace platform {
 
 inline constexpr int kDriveCount = 26;
@@ -83,7 +85,7 @@ std::optional<ResolvedPath> ResolvePath(std::string_view path);
 // The same, with the reason for a nullopt as a DOS error number in *error:
 // 15 an unmapped or invalid drive, 3 an empty path or one holding a NUL,
 // 5 a symbolic link leading outside the drive. *error is 0 on success.
-std::optional<ResolvedPath> ResolvePath(std::string_view path, uint16_t* error);
+std::optional<ResolvedPath> ResolvePath(std::string_view path, DosError* error);
 
 // The full DOS form of a path ("C:\WORK\A.DOC", a drive's root as "C:\"),
 // worked out from the text without asking the file system: the drive given

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
 #include "platform/drives.h"
 #include "platform/stream.h"
 
@@ -36,7 +37,7 @@ class Replacement {
     // in *error: 5 when the target is read-only or not a regular file, 3 when
     // its folder does not exist, or what creating the temporary file gave.
     static std::unique_ptr<Replacement> Begin(const ResolvedPath& target,
-                                              uint16_t* error = nullptr);
+                                              DosError* error = nullptr);
     ~Replacement();
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
@@ -49,7 +50,7 @@ class Replacement {
     // removed and the target untouched: 80 when the target's name would reach
     // an entry that its folder lists under another case (a file system that
     // folds case would replace that other file).
-    uint16_t Commit(uint32_t accessRights);
+    DosError Commit(uint32_t accessRights);
 
   private:
     Replacement(std::string final, std::string temporary, std::unique_ptr<Stream> file);
