@@ -15,11 +15,13 @@ void ApplyFileDateTime(const char* path, uint32_t dateTime) {
         platform::FileHandle::FromValue(handle), static_cast<uint16_t>(dateTime >> 16),
         static_cast<uint16_t>(dateTime & 0xFFFFu));
     DosClose(handle);
-    if (error != platform::DosError::kNone) LastDosError = static_cast<int16_t>(error);
+    if (error != platform::DosError::kNone)
+        LastDosError = static_cast<int16_t>(platform::DosErrorNumber(error));
 }
 
 void ApplyFileAttributes(const char* path, uint8_t attributes) {
-    LastDosError = static_cast<int16_t>(platform::SetHostAttributes(std::string(path), attributes));
+    LastDosError = static_cast<int16_t>(
+        platform::DosErrorNumber(platform::SetHostAttributes(std::string(path), attributes)));
 }
 
 }  // namespace bootstrap

@@ -9,7 +9,7 @@ LaunchResult LaunchAndWait(const std::string& program, const std::string& argume
     platform::ChildProcess child(watch);
     if (const platform::DosError started = child.Start(program, {argument});
         started != platform::DosError::kNone) {
-        return {static_cast<int16_t>(started), 0};
+        return {static_cast<int16_t>(platform::DosErrorNumber(started)), 0};
     }
     const platform::ChildProcess::WaitResult end = child.Wait();
     if (end.end == platform::ChildProcess::WaitEnd::QuitRequested) {

@@ -61,7 +61,8 @@ struct LastEntry {
     struct stat st {};
 };
 
-// nullopt with err 3 (empty, NUL) or 15 (unmapped drive).
+// nullopt with err kPathNotFound (empty, NUL) or kInvalidDrive (unmapped
+// drive).
 std::optional<LexicalPath> Lexical(std::string_view path, DosError& err);
 
 // ResolvePath, reporting on the last component.

@@ -1,4 +1,4 @@
-// Internal: errno values as DOS error numbers.
+// Internal: errno values as DOS errors.
 #pragma once
 
 #include <cstdint>

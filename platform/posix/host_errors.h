@@ -1,5 +1,5 @@
-// Internal: DOS error numbers for failed host calls where DOS tells apart
-// "file not found" (2) from "path not found" (3).
+// Internal: DOS errors for failed host calls where DOS tells apart
+// kFileNotFound from kPathNotFound.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,9 @@
 
 namespace platform::detail {
 
-// For an ENOENT/ENOTDIR on hostPath: 2 when its parent is an existing
-// directory, 3 when the parent is missing or not a directory.
+// For an ENOENT/ENOTDIR on hostPath: kFileNotFound when its parent is an
+// existing directory, kPathNotFound when the parent is missing or not a
+// directory.
 DosError MissingEntryError(const std::string& hostPath);
 
 // errno to DOS, with ENOENT and ENOTDIR refined by MissingEntryError.

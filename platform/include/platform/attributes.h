@@ -14,7 +14,7 @@
 
 namespace platform {
 
-// On a DOS path. Results are DOS error numbers.
+// On a DOS path. Results are DOS errors.
 DosError GetAttributes(std::string_view path, uint8_t& attributes);
 DosError SetAttributes(std::string_view path, uint8_t attributes);
 

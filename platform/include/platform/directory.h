@@ -1,5 +1,5 @@
 // Directory and file-name services: create, remove, change, delete, and the
-// first/next directory search. Results are DOS error numbers, 0 for success.
+// first/next directory search. Results are DOS errors, kNone for success.
 #pragma once
 
 #include <cstdint>
@@ -22,14 +22,16 @@ inline constexpr uint8_t kAttrArchive = 0x20;
 
 // Makes the path the current directory of its drive (the path's drive or the
 // current one). Like DOS chdir it does not select the drive.
-// Fails with 3 when the path is not an existing directory.
+// Fails with kPathNotFound when the path is not an existing directory.
 DosError ChangeDirectory(std::string_view path);
-// 5 when the name exists already, 3 when the parent does not.
+// kAccessDenied when the name exists already, kPathNotFound when the parent
+// does not.
 DosError MakeDirectory(std::string_view path);
-// Removes an empty directory: 5 when it is not empty or is a drive's root,
-// 16 when it is the current directory of a drive, 3 when it does not exist.
+// Removes an empty directory: kAccessDenied when it is not empty or is a
+// drive's root, kCurrentDirectory when it is the current directory of a drive,
+// kPathNotFound when it does not exist.
 DosError RemoveDirectory(std::string_view path);
-// Deletes a file. Directories and read-only files are refused (5), as on DOS.
+// Deletes a file. Directories and read-only files are refused (kAccessDenied), as on DOS.
 DosError DeleteFile(std::string_view path);
 
 struct FindEntry {
@@ -64,12 +66,13 @@ enum class SearchDetail { kFull, kNamesAndKinds };
 class DirectorySearch {
   public:
     // pattern: a DOS path whose last component may hold '*' and '?' (matched
-    // case-insensitively; "*.*" matches every name). Returns 0 with the first
-    // entry, 18 when nothing matches, 3 when the directory does not exist, 15
-    // for an unmapped drive. "C:*.*" searches the current directory of C:.
+    // case-insensitively; "*.*" matches every name). Returns kNone with the
+    // first entry, kNoMoreFiles when nothing matches, kPathNotFound when the
+    // directory does not exist, kInvalidDrive for an unmapped drive.
+    // "C:*.*" searches the current directory of C:.
     DosError First(std::string_view pattern, uint8_t filter, FindEntry& entry,
                    SearchDetail detail = SearchDetail::kFull);
-    // Returns 0 with the next entry, or 18 when there is none.
+    // Returns kNone with the next entry, or kNoMoreFiles when there is none.
     DosError Next(FindEntry& entry);
 
   private:

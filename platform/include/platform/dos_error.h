@@ -1,4 +1,4 @@
-// DOS error numbers, the vocabulary in which file failures are reported upward.
+// DOS errors, the vocabulary in which file failures are reported upward.
 // Every platform call that can fail for a DOS reason returns one; kNone is
 // success. The numbers are DOS's own, so callers that put a number into a
 // message or across a C boundary convert with DosErrorNumber.

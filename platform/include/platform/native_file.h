@@ -1,5 +1,5 @@
 // Host files by handle, for the bootstrap's DOS primitives and the archive
-// writer. Every call reports a DOS error number (0 on success), never the
+// writer. Every call reports a DOS error (kNone on success), never the
 // system's own error code.
 //
 // Paths are native host paths; handles are not inherited by started programs.
@@ -35,18 +35,18 @@ class FileHandle {
 };
 
 // DOS access codes: 0 read only, 1 write only, 2 read and write. Sharing bits
-// above the low three are ignored; any other access code gives 12. Only
-// regular files open: a directory, FIFO or device gives 5, and a FIFO never
+// above the low three are ignored; any other access code gives kInvalidAccessCode. Only
+// regular files open: a directory, FIFO or device gives kAccessDenied, and a FIFO never
 // makes the call wait.
 DosError NativeOpen(const char* path, uint16_t accessMode, FileHandle& handle) noexcept;
 
 // Creates the file, or truncates an existing one, open for reading and writing.
 // Attribute bit 0x01 makes a new file read-only; the handle stays writable.
-// Like NativeOpen it refuses anything but a regular file (5), without waiting.
+// Like NativeOpen it refuses anything but a regular file (kAccessDenied), without waiting.
 DosError NativeCreate(const char* path, uint8_t attribute, FileHandle& handle) noexcept;
 
 // Creates a new file, open for reading and writing; any existing name, a
-// symbolic link included, gives 80 and is left alone.
+// symbolic link included, gives kFileExists and is left alone.
 DosError NativeCreateNew(const char* path, FileHandle& handle) noexcept;
 
 DosError NativeClose(FileHandle handle) noexcept;
@@ -55,14 +55,14 @@ DosError NativeClose(FileHandle handle) noexcept;
 DosError NativeRead(FileHandle handle, void* buffer, uint32_t& count) noexcept;
 
 // Writes count bytes; count is set to the bytes written. A full disk stops the
-// write short, as under DOS: the bytes stored so far (perhaps 0) with error 0.
+// write short, as under DOS: the bytes stored so far (perhaps 0) with kNone.
 DosError NativeWrite(FileHandle handle, const void* buffer, uint32_t& count) noexcept;
 
 // Writes count bytes at offset without moving the file position (all or an error).
 DosError NativeWriteAt(FileHandle handle, uint64_t offset, const void* buffer,
                        uint32_t count) noexcept;
 
-// Deletes a file (not a directory: 5).
+// Deletes a file (not a directory: kAccessDenied).
 DosError NativeDelete(const char* path) noexcept;
 
 // The open file's size in bytes.

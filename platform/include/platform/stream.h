@@ -35,8 +35,9 @@ class Stream {
   public:
     // Opens a DOS path. mode: "r", "w", optionally "+", optionally "b" or "t"
     // (text is the default). Returns null on failure with the DOS error in *error:
-    // 87 a bad mode, 5 a directory or other non-regular file, or a read-only file
-    // opened for writing (DOS refuses it whatever the host permissions).
+    // kInvalidParameter a bad mode, kAccessDenied a directory or other
+    // non-regular file, or a read-only file opened for writing (DOS refuses it whatever the host
+    // permissions).
     static std::unique_ptr<Stream> Open(std::string_view path, std::string_view mode,
                                         DosError* error = nullptr, Links links = Links::kFollow);
     // Opens an already resolved path (ResolvePath) without resolving it again:
@@ -59,7 +60,7 @@ class Stream {
     virtual bool AtEnd() const = 0;
     virtual bool HasError() const = 0;
     virtual bool Flush() = 0;
-    // Flushes and closes; 0 or a DOS error. Further calls fail.
+    // Flushes and closes; kNone or a DOS error. Further calls fail.
     virtual DosError Close() = 0;
 
     // Direct block I/O on the file itself, at the file's own position, past the

@@ -19,8 +19,8 @@ namespace platform {
 std::string TempFolderRoot();
 
 // Makes a new private directory and in it a new empty file "<prefix>xxxx.TMP"
-// (xxxx: four hexadecimal digits), created exclusively. On success returns 0
-// and the file's full path in path; otherwise a DOS error number, with path
+// (xxxx: four hexadecimal digits), created exclusively. On success returns
+// kNone and the file's full path in path; otherwise a DOS error, with path
 // empty and nothing left behind.
 DosError CreatePrivateTempFile(std::string_view prefix, std::string& path);
 
