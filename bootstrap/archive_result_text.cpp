@@ -1,4 +1,5 @@
 #include "bootstrap/archive.h"
+#include "platform/dos_error.h"
 
 namespace bootstrap {
 
@@ -16,30 +17,26 @@ const char* ExtractResultText(int16_t result) {
             return "check value does not match";
         case kExtractSizeMismatch:
             return "size does not match";
-        case 2:
-            return "file not found";
-        case 3:
-            return "path not found";
-        case 4:
-            return "too many open files";
-        case 5:
-            return "access denied";
-        case 6:
-            return "invalid handle";
-        case 8:
-            return "not enough memory";
-        case 12:
-            return "invalid access code";
-        case 19:
-            return "write-protected";
-        case 31:
-            return "general failure";
-        case kExtractDiskFull:
-            return "disk full";
-        case 80:
-            return "file exists";
-        case 87:
-            return "invalid parameter";
+        default:
+            break;
+    }
+    // The DOS errors an extraction can end with; any other number is named
+    // only as a DOS error.
+    const auto error = static_cast<platform::DosError>(result);
+    switch (error) {
+        case platform::DosError::kFileNotFound:
+        case platform::DosError::kPathNotFound:
+        case platform::DosError::kTooManyOpenFiles:
+        case platform::DosError::kAccessDenied:
+        case platform::DosError::kInvalidHandle:
+        case platform::DosError::kNotEnoughMemory:
+        case platform::DosError::kInvalidAccessCode:
+        case platform::DosError::kWriteProtect:
+        case platform::DosError::kGeneralFailure:
+        case platform::DosError::kDiskFull:
+        case platform::DosError::kFileExists:
+        case platform::DosError::kInvalidParameter:
+            return platform::DosErrorText(error);
         default:
             return "DOS error";
     }

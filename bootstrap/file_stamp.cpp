@@ -11,15 +11,17 @@ namespace bootstrap {
 void ApplyFileDateTime(const char* path, uint32_t dateTime) {
     const DosHandle handle = DosOpen(path, 2);
     if (handle == -1) return;
-    const uint16_t error = platform::NativeSetFileTime(platform::FileHandle::FromValue(handle),
-                                                       static_cast<uint16_t>(dateTime >> 16),
-                                                       static_cast<uint16_t>(dateTime & 0xFFFFu));
+    const platform::DosError error = platform::NativeSetFileTime(
+        platform::FileHandle::FromValue(handle), static_cast<uint16_t>(dateTime >> 16),
+        static_cast<uint16_t>(dateTime & 0xFFFFu));
     DosClose(handle);
-    if (error != 0) LastDosError = static_cast<int16_t>(error);
+    if (error != platform::DosError::kNone)
+        LastDosError = static_cast<int16_t>(platform::DosErrorNumber(error));
 }
 
 void ApplyFileAttributes(const char* path, uint8_t attributes) {
-    LastDosError = static_cast<int16_t>(platform::SetHostAttributes(std::string(path), attributes));
+    LastDosError = static_cast<int16_t>(
+        platform::DosErrorNumber(platform::SetHostAttributes(std::string(path), attributes)));
 }
 
 }  // namespace bootstrap

@@ -7,8 +7,9 @@ LaunchResult LaunchAndWait(const std::string& program, const std::string& argume
     // A failure to add the execute bit shows up as the start failure it causes.
     platform::MakeExecutableForOwner(program);
     platform::ChildProcess child(watch);
-    if (const uint16_t started = child.Start(program, {argument}); started != 0) {
-        return {static_cast<int16_t>(started), 0};
+    if (const platform::DosError started = child.Start(program, {argument});
+        started != platform::DosError::kNone) {
+        return {static_cast<int16_t>(platform::DosErrorNumber(started)), 0};
     }
     const platform::ChildProcess::WaitResult end = child.Wait();
     if (end.end == platform::ChildProcess::WaitEnd::QuitRequested) {

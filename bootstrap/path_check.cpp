@@ -22,14 +22,14 @@ namespace fs = std::filesystem;
 using platform::IsSeparator;
 
 int16_t DosErrorOf(const std::error_code& error) {
-    return static_cast<int16_t>(platform::DosErrorOf(error));
+    return static_cast<int16_t>(platform::DosErrorNumber(platform::DosErrorOf(error)));
 }
 
 // What a search for nothing gives: "no more files", told apart by how the
 // caller wrote the path.
 int16_t NothingFound(bool trailingSeparator) {
-    LastDosError = static_cast<int16_t>(trailingSeparator ? platform::kDosPathNotFound
-                                                          : platform::kDosFileNotFound);
+    LastDosError = static_cast<int16_t>(platform::DosErrorNumber(
+        trailingSeparator ? platform::DosError::kPathNotFound : platform::DosError::kFileNotFound));
     return -1;
 }
 
@@ -47,7 +47,8 @@ int16_t Search(const std::string& host, bool trailingSeparator) {
             return -1;
         }
         if (!fs::is_directory(fs::status(parent, error))) {
-            LastDosError = static_cast<int16_t>(platform::kDosPathNotFound);
+            LastDosError =
+                static_cast<int16_t>(platform::DosErrorNumber(platform::DosError::kPathNotFound));
             return -1;
         }
         return NothingFound(trailingSeparator);
@@ -55,9 +56,10 @@ int16_t Search(const std::string& host, bool trailingSeparator) {
 
     fs::directory_iterator entries(parent, error);
     if (error) {
-        LastDosError = error == std::errc::no_such_file_or_directory
-                           ? static_cast<int16_t>(platform::kDosPathNotFound)
-                           : DosErrorOf(error);
+        LastDosError =
+            error == std::errc::no_such_file_or_directory
+                ? static_cast<int16_t>(platform::DosErrorNumber(platform::DosError::kPathNotFound))
+                : DosErrorOf(error);
         return -1;
     }
     // Every directory but a root lists "." and "..", and a pattern may match them.
@@ -76,10 +78,11 @@ int16_t Search(const std::string& host, bool trailingSeparator) {
 // drive, so what cannot be reached by DOS names is not found.
 int16_t DrivePathStatus(std::string_view path, bool trailingSeparator) {
     if (!DriveExists(path[0])) {
-        LastDosError = static_cast<int16_t>(platform::kDosInvalidDrive);
+        LastDosError =
+            static_cast<int16_t>(platform::DosErrorNumber(platform::DosError::kInvalidDrive));
         return -1;
     }
-    uint16_t error = 0;
+    platform::DosError error = platform::DosError::kNone;
     const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(path, &error);
     if (resolved && resolved->dos.size() == 3) return 1;  // "X:\"
 
@@ -94,10 +97,11 @@ int16_t DrivePathStatus(std::string_view path, bool trailingSeparator) {
     size_t cut = pattern.size();
     while (cut > 2 && !IsSeparator(pattern[cut - 1])) --cut;
     if (cut > 3) {
-        uint16_t directoryError = 0;
+        platform::DosError directoryError = platform::DosError::kNone;
         if (!platform::ResolvePath(pattern.substr(0, cut), &directoryError) &&
-            directoryError == platform::kDosAccessDenied) {
-            LastDosError = static_cast<int16_t>(platform::kDosPathNotFound);
+            directoryError == platform::DosError::kAccessDenied) {
+            LastDosError =
+                static_cast<int16_t>(platform::DosErrorNumber(platform::DosError::kPathNotFound));
             return -1;
         }
     }
@@ -106,11 +110,11 @@ int16_t DrivePathStatus(std::string_view path, bool trailingSeparator) {
     platform::DirectorySearch search;
     platform::FindEntry entry;
     error = search.First(pattern, kAllButLabels, entry, platform::SearchDetail::kNamesAndKinds);
-    if (error == 0) {
+    if (error == platform::DosError::kNone) {
         return (entry.attributes & platform::kAttrDirectory) != 0 && !HasWildcard(pattern) ? 1 : 0;
     }
-    if (error == platform::kDosNoMoreFiles) return NothingFound(trailingSeparator);
-    LastDosError = static_cast<int16_t>(error);
+    if (error == platform::DosError::kNoMoreFiles) return NothingFound(trailingSeparator);
+    LastDosError = static_cast<int16_t>(platform::DosErrorNumber(error));
     return -1;
 }
 

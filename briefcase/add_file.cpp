@@ -26,7 +26,8 @@ void EnsureDirectory(const std::string& directory) {
                           platform::IsSeparator(directory[2]);
     if (absolute) {
         const int drive = platform::DriveIndex(directory[0]);
-        if (drive != platform::GetCurrentDrive() && platform::ChangeDirectory(directory) == 0)
+        if (drive != platform::GetCurrentDrive() &&
+            platform::ChangeDirectory(directory) == platform::DosError::kNone)
             return;
     }
     MakeDirectoryPath(directory);

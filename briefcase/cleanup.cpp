@@ -21,8 +21,8 @@ void PruneDirectories(Briefcase& handle, std::string_view directory) {
     std::vector<std::string> subdirectories;
     platform::DirectorySearch search;
     platform::FindEntry entry;
-    for (uint16_t result = search.First(here + "\\*.*", platform::kAttrDirectory, entry);
-         result == 0; result = search.Next(entry)) {
+    for (platform::DosError result = search.First(here + "\\*.*", platform::kAttrDirectory, entry);
+         result == platform::DosError::kNone; result = search.Next(entry)) {
         if (entry.name == "." || entry.name == "..") continue;
         if (entry.attributes != platform::kAttrDirectory) continue;
         // A link is neither followed nor removed: it may lead to an office

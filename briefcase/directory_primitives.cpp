@@ -37,11 +37,13 @@ Status EnterDirectory(std::string_view path) {
         if (letter < 'A' || letter > 'Z') return Status::BadParameter;
         platform::SelectDrive(letter - 'A');
     }
-    return platform::ChangeDirectory(path) == 0 ? Status::Success : Status::BadParameter;
+    return platform::ChangeDirectory(path) == platform::DosError::kNone ? Status::Success
+                                                                        : Status::BadParameter;
 }
 
 Status DeleteDirectory(std::string_view path) {
-    return platform::RemoveDirectory(path) == 0 ? Status::Success : Status::BadParameter;
+    return platform::RemoveDirectory(path) == platform::DosError::kNone ? Status::Success
+                                                                        : Status::BadParameter;
 }
 
 uint16_t MakeDirectoryPath(std::string_view path) {
@@ -50,7 +52,7 @@ uint16_t MakeDirectoryPath(std::string_view path) {
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
 
     std::string_view rest = path;
-    uint16_t result = 0;
+    platform::DosError result = platform::DosError::kNone;
     if (platform::HasDrivePrefix(path)) {
         // The drive letter in either case; the first piece (everything before
         // the first separator) is dropped and creation starts at the root. An
@@ -60,27 +62,27 @@ uint16_t MakeDirectoryPath(std::string_view path) {
         const size_t separator = path.find_first_of("\\/");
         rest = separator == std::string_view::npos ? std::string_view() : path.substr(separator);
         if (drive < 0 || !platform::SelectDrive(drive)) {
-            result = platform::kDosInvalidDrive;
+            result = platform::DosError::kInvalidDrive;
         } else {
             result = platform::ChangeDirectory("\\");
         }
     }
-    if (result == 0) {
+    if (result == platform::DosError::kNone) {
         for (std::string_view piece : SplitPieces(rest)) {
             // An existing piece is simply entered. A piece that can be neither
             // created nor entered ends the walk: the pieces after it would
             // otherwise land in the wrong directory. Its creation's error says
-            // why (5 for a file in the way); an existing one's is no failure.
-            const uint16_t made = platform::MakeDirectory(piece);
-            const uint16_t entered = platform::ChangeDirectory(piece);
-            if (entered != 0) {
-                result = made != 0 ? made : entered;
+            // why (kAccessDenied for a file in the way); an existing one's is no failure.
+            const platform::DosError made = platform::MakeDirectory(piece);
+            const platform::DosError entered = platform::ChangeDirectory(piece);
+            if (entered != platform::DosError::kNone) {
+                result = made != platform::DosError::kNone ? made : entered;
                 break;
             }
         }
     }
     if (saved) EnterDirectory(*saved);
-    return result;
+    return platform::DosErrorNumber(result);
 }
 
 uint16_t CreateDirectoryOf(std::string_view path) {

@@ -67,7 +67,8 @@ char FindBriefcaseDrive() {
         // for whatever directory was current on that drive.
         platform::DirectorySearch search;
         platform::FindEntry match;
-        if (search.First(root + kBriefcaseDirectoryName, platform::kAttrDirectory, match) == 0) {
+        if (search.First(root + kBriefcaseDirectoryName, platform::kAttrDirectory, match) ==
+            platform::DosError::kNone) {
             found = entry->letter;
         }
     }

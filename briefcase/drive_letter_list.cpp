@@ -54,9 +54,9 @@ DriveLetterEntry* ListDriveLetterDirectories(const Briefcase& briefcase) {
         platform::DirectorySearch search;
         platform::FindEntry entry;
         const std::string pattern = std::string(briefcase.Root()) + "\\*.*";
-        uint16_t found = search.First(pattern, platform::kAttrDirectory, entry);
+        platform::DosError found = search.First(pattern, platform::kAttrDirectory, entry);
         EnterDirectory(briefcase.Root());
-        for (; found == 0; found = search.Next(entry)) {
+        for (; found == platform::DosError::kNone; found = search.Next(entry)) {
             // The attribute byte is not looked at: any one-character name but
             // "." may stand for a drive.
             if (entry.name.size() == 1 && entry.name != "." && !list.Append(entry.name)) break;

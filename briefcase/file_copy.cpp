@@ -67,9 +67,9 @@ Status TrackedFile::CopyStream(platform::Stream& source, const platform::Resolve
 
     uint32_t rights = kPrivateRights;
     source.GetAccessRights(rights);
-    const uint16_t committed = replacement->Commit(rights | kOwnerWrite);
-    if (committed == platform::kDosFileExists) return Status::BadFileName;
-    return committed == 0 ? Status::Success : kWriteFailed;
+    const platform::DosError committed = replacement->Commit(rights | kOwnerWrite);
+    if (committed == platform::DosError::kFileExists) return Status::BadFileName;
+    return committed == platform::DosError::kNone ? Status::Success : kWriteFailed;
 }
 
 Status TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& target) {
@@ -97,7 +97,7 @@ Status TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& targe
     // Every byte went to the file directly, so nothing is written after the
     // stamp and it stays as set. Failures to read or set it are not reported.
     platform::PackedDateTime stamp;
-    if (source.GetDateTime(stamp) == 0) target.SetDateTime(stamp);
+    if (source.GetDateTime(stamp) == platform::DosError::kNone) target.SetDateTime(stamp);
     return Status::Success;
 }
 

@@ -65,9 +65,10 @@ void ClearInUse(const Briefcase& briefcase) {
     // Removed by name, never opened: opening for writing would empty the file
     // a marker that is a link leads to; the deletion removes the link itself.
     // A read-only marker stays (DOS refuses it); an absent one is cleared.
-    const uint16_t error = platform::DeleteFile(InUseMarkerPath(briefcase));
-    SetLastStatus(error == 0 || error == platform::kDosFileNotFound ? Status::Success
-                                                                    : Status::Failure);
+    const platform::DosError error = platform::DeleteFile(InUseMarkerPath(briefcase));
+    SetLastStatus(error == platform::DosError::kNone || error == platform::DosError::kFileNotFound
+                      ? Status::Success
+                      : Status::Failure);
 }
 
 uint16_t IsInUse(const Briefcase& briefcase) {

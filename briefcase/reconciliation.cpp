@@ -116,8 +116,8 @@ bool ReadStamp(const std::string& directory, std::string_view name, platform::Fi
     const std::string path = JoinPath(directory, name);
     if (path.empty()) return false;
     platform::DirectorySearch search;
-    for (uint16_t result = search.First(path, kNormalFileFilter, file); result == 0;
-         result = search.Next(file)) {
+    for (platform::DosError result = search.First(path, kNormalFileFilter, file);
+         result == platform::DosError::kNone; result = search.Next(file)) {
         if (file.name == name) return true;  // a name holding '*' or '?' matches others too
     }
     return false;
@@ -134,8 +134,9 @@ class OfficeDirectoryIndex {
             platform::kAttrHidden | platform::kAttrSystem | platform::kAttrDirectory;
         platform::DirectorySearch search;
         platform::FindEntry entry;
-        for (uint16_t result = search.First(JoinPath(directory, "*.*"), kEverything, entry);
-             result == 0; result = search.Next(entry)) {
+        for (platform::DosError result =
+                 search.First(JoinPath(directory, "*.*"), kEverything, entry);
+             result == platform::DosError::kNone; result = search.Next(entry)) {
             if (entry.name == "." || entry.name == "..") continue;
             entries_.push_back(std::move(entry));
         }
@@ -219,9 +220,10 @@ Status CollectMissingFiles(Briefcase& handle, std::string_view directory) {
         NameList officeList;
         platform::DirectorySearch search;
         platform::FindEntry entry;
-        for (uint16_t result = search.First(JoinPath(*office, "*.*"), kNormalFileFilter, entry,
-                                            platform::SearchDetail::kNamesAndKinds);
-             result == 0; result = search.Next(entry)) {
+        for (platform::DosError result =
+                 search.First(JoinPath(*office, "*.*"), kNormalFileFilter, entry,
+                              platform::SearchDetail::kNamesAndKinds);
+             result == platform::DosError::kNone; result = search.Next(entry)) {
             if (entry.name == "." || entry.name == ".." ||
                 entry.attributes == platform::kAttrDirectory) {
                 continue;

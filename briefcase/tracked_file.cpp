@@ -53,7 +53,7 @@ Status TrackedFile::Open(std::string_view path, std::string_view mode, platform:
     std::memcpy(name_, name, sizeof name);
 
     platform::PackedDateTime stamp;
-    if (stream_->GetDateTime(stamp) == 0) {
+    if (stream_->GetDateTime(stamp) == platform::DosError::kNone) {
         date_ = stamp.date;
         time_ = stamp.time;
     }
@@ -116,7 +116,8 @@ Status TrackedFile::Write(const void* block, uint16_t length) {
 Status TrackedFile::CloseAndDelete() {
     if (stream_) stream_->Close();
     stream_.reset();
-    const bool deleted = name_[0] != '\0' && platform::DeleteFile(name_) == 0;
+    const bool deleted =
+        name_[0] != '\0' && platform::DeleteFile(name_) == platform::DosError::kNone;
     const Status outcome = deleted ? Status::Success : Status::Failure;
     SetLastStatus(outcome);
     Clear();

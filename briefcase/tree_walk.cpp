@@ -18,7 +18,7 @@ bool IsDotEntry(std::string_view name) noexcept {
     return name == "." || name == "..";
 }
 
-void ReportSkipped(const std::string& path, uint16_t dosError) {
+void ReportSkipped(const std::string& path, platform::DosError dosError) {
     if (ProgressObserver* observer = GetProgressObserver()) {
         observer->OnSkippedDirectory(path.c_str(), dosError);
     }
@@ -28,18 +28,19 @@ void ReportSkipped(const std::string& path, uint16_t dosError) {
 // exactly 0x10) and its plain files: the directory filter returns no hidden or
 // system entry, so what carries no directory bit is what the normal-file
 // filter would return.
-// The search's result: 0 or 18 when the directory was read.
-uint16_t ReadDirectory(const std::string& directory, std::string_view pattern,
-                       platform::SearchDetail detail, std::vector<std::string>& subdirectories,
-                       std::vector<platform::FindEntry>& files) {
+// The search's result: kNone or kNoMoreFiles when the directory was read.
+platform::DosError ReadDirectory(const std::string& directory, std::string_view pattern,
+                                 platform::SearchDetail detail,
+                                 std::vector<std::string>& subdirectories,
+                                 std::vector<platform::FindEntry>& files) {
     platform::DirectorySearch search;
     platform::FindEntry entry;
     std::string searchPath = directory;
     searchPath += '\\';
     searchPath += pattern;
-    uint16_t result = search.First(searchPath, kDirectoryFilter, entry, detail);
-    const uint16_t first = result;
-    for (; result == 0; result = search.Next(entry)) {
+    platform::DosError result = search.First(searchPath, kDirectoryFilter, entry, detail);
+    const platform::DosError first = result;
+    for (; result == platform::DosError::kNone; result = search.Next(entry)) {
         if (IsDotEntry(entry.name)) continue;
         // A directory reached through a symbolic link is not descended into
         // (as find, cp -r and rsync -r do): a link to "." would loop for ever,
@@ -58,13 +59,15 @@ WalkStep Visit(const std::string& directory, std::string_view pattern, bool isTo
                const DirectoryVisitor& visit, platform::SearchDetail detail,
                const DirectoryGate* gate) {
     if (EnterDirectory(directory) != Status::Success) {
-        if (!isTop) ReportSkipped(directory, platform::kDosPathNotFound);
+        if (!isTop) ReportSkipped(directory, platform::DosError::kPathNotFound);
         return WalkStep::kGoOn;
     }
     std::vector<std::string> subdirectories;
     std::vector<platform::FindEntry> files;
-    const uint16_t read = ReadDirectory(directory, pattern, detail, subdirectories, files);
-    if (read != 0 && read != platform::kDosNoMoreFiles && read != platform::kDosFileNotFound) {
+    const platform::DosError read =
+        ReadDirectory(directory, pattern, detail, subdirectories, files);
+    if (read != platform::DosError::kNone && read != platform::DosError::kNoMoreFiles &&
+        read != platform::DosError::kFileNotFound) {
         if (!isTop) ReportSkipped(directory, read);
         return WalkStep::kGoOn;
     }
@@ -73,7 +76,7 @@ WalkStep Visit(const std::string& directory, std::string_view pattern, bool isTo
     for (const std::string& name : subdirectories) {
         const std::string below = JoinPath(directory, name);
         if (below.empty()) {
-            ReportSkipped(directory + '\\' + name, 0);
+            ReportSkipped(directory + '\\' + name, platform::DosError::kNone);
             continue;
         }
         if (gate != nullptr && !(*gate)(below)) continue;

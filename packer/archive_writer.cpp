@@ -63,8 +63,8 @@ std::optional<std::string> CheckOptions(const ArchiveWriterOptions& o, size_t na
     return std::nullopt;
 }
 
-std::string DosText(const std::string& what, uint16_t error) {
-    return what + " (DOS error " + std::to_string(error) + ")";
+std::string DosText(const std::string& what, platform::DosError error) {
+    return what + " (DOS error " + std::to_string(platform::DosErrorNumber(error)) + ")";
 }
 
 class Writer {
@@ -98,20 +98,24 @@ class Writer {
     }
 
     bool OpenInput(InputFacts& facts) {
-        uint16_t error = platform::NativeOpen(inputPath_.c_str(), 0, input_);
-        if (error != 0) return Fail(DosText("cannot open " + inputPath_, error));
+        platform::DosError error = platform::NativeOpen(inputPath_.c_str(), 0, input_);
+        if (error != platform::DosError::kNone)
+            return Fail(DosText("cannot open " + inputPath_, error));
         uint64_t size = 0;
         uint16_t date = 0, time = 0;
         error = platform::NativeFileSize(input_, size);
-        if (error == 0) error = platform::NativeGetFileTime(input_, date, time);
-        if (error != 0) return Fail(DosText("cannot examine " + inputPath_, error));
+        if (error == platform::DosError::kNone)
+            error = platform::NativeGetFileTime(input_, date, time);
+        if (error != platform::DosError::kNone)
+            return Fail(DosText("cannot examine " + inputPath_, error));
         if (size > kLargestInput) {
             return Fail(inputPath_ + " holds " + std::to_string(size) +
                         " bytes; an archive records at most " + std::to_string(kLargestInput) +
                         " bytes (4 GiB - 1)");
         }
         uint8_t attributes = 0x20;
-        if (platform::GetHostAttributes(inputPath_, attributes) != 0) attributes = 0x20;
+        if (platform::GetHostAttributes(inputPath_, attributes) != platform::DosError::kNone)
+            attributes = 0x20;
         facts.size = static_cast<uint32_t>(size);
         facts.attributes = attributes;
         facts.dateTime = static_cast<uint32_t>(date) << 16 | time;
@@ -129,13 +133,16 @@ class Writer {
             return Fail("the archive would overwrite its input");
         const uint32_t flags = options_.compress ? format::kArchiveCompressed : 0;
 
-        uint16_t error = platform::NativeCreate(archivePath_.c_str(), 0, archive_);
-        if (error != 0) return Fail(DosText("cannot create " + archivePath_, error));
+        platform::DosError error = platform::NativeCreate(archivePath_.c_str(), 0, archive_);
+        if (error != platform::DosError::kNone)
+            return Fail(DosText("cannot create " + archivePath_, error));
         const std::vector<uint8_t> header = HeaderBytes(name, flags, facts, 0);
         uint32_t count = static_cast<uint32_t>(header.size());
         error = platform::NativeWrite(archive_, header.data(), count);
-        if (error != 0 || count != header.size()) {
-            return Fail(DosText("cannot write " + archivePath_, error != 0 ? error : 39));
+        if (error != platform::DosError::kNone || count != header.size()) {
+            return Fail(DosText(
+                "cannot write " + archivePath_,
+                error != platform::DosError::kNone ? error : platform::DosError::kDiskFull));
         }
 
         ChunkLayout layout{
@@ -152,9 +159,10 @@ class Writer {
         const std::vector<uint8_t> final = HeaderBytes(name, flags, facts, crc);
         error =
             platform::NativeWriteAt(archive_, 0, final.data(), static_cast<uint32_t>(final.size()));
-        if (error == 0) error = platform::NativeClose(archive_);
+        if (error == platform::DosError::kNone) error = platform::NativeClose(archive_);
         archive_ = {};
-        if (error != 0) return Fail(DosText("cannot write " + archivePath_, error));
+        if (error != platform::DosError::kNone)
+            return Fail(DosText("cannot write " + archivePath_, error));
 
         result_.volumes = sink_->volumes();
         result_.fileSize = facts.size;
@@ -173,8 +181,9 @@ class Writer {
         uint64_t done = 0;
         for (;;) {
             uint32_t count = kReadBlock;
-            const uint16_t error = platform::NativeRead(input_, buffer.get(), count);
-            if (error != 0) return Fail(DosText("cannot read " + inputPath_, error));
+            const platform::DosError error = platform::NativeRead(input_, buffer.get(), count);
+            if (error != platform::DosError::kNone)
+                return Fail(DosText("cannot read " + inputPath_, error));
             if (count == 0) break;
             done += count;
             if (done > expectedSize) return Fail(inputPath_ + " grew while it was packed");

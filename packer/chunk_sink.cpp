@@ -38,8 +38,8 @@ uint64_t ChunkSink::VolumeRoom() const {
     return layout_.volumeSize > used_ ? layout_.volumeSize - used_ : 0;
 }
 
-bool ChunkSink::Fail(const std::string& what, uint16_t dosError) {
-    error_ = what + " (DOS error " + std::to_string(dosError) + ")";
+bool ChunkSink::Fail(const std::string& what, platform::DosError dosError) {
+    error_ = what + " (DOS error " + std::to_string(platform::DosErrorNumber(dosError)) + ")";
     return false;
 }
 
@@ -59,9 +59,11 @@ bool ChunkSink::Add(std::span<const uint8_t> data) {
         const uint64_t n = std::min(
             {uint64_t{data.size()}, chunkRoom, fieldRoom, VolumeRoom(), uint64_t{1} << 30});
         uint32_t count = static_cast<uint32_t>(n);
-        const uint16_t error = platform::NativeWrite(current_, data.data(), count);
-        if (error != 0) return Fail("cannot write " + volumes_.back(), error);
-        if (count != n) return Fail("disk full writing " + volumes_.back(), 39);
+        const platform::DosError error = platform::NativeWrite(current_, data.data(), count);
+        if (error != platform::DosError::kNone)
+            return Fail("cannot write " + volumes_.back(), error);
+        if (count != n)
+            return Fail("disk full writing " + volumes_.back(), platform::DosError::kDiskFull);
         chunkData_ += count;
         used_ += count;
         totalBytes_ += count;
@@ -80,9 +82,10 @@ bool ChunkSink::StartChunk() {
     }
     const uint8_t placeholder[format::kChunkHeaderSize] = {};
     uint32_t count = format::kChunkHeaderSize;
-    const uint16_t error = platform::NativeWrite(current_, placeholder, count);
-    if (error != 0) return Fail("cannot write " + volumes_.back(), error);
-    if (count != format::kChunkHeaderSize) return Fail("disk full writing " + volumes_.back(), 39);
+    const platform::DosError error = platform::NativeWrite(current_, placeholder, count);
+    if (error != platform::DosError::kNone) return Fail("cannot write " + volumes_.back(), error);
+    if (count != format::kChunkHeaderSize)
+        return Fail("disk full writing " + volumes_.back(), platform::DosError::kDiskFull);
     chunkOffset_ = used_;
     chunkData_ = 0;
     chunkOpen_ = true;
@@ -99,18 +102,19 @@ bool ChunkSink::CloseChunk(uint32_t kind) {
     chunk.kind = kind;
     chunk.dataSize = chunkData_;
     const auto header = format::ChunkHeaderBytes(chunk);
-    const uint16_t error =
+    const platform::DosError error =
         platform::NativeWriteAt(current_, chunkOffset_, header.data(), format::kChunkHeaderSize);
-    if (error != 0) return Fail("cannot write " + volumes_.back(), error);
+    if (error != platform::DosError::kNone) return Fail("cannot write " + volumes_.back(), error);
     chunkOpen_ = false;
     return true;
 }
 
 bool ChunkSink::NextVolume() {
     if (current_ != first_) {
-        const uint16_t error = platform::NativeClose(current_);
+        const platform::DosError error = platform::NativeClose(current_);
         current_ = {};
-        if (error != 0) return Fail("cannot close " + volumes_.back(), error);
+        if (error != platform::DosError::kNone)
+            return Fail("cannot close " + volumes_.back(), error);
     }
     current_ = {};
     const std::string path = VolumePath(archivePath_, static_cast<uint32_t>(volumes_.size() + 1));
@@ -118,8 +122,8 @@ bool ChunkSink::NextVolume() {
         error_ = "volume " + path + " would overwrite the input";
         return false;
     }
-    const uint16_t error = platform::NativeCreate(path.c_str(), 0, current_);
-    if (error != 0) return Fail("cannot create " + path, error);
+    const platform::DosError error = platform::NativeCreate(path.c_str(), 0, current_);
+    if (error != platform::DosError::kNone) return Fail("cannot create " + path, error);
     volumes_.push_back(path);
     used_ = 0;
     return true;
@@ -130,9 +134,10 @@ bool ChunkSink::Finish() {
     if (!chunkOpen_ && !StartChunk()) return false;
     if (!CloseChunk(layout_.archiveEndKind)) return false;
     if (current_ != first_) {
-        const uint16_t error = platform::NativeClose(current_);
+        const platform::DosError error = platform::NativeClose(current_);
         current_ = {};
-        if (error != 0) return Fail("cannot close " + volumes_.back(), error);
+        if (error != platform::DosError::kNone)
+            return Fail("cannot close " + volumes_.back(), error);
     }
     return true;
 }

@@ -49,7 +49,7 @@ class ChunkSink {
     bool StartChunk();
     bool CloseChunk(uint32_t kind);
     bool NextVolume();
-    bool Fail(const std::string& what, uint16_t dosError);
+    bool Fail(const std::string& what, platform::DosError dosError);
     uint64_t VolumeRoom() const;
 
     ChunkLayout layout_;

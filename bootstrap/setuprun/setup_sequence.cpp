@@ -102,16 +102,16 @@ void TellCause(const std::string& cause) {
 }
 
 const char* StartFailureText(int16_t code) {
-    switch (code) {
-        case platform::kStartFileNotFound:
+    switch (static_cast<platform::DosError>(code)) {
+        case platform::DosError::kFileNotFound:
             return "file not found";
-        case platform::kStartPathNotFound:
+        case platform::DosError::kPathNotFound:
             return "path not found";
-        case platform::kStartAccessDenied:
+        case platform::DosError::kAccessDenied:
             return "access denied (it may not be allowed to run from the temporary folder)";
-        case platform::kStartNotEnoughMemory:
+        case platform::DosError::kNotEnoughMemory:
             return "not enough memory";
-        case platform::kStartBadFormat:
+        case platform::DosError::kBadFormat:
             return "not a program this system can start (no interpreter line, or a foreign "
                    "format)";
         default:

@@ -18,9 +18,9 @@ std::string gArchive, gSecond, gOutput;
 
 bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
     platform::FileHandle h;
-    if (platform::NativeCreate(path.c_str(), 0, h) != 0) return false;
+    if (platform::NativeCreate(path.c_str(), 0, h) != platform::DosError::kNone) return false;
     uint32_t n = static_cast<uint32_t>(size);
-    const bool ok = platform::NativeWrite(h, data, n) == 0 && n == size;
+    const bool ok = platform::NativeWrite(h, data, n) == platform::DosError::kNone && n == size;
     platform::NativeClose(h);
     return ok;
 }
@@ -45,7 +45,8 @@ void RemoveScratch() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (gArchive.empty()) {
-        if (platform::CreatePrivateTempFile("FUZ", gArchive) != 0) std::abort();
+        if (platform::CreatePrivateTempFile("FUZ", gArchive) != platform::DosError::kNone)
+            std::abort();
         gSecond = gArchive + ".2";
         gOutput = gArchive + ".out";
         std::atexit(RemoveScratch);

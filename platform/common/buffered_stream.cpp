@@ -173,12 +173,12 @@ class BufferedStream final : public Stream {
         return !error_;
     }
 
-    uint16_t Close() override {
-        if (!file_) return kDosInvalidHandle;
-        uint16_t result = 0;
+    DosError Close() override {
+        if (!file_) return DosError::kInvalidHandle;
+        DosError result = DosError::kNone;
         if (phase_ == Phase::kWriting && !Drain()) result = lastError_;
-        const uint16_t closed = file_->Close();
-        if (result == 0) result = closed;
+        const DosError closed = file_->Close();
+        if (result == DosError::kNone) result = closed;
         file_.reset();
         buffer_.reset();
         pos_ = len_ = 0;
@@ -211,8 +211,8 @@ class BufferedStream final : public Stream {
         return n;
     }
 
-    uint16_t GetDateTime(PackedDateTime& stamp) override {
-        if (!file_) return kDosInvalidHandle;
+    DosError GetDateTime(PackedDateTime& stamp) override {
+        if (!file_) return DosError::kInvalidHandle;
         if (knownMtime_ < 0) {
             std::time_t mtime = 0;
             if (!file_->GetModificationTime(mtime)) return file_->LastError();
@@ -220,15 +220,15 @@ class BufferedStream final : public Stream {
         } else {
             stamp = PackTime(knownMtime_);
         }
-        return 0;
+        return DosError::kNone;
     }
 
-    uint16_t SetDateTime(PackedDateTime stamp) override {
-        if (!file_) return kDosInvalidHandle;
+    DosError SetDateTime(PackedDateTime stamp) override {
+        if (!file_) return DosError::kInvalidHandle;
         if (phase_ == Phase::kWriting && !Drain()) return lastError_;
         knownMtime_ = -1;
         if (!file_->SetModificationTime(UnpackTime(stamp))) return file_->LastError();
-        return 0;
+        return DosError::kNone;
     }
 
     bool GetIdentity(FileIdentity& identity) override {
@@ -261,7 +261,7 @@ class BufferedStream final : public Stream {
         if (offset_ >= 0 && n > 0) offset_ += n;
     }
 
-    void Fail(uint16_t error) {
+    void Fail(DosError error) {
         error_ = true;
         lastError_ = error;
     }
@@ -274,7 +274,7 @@ class BufferedStream final : public Stream {
     // given back to the file position.
     bool EnterRead() {
         if (!file_ || !canRead_) {
-            Fail(kDosInvalidHandle);
+            Fail(DosError::kInvalidHandle);
             return false;
         }
         if (phase_ == Phase::kWriting && !Drain()) return false;
@@ -284,7 +284,7 @@ class BufferedStream final : public Stream {
 
     bool EnterWrite() {
         if (!file_ || !canWrite_) {
-            Fail(kDosInvalidHandle);
+            Fail(DosError::kInvalidHandle);
             return false;
         }
         if (phase_ == Phase::kReading) {
@@ -385,7 +385,7 @@ class BufferedStream final : public Stream {
     Phase phase_ = Phase::kIdle;
     bool eof_ = false;
     bool error_ = false;
-    uint16_t lastError_ = 0;
+    DosError lastError_ = DosError::kNone;
     int64_t offset_ = 0;        // the file's offset, -1 when not known
     std::time_t knownMtime_;    // from the open while nothing was written, else -1
     int64_t knownSize_;         // likewise

@@ -2,36 +2,36 @@
 
 namespace platform {
 
-uint16_t DosErrorOf(const std::error_code& error) noexcept {
-    if (!error) return 0;
+DosError DosErrorOf(const std::error_code& error) noexcept {
+    if (!error) return DosError::kNone;
     const std::error_condition condition = error.default_error_condition();
-    if (condition.category() != std::generic_category()) return kDosGeneralFailure;
+    if (condition.category() != std::generic_category()) return DosError::kGeneralFailure;
     switch (static_cast<std::errc>(condition.value())) {
         case std::errc::no_such_file_or_directory:
-            return kDosFileNotFound;
+            return DosError::kFileNotFound;
         case std::errc::not_a_directory:
-            return kDosPathNotFound;
+            return DosError::kPathNotFound;
         case std::errc::too_many_files_open:
         case std::errc::too_many_files_open_in_system:
-            return kDosTooManyOpenFiles;
+            return DosError::kTooManyOpenFiles;
         case std::errc::permission_denied:
         case std::errc::operation_not_permitted:
         case std::errc::is_a_directory:
-            return kDosAccessDenied;
+            return DosError::kAccessDenied;
         case std::errc::bad_file_descriptor:
-            return kDosInvalidHandle;
+            return DosError::kInvalidHandle;
         case std::errc::not_enough_memory:
-            return kDosNotEnoughMemory;
+            return DosError::kNotEnoughMemory;
         case std::errc::invalid_argument:
-            return kDosInvalidParameter;
+            return DosError::kInvalidParameter;
         case std::errc::read_only_file_system:
-            return kDosWriteProtect;
+            return DosError::kWriteProtect;
         case std::errc::no_space_on_device:
-            return kDosDiskFull;
+            return DosError::kDiskFull;
         case std::errc::file_exists:
-            return kDosFileExists;
+            return DosError::kFileExists;
         default:
-            return kDosGeneralFailure;
+            return DosError::kGeneralFailure;
     }
 }
 

@@ -1,5 +1,5 @@
 // Internal: the file access under a buffered stream, implemented by the
-// system part. Failures are kept as a DOS error number for LastError.
+// system part. Failures are kept as a DOS error for LastError.
 #pragma once
 
 #include <cstddef>
@@ -35,11 +35,11 @@ class HostFile {
     virtual bool SetModificationTime(std::time_t when) = 0;
     virtual bool GetIdentity(FileIdentity& identity) = 0;
     virtual bool GetAccessRights(uint32_t& rights) = 0;
-    // Releases the file; 0 or a DOS error. Called once, last.
-    virtual uint16_t Close() = 0;
+    // Releases the file; kNone or a DOS error. Called once, last.
+    virtual DosError Close() = 0;
 
     // The DOS error of the latest failure.
-    virtual uint16_t LastError() const = 0;
+    virtual DosError LastError() const = 0;
 };
 
 }  // namespace platform::detail

@@ -120,14 +120,14 @@ class Descriptor final : public HostFile {
     }
 
     // close() is not retried on EINTR: the descriptor is released either way.
-    uint16_t Close() override {
+    DosError Close() override {
         const int fd = fd_;
         fd_ = -1;
         if (::close(fd) != 0) return DosErrorFromErrno(errno);
-        return 0;
+        return DosError::kNone;
     }
 
-    uint16_t LastError() const override { return DosErrorFromErrno(lastErrno_); }
+    DosError LastError() const override { return DosErrorFromErrno(lastErrno_); }
 
   private:
     bool Stat(struct stat& st) {

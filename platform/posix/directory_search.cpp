@@ -138,8 +138,8 @@ std::string ParentHost(const std::string& host) {
 
 // Opens the directory to search for reading: one openat2 below the root when
 // it is named as it is on disk, else resolved component by component.
-uint16_t OpenDirectory(const std::string& directory, ResolvedPath& resolved, int& fd) {
-    uint16_t error = 0;
+DosError OpenDirectory(const std::string& directory, ResolvedPath& resolved, int& fd) {
+    DosError error = DosError::kNone;
     const auto lexical = detail::Lexical(directory, error);
     if (!lexical) return error;
     if (!lexical->components.empty()) {
@@ -154,21 +154,21 @@ uint16_t OpenDirectory(const std::string& directory, ResolvedPath& resolved, int
             resolved.host = root == "/" ? std::string() : root;
             resolved.host += '/';
             resolved.host += relative;
-            return 0;
+            return DosError::kNone;
         }
     }
     auto found = ResolvePath(directory, &error);
     if (!found) return error;
     resolved = std::move(*found);
     fd = ::open(resolved.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) return 0;
-    if (errno == ENOENT || errno == ENOTDIR) return kDosPathNotFound;
+    if (fd >= 0) return DosError::kNone;
+    if (errno == ENOENT || errno == ENOTDIR) return DosError::kPathNotFound;
     return DosErrorFromErrno(errno);
 }
 
 }  // namespace
 
-uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEntry& entry,
+DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEntry& entry,
                                 SearchDetail detail) {
     entries_.clear();
     next_ = 0;
@@ -180,14 +180,15 @@ uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     const std::string_view namePattern = pattern.substr(cut);
     std::string directory(pattern.substr(0, cut));
     if (directory.empty() || (directory.size() == 2 && directory[1] == ':')) directory += '.';
-    if (pattern.find('\0') != std::string_view::npos) return kDosPathNotFound;
+    if (pattern.find('\0') != std::string_view::npos) return DosError::kPathNotFound;
 
     ResolvedPath resolved;
     int dirFd = -1;
-    if (const uint16_t error = OpenDirectory(directory, resolved, dirFd); error != 0) return error;
+    if (const DosError error = OpenDirectory(directory, resolved, dirFd); error != DosError::kNone)
+        return error;
     if (namePattern.empty()) {
         ::close(dirFd);
-        return kDosNoMoreFiles;
+        return DosError::kNoMoreFiles;
     }
     const detail::DriveState& state = detail::State();
     Collector collect(state, resolved.drive, resolved.host, filter, detail, entries_);
@@ -228,10 +229,10 @@ uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     return Next(entry);
 }
 
-uint16_t DirectorySearch::Next(FindEntry& entry) {
-    if (next_ >= entries_.size()) return kDosNoMoreFiles;
+DosError DirectorySearch::Next(FindEntry& entry) {
+    if (next_ >= entries_.size()) return DosError::kNoMoreFiles;
     entry = std::move(entries_[next_++]);
-    return 0;
+    return DosError::kNone;
 }
 
 }  // namespace platform

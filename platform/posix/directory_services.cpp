@@ -38,8 +38,8 @@ std::string CurrentHostDirectory(const detail::DriveState& state, int drive) {
 
 }  // namespace
 
-uint16_t ChangeDirectory(std::string_view path) {
-    uint16_t error = 0;
+DosError ChangeDirectory(std::string_view path) {
+    DosError error = DosError::kNone;
     // A directory named as it is on disk is found by one openat2 below the
     // root; everything else (other case, absolute links) the long way.
     const auto lexical = detail::Lexical(path, error);
@@ -52,60 +52,62 @@ uint16_t ChangeDirectory(std::string_view path) {
         if (fd >= 0) {
             ::close(fd);
             state.currentDirs[static_cast<size_t>(lexical->drive)] = lexical->components;
-            return 0;
+            return DosError::kNone;
         }
     }
     detail::LastEntry last;
     const auto resolved = detail::Resolve(path, &error, &last);
     if (!resolved) return error;
-    if (last.state == detail::LastEntry::kMissing) return kDosPathNotFound;
+    if (last.state == detail::LastEntry::kMissing) return DosError::kPathNotFound;
     if (last.state == detail::LastEntry::kUnknown && ::stat(resolved->host.c_str(), &last.st) != 0)
-        return (errno == ENOENT || errno == ENOTDIR) ? kDosPathNotFound : DosErrorFromErrno(errno);
-    if (!S_ISDIR(last.st.st_mode)) return kDosPathNotFound;
+        return (errno == ENOENT || errno == ENOTDIR) ? DosError::kPathNotFound
+                                                     : DosErrorFromErrno(errno);
+    if (!S_ISDIR(last.st.st_mode)) return DosError::kPathNotFound;
     detail::State().currentDirs[static_cast<size_t>(resolved->drive)] = resolved->dos.substr(3);
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t MakeDirectory(std::string_view path) {
-    uint16_t error = 0;
+DosError MakeDirectory(std::string_view path) {
+    DosError error = DosError::kNone;
     detail::LastEntry last;
     const auto resolved = detail::Resolve(path, &error, &last);
     if (!resolved) return error;
-    if (last.state == detail::LastEntry::kPresent) return kDosAccessDenied;  // exists already
+    if (last.state == detail::LastEntry::kPresent)
+        return DosError::kAccessDenied;  // exists already
     detail::NameChange change(resolved->host);
     if (::mkdir(resolved->host.c_str(), 0777) == 0) {
         change.Added();
-        return 0;
+        return DosError::kNone;
     }
-    if (errno == EEXIST) return kDosAccessDenied;  // as DOS answers for an existing name
-    if (errno == ENOENT || errno == ENOTDIR) return kDosPathNotFound;
+    if (errno == EEXIST) return DosError::kAccessDenied;  // as DOS answers for an existing name
+    if (errno == ENOENT || errno == ENOTDIR) return DosError::kPathNotFound;
     return DosErrorFromErrno(errno);
 }
 
-uint16_t RemoveDirectory(std::string_view path) {
-    uint16_t error = 0;
+DosError RemoveDirectory(std::string_view path) {
+    DosError error = DosError::kNone;
     const auto resolved = ResolvePath(path, &error);
     if (!resolved) return error;
     // Removing a drive's root would remove the host directory behind the
     // letter; removing a current directory would leave that drive nowhere.
-    if (IsDriveRoot(*resolved)) return kDosAccessDenied;
+    if (IsDriveRoot(*resolved)) return DosError::kAccessDenied;
     const detail::DriveState& state = detail::State();
     for (int drive = 0; drive < kDriveCount; ++drive) {
         if (detail::Mapped(state, drive) && CurrentHostDirectory(state, drive) == resolved->host)
-            return kDosCurrentDirectory;
+            return DosError::kCurrentDirectory;
     }
     detail::NameChange change(resolved->host);
     if (::rmdir(resolved->host.c_str()) == 0) {
         change.Removed();
-        return 0;
+        return DosError::kNone;
     }
     switch (errno) {
         case ENOTEMPTY:
         case EEXIST:
-            return kDosAccessDenied;
+            return DosError::kAccessDenied;
         case ENOENT:
         case ENOTDIR:
-            return kDosPathNotFound;
+            return DosError::kPathNotFound;
         default:
             return DosErrorFromErrno(errno);
     }
@@ -116,42 +118,42 @@ namespace {
 // Deletes a symbolic link whose target lies outside its drive: resolution
 // refuses to follow it, but the link itself lies inside, and deleting it
 // reaches nothing beyond. 5 when the path names no such link.
-uint16_t DeleteOutwardLink(std::string_view path) {
+DosError DeleteOutwardLink(std::string_view path) {
     const size_t cut = path.find_last_of("\\/");
-    if (cut == std::string_view::npos || cut + 1 >= path.size()) return kDosAccessDenied;
+    if (cut == std::string_view::npos || cut + 1 >= path.size()) return DosError::kAccessDenied;
     const std::string_view name = path.substr(cut + 1);
-    if (name == "." || name == "..") return kDosAccessDenied;
+    if (name == "." || name == "..") return DosError::kAccessDenied;
     const std::string folderText(path.substr(0, cut + 1));
     const auto folder = ResolvePath(folderText + ".");
-    if (!folder) return kDosAccessDenied;
+    if (!folder) return DosError::kAccessDenied;
     const std::string link = folder->host + (folder->host == "/" ? "" : "/") + std::string(name);
     struct stat st {};
-    if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return kDosAccessDenied;
+    if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return DosError::kAccessDenied;
     if (::unlink(link.c_str()) != 0) return detail::HostCallError(errno, link);
-    return 0;
+    return DosError::kNone;
 }
 
 }  // namespace
 
-uint16_t DeleteFile(std::string_view path) {
-    uint16_t error = 0;
+DosError DeleteFile(std::string_view path) {
+    DosError error = DosError::kNone;
     const auto resolved = ResolvePath(path, &error);
-    if (!resolved) return error == kDosAccessDenied ? DeleteOutwardLink(path) : error;
+    if (!resolved) return error == DosError::kAccessDenied ? DeleteOutwardLink(path) : error;
     struct stat st {};
     if (::lstat(resolved->host.c_str(), &st) != 0)
         return detail::HostCallError(errno, resolved->host);
     // DOS refuses directories and read-only files; checked here rather than
     // left to permissions, which do not bind a privileged user.
-    if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
-    if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return kDosAccessDenied;
+    if (S_ISDIR(st.st_mode)) return DosError::kAccessDenied;
+    if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return DosError::kAccessDenied;
     detail::NameChange change(resolved->host);
     if (::unlink(resolved->host.c_str()) != 0) return detail::HostCallError(errno, resolved->host);
     change.Removed();
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t GetAttributes(std::string_view path, uint8_t& attributes) {
-    uint16_t error = 0;
+DosError GetAttributes(std::string_view path, uint8_t& attributes) {
+    DosError error = DosError::kNone;
     const auto resolved = ResolvePath(path, &error);
     if (!resolved) return error;
     struct stat st {};
@@ -164,15 +166,15 @@ uint16_t GetAttributes(std::string_view path, uint8_t& attributes) {
     uint8_t stored = 0;
     if (detail::ReadDosAttrib(resolved->host.c_str(), stored) == detail::DosAttribRead::kPresent)
         attributes = detail::MergeDosAttrib(attributes, stored);
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t SetAttributes(std::string_view path, uint8_t attributes) {
-    uint16_t error = 0;
+DosError SetAttributes(std::string_view path, uint8_t attributes) {
+    DosError error = DosError::kNone;
     const auto resolved = ResolvePath(path, &error);
     if (!resolved) return error;
-    const uint16_t result = SetHostAttributes(resolved->host, attributes);
-    return result == kDosFileNotFound ? detail::MissingEntryError(resolved->host) : result;
+    const DosError result = SetHostAttributes(resolved->host, attributes);
+    return result == DosError::kFileNotFound ? detail::MissingEntryError(resolved->host) : result;
 }
 
 }  // namespace platform

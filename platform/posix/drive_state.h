@@ -61,11 +61,12 @@ struct LastEntry {
     struct stat st {};
 };
 
-// nullopt with err 3 (empty, NUL) or 15 (unmapped drive).
-std::optional<LexicalPath> Lexical(std::string_view path, uint16_t& err);
+// nullopt with err kPathNotFound (empty, NUL) or kInvalidDrive (unmapped
+// drive).
+std::optional<LexicalPath> Lexical(std::string_view path, DosError& err);
 
 // ResolvePath, reporting on the last component.
-std::optional<ResolvedPath> Resolve(std::string_view path, uint16_t* error, LastEntry* last);
+std::optional<ResolvedPath> Resolve(std::string_view path, DosError* error, LastEntry* last);
 
 // True when realpath(hostPath) lies at or below the drive's real root.
 bool StaysInsideDrive(const DriveState& state, int drive, const std::string& hostPath);

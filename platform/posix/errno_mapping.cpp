@@ -4,7 +4,7 @@
 
 namespace platform {
 
-uint16_t DosErrorFromErrno(int err) noexcept {
+DosError DosErrorFromErrno(int err) noexcept {
     return DosErrorOf(std::error_code(err, std::generic_category()));
 }
 

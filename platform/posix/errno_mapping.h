@@ -1,4 +1,4 @@
-// Internal: errno values as DOS error numbers.
+// Internal: errno values as DOS errors.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,7 @@
 
 namespace platform {
 
-// Maps an errno value to its DOS error number (0 for 0, 31 for anything unlisted).
-uint16_t DosErrorFromErrno(int err) noexcept;
+// Maps an errno value to its DOS error (kNone for 0, kGeneralFailure for anything unlisted).
+DosError DosErrorFromErrno(int err) noexcept;
 
 }  // namespace platform

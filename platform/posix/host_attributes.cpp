@@ -114,17 +114,17 @@ std::string_view HostBaseName(std::string_view hostPath) noexcept {
 
 }  // namespace detail
 
-uint16_t GetHostAttributes(const std::string& hostPath, uint8_t& attributes) {
+DosError GetHostAttributes(const std::string& hostPath, uint8_t& attributes) {
     struct stat st {};
     if (::stat(hostPath.c_str(), &st) != 0) return DosErrorFromErrno(errno);
     attributes = detail::NaturalAttributes(st, detail::HostBaseName(hostPath));
     uint8_t stored = 0;
     if (detail::ReadDosAttrib(hostPath.c_str(), stored) == detail::DosAttribRead::kPresent)
         attributes = detail::MergeDosAttrib(attributes, stored);
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t SetHostAttributes(const std::string& hostPath, uint8_t attributes) {
+DosError SetHostAttributes(const std::string& hostPath, uint8_t attributes) {
     struct stat st {};
     if (::stat(hostPath.c_str(), &st) != 0) return DosErrorFromErrno(errno);
     const mode_t mode = (attributes & kAttrReadOnly) != 0 ? (st.st_mode & ~mode_t{S_IWUSR})
@@ -144,13 +144,13 @@ uint16_t SetHostAttributes(const std::string& hostPath, uint8_t attributes) {
                                          static_cast<unsigned>(wanted & ~kAttrReadOnly));
         ::setxattr(hostPath.c_str(), detail::kDosAttribName, text, static_cast<size_t>(length), 0);
     }
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t SetHostDateTime(const std::string& hostPath, uint16_t date, uint16_t time) {
+DosError SetHostDateTime(const std::string& hostPath, uint16_t date, uint16_t time) {
     const int err =
         detail::SetModificationTimeAt(hostPath.c_str(), UnpackTime(PackedDateTime{date, time}));
-    return err != 0 ? DosErrorFromErrno(err) : 0;
+    return err != 0 ? DosErrorFromErrno(err) : DosError::kNone;
 }
 
 }  // namespace platform

@@ -1,17 +1,20 @@
-// Internal: DOS error numbers for failed host calls where DOS tells apart
-// "file not found" (2) from "path not found" (3).
+// Internal: DOS errors for failed host calls where DOS tells apart
+// kFileNotFound from kPathNotFound.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_error.h"
+
 namespace platform::detail {
 
-// For an ENOENT/ENOTDIR on hostPath: 2 when its parent is an existing
-// directory, 3 when the parent is missing or not a directory.
-uint16_t MissingEntryError(const std::string& hostPath);
+// For an ENOENT/ENOTDIR on hostPath: kFileNotFound when its parent is an
+// existing directory, kPathNotFound when the parent is missing or not a
+// directory.
+DosError MissingEntryError(const std::string& hostPath);
 
 // errno to DOS, with ENOENT and ENOTDIR refined by MissingEntryError.
-uint16_t HostCallError(int err, const std::string& hostPath);
+DosError HostCallError(int err, const std::string& hostPath);
 
 }  // namespace platform::detail

@@ -16,40 +16,38 @@ namespace platform {
 
 namespace {
 
-constexpr uint16_t kDosInvalidAccessCode = 12;
-
 // On this system a FileHandle holds a file descriptor.
 int Fd(FileHandle handle) noexcept {
     return static_cast<int>(handle.Value());
 }
 
-uint16_t LastError() noexcept {
+DosError LastError() noexcept {
     return DosErrorFromErrno(errno);
 }
 
 // Opens without blocking (a FIFO with no writer would wait for ever), then
 // keeps only regular files: a directory, FIFO or device is refused with 5.
-uint16_t OpenRegular(const char* path, int flags, mode_t mode, FileHandle& handle) noexcept {
+DosError OpenRegular(const char* path, int flags, mode_t mode, FileHandle& handle) noexcept {
     int fd;
     do {
         fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno == ENXIO ? kDosAccessDenied : LastError();
+    if (fd < 0) return errno == ENXIO ? DosError::kAccessDenied : LastError();
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const uint16_t error = st.st_mode != 0 ? kDosAccessDenied : LastError();
+        const DosError error = st.st_mode != 0 ? DosError::kAccessDenied : LastError();
         ::close(fd);
         return error;
     }
     const int status = ::fcntl(fd, F_GETFL);
     if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     handle = FileHandle::FromValue(fd);
-    return 0;
+    return DosError::kNone;
 }
 
 }  // namespace
 
-uint16_t NativeOpen(const char* path, uint16_t accessMode, FileHandle& handle) noexcept {
+DosError NativeOpen(const char* path, uint16_t accessMode, FileHandle& handle) noexcept {
     handle = FileHandle();
     int flags = 0;
     switch (accessMode & 0x07u) {
@@ -63,32 +61,32 @@ uint16_t NativeOpen(const char* path, uint16_t accessMode, FileHandle& handle) n
             flags |= O_RDWR;
             break;
         default:
-            return kDosInvalidAccessCode;
+            return DosError::kInvalidAccessCode;
     }
-    if (path == nullptr || *path == '\0') return kDosFileNotFound;
+    if (path == nullptr || *path == '\0') return DosError::kFileNotFound;
     return OpenRegular(path, flags, 0, handle);
 }
 
-uint16_t NativeCreate(const char* path, uint8_t attribute, FileHandle& handle) noexcept {
+DosError NativeCreate(const char* path, uint8_t attribute, FileHandle& handle) noexcept {
     handle = FileHandle();
-    if (path == nullptr || *path == '\0') return kDosPathNotFound;
+    if (path == nullptr || *path == '\0') return DosError::kPathNotFound;
     // O_TRUNC is left for after the check, so a FIFO or device is never
     // written to; the read-only bit applies to new files only.
     const mode_t mode = (attribute & 0x01u) ? 0444 : 0666;
-    const uint16_t error = OpenRegular(path, O_RDWR | O_CREAT, mode, handle);
-    if (error != 0) return error;
+    const DosError error = OpenRegular(path, O_RDWR | O_CREAT, mode, handle);
+    if (error != DosError::kNone) return error;
     if (::ftruncate(Fd(handle), 0) != 0) {
-        const uint16_t truncateError = LastError();
+        const DosError truncateError = LastError();
         ::close(Fd(handle));
         handle = FileHandle();
         return truncateError;
     }
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t NativeCreateNew(const char* path, FileHandle& handle) noexcept {
+DosError NativeCreateNew(const char* path, FileHandle& handle) noexcept {
     handle = FileHandle();
-    if (path == nullptr || *path == '\0') return kDosPathNotFound;
+    if (path == nullptr || *path == '\0') return DosError::kPathNotFound;
     int fd;
     do {
         // O_EXCL refuses any existing name, a symbolic link (even a dangling
@@ -97,16 +95,16 @@ uint16_t NativeCreateNew(const char* path, FileHandle& handle) noexcept {
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return LastError();
     handle = FileHandle::FromValue(fd);
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t NativeClose(FileHandle handle) noexcept {
+DosError NativeClose(FileHandle handle) noexcept {
     // close() is not retried on EINTR: the descriptor is released either way.
     if (::close(Fd(handle)) != 0 && errno != EINTR) return LastError();
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t NativeRead(FileHandle handle, void* buffer, uint32_t& count) noexcept {
+DosError NativeRead(FileHandle handle, void* buffer, uint32_t& count) noexcept {
     auto* out = static_cast<unsigned char*>(buffer);
     uint32_t done = 0;
     // Regular files return everything asked for up to the end; pipes and
@@ -123,10 +121,10 @@ uint16_t NativeRead(FileHandle handle, void* buffer, uint32_t& count) noexcept {
         done += static_cast<uint32_t>(n);
     }
     count = done;
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t NativeWrite(FileHandle handle, const void* buffer, uint32_t& count) noexcept {
+DosError NativeWrite(FileHandle handle, const void* buffer, uint32_t& count) noexcept {
     const auto* in = static_cast<const unsigned char*>(buffer);
     uint32_t done = 0;
     while (done < count) {
@@ -141,10 +139,10 @@ uint16_t NativeWrite(FileHandle handle, const void* buffer, uint32_t& count) noe
         done += static_cast<uint32_t>(n);
     }
     count = done;
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t NativeWriteAt(FileHandle handle, uint64_t offset, const void* buffer,
+DosError NativeWriteAt(FileHandle handle, uint64_t offset, const void* buffer,
                        uint32_t count) noexcept {
     const auto* in = static_cast<const unsigned char*>(buffer);
     uint32_t done = 0;
@@ -155,37 +153,37 @@ uint16_t NativeWriteAt(FileHandle handle, uint64_t offset, const void* buffer,
             if (errno == EINTR) continue;
             return LastError();
         }
-        if (n == 0) return kDosDiskFull;
+        if (n == 0) return DosError::kDiskFull;
         done += static_cast<uint32_t>(n);
     }
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t NativeDelete(const char* path) noexcept {
-    if (path == nullptr || *path == '\0') return kDosFileNotFound;
+DosError NativeDelete(const char* path) noexcept {
+    if (path == nullptr || *path == '\0') return DosError::kFileNotFound;
     if (::unlink(path) != 0) return LastError();
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t NativeFileSize(FileHandle handle, uint64_t& size) noexcept {
+DosError NativeFileSize(FileHandle handle, uint64_t& size) noexcept {
     struct stat st {};
     if (::fstat(Fd(handle), &st) != 0) return LastError();
     size = static_cast<uint64_t>(st.st_size);
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t NativeGetFileTime(FileHandle handle, uint16_t& date, uint16_t& time) noexcept {
+DosError NativeGetFileTime(FileHandle handle, uint16_t& date, uint16_t& time) noexcept {
     struct stat st {};
     if (::fstat(Fd(handle), &st) != 0) return LastError();
     const PackedDateTime packed = PackTime(st.st_mtime);
     date = packed.date;
     time = packed.time;
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t NativeSetFileTime(FileHandle handle, uint16_t date, uint16_t time) noexcept {
+DosError NativeSetFileTime(FileHandle handle, uint16_t date, uint16_t time) noexcept {
     const int err = detail::SetModificationTime(Fd(handle), UnpackTime(PackedDateTime{date, time}));
-    return err != 0 ? DosErrorFromErrno(err) : 0;
+    return err != 0 ? DosErrorFromErrno(err) : DosError::kNone;
 }
 
 FileHandle FileHandle::StandardError() noexcept {

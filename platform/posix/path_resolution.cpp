@@ -57,14 +57,14 @@ std::optional<ResolvedPath> ResolvePath(std::string_view path) {
     return detail::Resolve(path, nullptr, nullptr);
 }
 
-std::optional<ResolvedPath> ResolvePath(std::string_view path, uint16_t* error) {
+std::optional<ResolvedPath> ResolvePath(std::string_view path, DosError* error) {
     return detail::Resolve(path, error, nullptr);
 }
 
-std::optional<detail::LexicalPath> detail::Lexical(std::string_view path, uint16_t& err) {
-    err = 0;
+std::optional<detail::LexicalPath> detail::Lexical(std::string_view path, DosError& err) {
+    err = DosError::kNone;
     if (path.empty() || path.find('\0') != std::string_view::npos) {
-        err = kDosPathNotFound;
+        err = DosError::kPathNotFound;
         return std::nullopt;
     }
     const detail::DriveState& state = detail::State();
@@ -76,7 +76,7 @@ std::optional<detail::LexicalPath> detail::Lexical(std::string_view path, uint16
         rest.remove_prefix(2);
     }
     if (!detail::Mapped(state, out.drive)) {
-        err = kDosInvalidDrive;
+        err = DosError::kInvalidDrive;
         return std::nullopt;
     }
 
@@ -101,7 +101,7 @@ enum class Beneath { kDone, kRefused, kFallBack };
 // parent missing as written, an absolute link, no openat2) falls back to the
 // component-wise lookup, which decides it as before.
 Beneath ResolveBeneath(detail::DriveState& state, const detail::LexicalPath& lexical,
-                       ResolvedPath& out, detail::LastEntry& final, uint16_t& err) {
+                       ResolvedPath& out, detail::LastEntry& final, DosError& err) {
     const std::string& components = lexical.components;
     const size_t cut = components.rfind('\\');
     if (cut == std::string::npos) return Beneath::kFallBack;
@@ -143,7 +143,7 @@ Beneath ResolveBeneath(detail::DriveState& state, const detail::LexicalPath& lex
     }
     final.state = S_ISLNK(st.st_mode) ? detail::LastEntry::kUnknown : detail::LastEntry::kPresent;
     if (S_ISLNK(st.st_mode) && !detail::StaysInsideDrive(state, lexical.drive, out.host)) {
-        err = kDosAccessDenied;
+        err = DosError::kAccessDenied;
         return Beneath::kRefused;
     }
     return Beneath::kDone;
@@ -151,13 +151,13 @@ Beneath ResolveBeneath(detail::DriveState& state, const detail::LexicalPath& lex
 
 }  // namespace
 
-std::optional<ResolvedPath> detail::Resolve(std::string_view path, uint16_t* error,
+std::optional<ResolvedPath> detail::Resolve(std::string_view path, DosError* error,
                                             LastEntry* last) {
     LastEntry ignoredLast;
     LastEntry& final = last != nullptr ? *last : ignoredLast;
     final.state = LastEntry::kUnknown;
-    uint16_t ignored = 0;
-    uint16_t& err = error != nullptr ? *error : ignored;
+    DosError ignored = DosError::kNone;
+    DosError& err = error != nullptr ? *error : ignored;
     const std::optional<LexicalPath> lexical = Lexical(path, err);
     if (!lexical) return std::nullopt;
     detail::DriveState& state = detail::State();
@@ -176,7 +176,7 @@ std::optional<ResolvedPath> detail::Resolve(std::string_view path, uint16_t* err
                 return std::nullopt;
             case Beneath::kFallBack:
                 final.state = LastEntry::kUnknown;
-                err = 0;
+                err = DosError::kNone;
                 break;
         }
     }
@@ -228,7 +228,7 @@ std::optional<ResolvedPath> detail::Resolve(std::string_view path, uint16_t* err
             if (present) {
                 final.state = S_ISLNK(st.st_mode) ? LastEntry::kUnknown : LastEntry::kPresent;
                 if (S_ISLNK(st.st_mode) && !detail::StaysInsideDrive(state, drive, out.host)) {
-                    err = kDosAccessDenied;
+                    err = DosError::kAccessDenied;
                     return std::nullopt;
                 }
             }

@@ -23,24 +23,24 @@ namespace platform {
 
 namespace {
 
-uint16_t StartCodeFromErrno(int err) {
+DosError StartCodeFromErrno(int err) {
     switch (err) {
         case ENOENT:
-            return kStartFileNotFound;
+            return DosError::kFileNotFound;
         case ENOTDIR:
         case ELOOP:
         case ENAMETOOLONG:
-            return kStartPathNotFound;
+            return DosError::kPathNotFound;
         case EACCES:
         case EPERM:
         case ETXTBSY:
-            return kStartAccessDenied;
+            return DosError::kAccessDenied;
         case ENOMEM:
-            return kStartNotEnoughMemory;
+            return DosError::kNotEnoughMemory;
         case ENOEXEC:
-            return kStartBadFormat;
+            return DosError::kBadFormat;
         default:
-            return kStartFailed;
+            return DosError::kGeneralFailure;
     }
 }
 
@@ -70,12 +70,12 @@ bool IsQuitSignal(int signal) {
 
 }  // namespace
 
-uint16_t MakeExecutableForOwner(std::string_view path) {
+DosError MakeExecutableForOwner(std::string_view path) {
     std::string text(path);
     struct stat info {};
     if (stat(text.c_str(), &info) != 0) return DosErrorFromErrno(errno);
     if (chmod(text.c_str(), (info.st_mode & 07777) | S_IXUSR) != 0) return DosErrorFromErrno(errno);
-    return 0;
+    return DosError::kNone;
 }
 
 struct QuitWatch::State {
@@ -135,11 +135,11 @@ ChildProcess::ChildProcess(QuitWatch& watch) : watch_(watch) {}
 
 ChildProcess::~ChildProcess() = default;
 
-uint16_t ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+DosError ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
                              bool searchPath) {
-    if (pid_ > 0) return kStartFailed;
+    if (pid_ > 0) return DosError::kGeneralFailure;
     posix_spawnattr_t attributes;
-    if (posix_spawnattr_init(&attributes) != 0) return kStartNotEnoughMemory;
+    if (posix_spawnattr_init(&attributes) != 0) return DosError::kNotEnoughMemory;
     posix_spawnattr_setsigmask(&attributes, &watch_.state_->previousMask);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     std::vector<char*> argv = ArgumentVector(program, arguments);
@@ -150,7 +150,7 @@ uint16_t ChildProcess::Start(const std::string& program, const std::vector<std::
     posix_spawnattr_destroy(&attributes);
     if (err != 0) return StartCodeFromErrno(err);
     pid_ = pid;
-    return 0;
+    return DosError::kNone;
 }
 
 ChildProcess::WaitResult ChildProcess::Wait() {
@@ -185,7 +185,7 @@ void ChildProcess::Stop() {
 int RunHelper(const std::string& name, const std::vector<std::string>& arguments,
               QuitWatch& watch) {
     ChildProcess helper(watch);
-    if (helper.Start(name, arguments, /*searchPath=*/true) != 0) return kHelperNotRun;
+    if (helper.Start(name, arguments, /*searchPath=*/true) != DosError::kNone) return kHelperNotRun;
     const ChildProcess::WaitResult result = helper.Wait();
     if (result.end == ChildProcess::WaitEnd::QuitRequested) {
         helper.Stop();

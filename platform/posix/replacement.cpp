@@ -27,7 +27,7 @@ namespace {
 
 // A link is replaced where it leads, as writing through it would, and only
 // when that lies inside the drive.
-bool FinalHostPath(const ResolvedPath& target, std::string& final, uint16_t& error) {
+bool FinalHostPath(const ResolvedPath& target, std::string& final, DosError& error) {
     const std::string& host = target.host;
     struct stat st {};
     if (::lstat(host.c_str(), &st) != 0) {
@@ -40,7 +40,7 @@ bool FinalHostPath(const ResolvedPath& target, std::string& final, uint16_t& err
     }
     if (S_ISLNK(st.st_mode)) {
         if (!detail::StaysInsideDrive(detail::State(), target.drive, host)) {
-            error = kDosAccessDenied;
+            error = DosError::kAccessDenied;
             return false;
         }
         char buffer[PATH_MAX];
@@ -58,7 +58,7 @@ bool FinalHostPath(const ResolvedPath& target, std::string& final, uint16_t& err
     }
     // DOS writes only over a plain file that is not read-only, whoever asks.
     if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
-        error = kDosAccessDenied;
+        error = DosError::kAccessDenied;
         return false;
     }
     return true;
@@ -125,10 +125,10 @@ bool IsReplacementName(std::string_view name) noexcept {
     return true;
 }
 
-std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint16_t* error) {
-    uint16_t ignored = 0;
-    uint16_t& err = error != nullptr ? *error : ignored;
-    err = 0;
+std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosError* error) {
+    DosError ignored = DosError::kNone;
+    DosError& err = error != nullptr ? *error : ignored;
+    err = DosError::kNone;
     // A name the lookup saw missing needs no second look.
     std::string final = target.host;
     if (!target.lastMissing && !FinalHostPath(target, final, err)) return nullptr;
@@ -157,7 +157,7 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint
                 std::move(final), std::move(temporary), detail::StreamOnNewFile(fd)));
         }
         if (errno == ENOENT || errno == ENOTDIR) {
-            err = kDosPathNotFound;
+            err = DosError::kPathNotFound;
             return nullptr;
         }
         if (errno != EEXIST) {
@@ -165,7 +165,7 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint
             return nullptr;
         }
     }
-    err = kDosFileExists;
+    err = DosError::kFileExists;
     return nullptr;
 }
 
@@ -185,28 +185,28 @@ void Replacement::Abandon() noexcept {
     temporary_.clear();
 }
 
-uint16_t Replacement::Commit(uint32_t accessRights) {
-    if (temporary_.empty()) return kDosInvalidHandle;
+DosError Replacement::Commit(uint32_t accessRights) {
+    if (temporary_.empty()) return DosError::kInvalidHandle;
     // Only the permission bits travel; set-id bits never do. A file system
     // without permission bits (FAT) refuses the call: the new file then keeps
     // what it was made with, which never widens anything.
     ::chmod(temporary_.c_str(), static_cast<mode_t>(accessRights & 0777));
     // A close that reports a failed write means the data is not all there.
-    uint16_t result = file_->Close();
-    if (result == 0 && direct_) {
+    DosError result = file_->Close();
+    if (result == DosError::kNone && direct_) {
         temporary_.clear();  // written in place: nothing to rename
-        return 0;
+        return DosError::kNone;
     }
     struct stat written {};
-    if (result == 0 && ::lstat(temporary_.c_str(), &written) != 0)
+    if (result == DosError::kNone && ::lstat(temporary_.c_str(), &written) != 0)
         result = DosErrorFromErrno(errno);
     bool existed = false;
-    if (result == 0) {
+    if (result == DosError::kNone) {
         struct stat st {};
         existed = ::lstat(final_.c_str(), &st) == 0;
-        if (existed && !detail::ListedExactlyAt(final_)) result = kDosFileExists;
+        if (existed && !detail::ListedExactlyAt(final_)) result = DosError::kFileExists;
     }
-    if (result == 0) {
+    if (result == DosError::kNone) {
         // The folder's name index follows the rename: one name goes, one comes.
         detail::NameChange gone(temporary_);
         if (::rename(temporary_.c_str(), final_.c_str()) != 0) {

@@ -25,23 +25,23 @@ namespace {
 
 // The checks after opening an existing file: only regular files, no writing
 // to a read-only one, truncation for "w". Closes fd (-1) when refused.
-uint16_t AcceptOpened(int& fd, const detail::OpenMode& mode, std::time_t& mtime, int64_t& size) {
+DosError AcceptOpened(int& fd, const detail::OpenMode& mode, std::time_t& mtime, int64_t& size) {
     struct stat st {};
-    uint16_t refused = 0;
+    DosError refused = DosError::kNone;
     if (::fstat(fd, &st) != 0) {
         refused = DosErrorFromErrno(errno);
     } else if (!S_ISREG(st.st_mode)) {
-        refused = kDosAccessDenied;  // directories, FIFOs, sockets, devices
+        refused = DosError::kAccessDenied;  // directories, FIFOs, sockets, devices
     } else if ((mode.write || mode.update) && (st.st_mode & S_IWUSR) == 0) {
         // DOS refuses writing a read-only file, whoever asks.
-        refused = kDosAccessDenied;
+        refused = DosError::kAccessDenied;
     } else if (mode.write && ::ftruncate(fd, 0) != 0) {
         refused = DosErrorFromErrno(errno);
     } else if (!mode.write) {
         mtime = st.st_mtime;
         size = st.st_size;
     }
-    if (refused != 0) {
+    if (refused != DosError::kNone) {
         ::close(fd);
         fd = -1;
     }
@@ -55,7 +55,7 @@ int AccessFlags(const detail::OpenMode& mode) {
 
 // Opens host; mtime receives the modification time seen at the open (-1 when
 // the file was just made).
-uint16_t OpenHost(const std::string& host, const detail::OpenMode& mode, int& fd,
+DosError OpenHost(const std::string& host, const detail::OpenMode& mode, int& fd,
                   std::time_t& mtime, int64_t& size) {
     mtime = -1;
     size = -1;
@@ -75,7 +75,7 @@ uint16_t OpenHost(const std::string& host, const detail::OpenMode& mode, int& fd
         fd = ::open(host.c_str(), access | O_NONBLOCK | O_CLOEXEC);
     }
     if (fd < 0) return detail::HostCallError(errno, host);
-    if (created) return 0;
+    if (created) return DosError::kNone;
     return AcceptOpened(fd, mode, mtime, size);
 }
 
@@ -85,10 +85,10 @@ uint16_t OpenHost(const std::string& host, const detail::OpenMode& mode, int& fd
 // resolves the path component by component (other case, new name, links with
 // absolute targets) and opens it as before.
 bool OpenExisting(std::string_view path, const detail::OpenMode& mode, int& fd, std::time_t& mtime,
-                  int64_t& size, uint16_t& err) {
+                  int64_t& size, DosError& err) {
     mtime = -1;
     size = -1;
-    uint16_t lexicalError = 0;
+    DosError lexicalError = DosError::kNone;
     const auto lexical = detail::Lexical(path, lexicalError);
     if (!lexical || lexical->components.empty()) return false;
     const std::string relative = detail::HostRelative(lexical->components);
@@ -116,13 +116,13 @@ bool IdentityOf(const ResolvedPath& path, FileIdentity& identity) {
     return true;
 }
 
-std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mode, uint16_t* error,
+std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mode, DosError* error,
                                      Links links) {
-    uint16_t ignored = 0;
-    uint16_t& err = error != nullptr ? *error : ignored;
+    DosError ignored = DosError::kNone;
+    DosError& err = error != nullptr ? *error : ignored;
     detail::OpenMode parsed;
     if (!detail::ParseMode(mode, parsed)) {
-        err = kDosInvalidParameter;
+        err = DosError::kInvalidParameter;
         return nullptr;
     }
     parsed.noFollow = links == Links::kRefuse;
@@ -134,29 +134,29 @@ std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mod
         if (!resolved) return nullptr;
         return OpenResolved(*resolved, mode, error, links);
     }
-    if (err != 0) return nullptr;
+    if (err != DosError::kNone) return nullptr;
     return detail::MakeBufferedStream(detail::DescriptorFile(fd), parsed, mtime, size);
 }
 
 std::unique_ptr<Stream> Stream::OpenResolved(const ResolvedPath& path, std::string_view mode,
-                                             uint16_t* error, Links links) {
-    uint16_t ignored = 0;
-    uint16_t& err = error != nullptr ? *error : ignored;
+                                             DosError* error, Links links) {
+    DosError ignored = DosError::kNone;
+    DosError& err = error != nullptr ? *error : ignored;
     detail::OpenMode parsed;
     if (!detail::ParseMode(mode, parsed)) {
-        err = kDosInvalidParameter;
+        err = DosError::kInvalidParameter;
         return nullptr;
     }
     parsed.noFollow = links == Links::kRefuse;
     if (path.lastMissing && !parsed.write) {
-        err = kDosFileNotFound;  // the lookup has just read the directory
+        err = DosError::kFileNotFound;  // the lookup has just read the directory
         return nullptr;
     }
     int fd = -1;
     std::time_t mtime = -1;
     int64_t size = -1;
     err = OpenHost(path.host, parsed, fd, mtime, size);
-    if (err != 0) return nullptr;
+    if (err != DosError::kNone) return nullptr;
     return detail::MakeBufferedStream(detail::DescriptorFile(fd), parsed, mtime, size);
 }
 

@@ -25,7 +25,7 @@ std::string TempFolderRoot() {
     return text;
 }
 
-uint16_t CreatePrivateTempFile(std::string_view prefix, std::string& path) {
+DosError CreatePrivateTempFile(std::string_view prefix, std::string& path) {
     path.clear();
     std::string pattern = TempFolderRoot() + "/setuprun-XXXXXX";
     std::vector<char> directory(pattern.begin(), pattern.end());
@@ -47,7 +47,7 @@ uint16_t CreatePrivateTempFile(std::string_view prefix, std::string& path) {
         if (fd >= 0) {
             close(fd);
             path = candidate;
-            return 0;
+            return DosError::kNone;
         }
         lastError = errno;
         if (lastError != EEXIST) break;

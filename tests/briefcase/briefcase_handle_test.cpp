@@ -94,7 +94,7 @@ TEST(BriefcaseHandle, MapsTheResolvedOfficePath) {
     // "." and doubled separators can never lead the copy out of BC\C.
     kwtest::TempDrives drives{'C', 'A'};
     kwtest::MakeHostDirs(drives.HostPath('C', "WORK"));
-    ASSERT_EQ(platform::ChangeDirectory("C:\\WORK"), 0);
+    ASSERT_EQ(platform::ChangeDirectory("C:\\WORK"), platform::DosError::kNone);
     const struct {
         const char* office;
         const char* path;

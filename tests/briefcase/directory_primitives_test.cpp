@@ -46,7 +46,7 @@ class DirectoryPrimitivesTest : public testing::Test {
     void StartOnD() {
         MakeHostDirs(D("HOME"));
         ASSERT_TRUE(platform::SelectDrive(kD));
-        ASSERT_EQ(platform::ChangeDirectory("D:\\HOME"), 0);
+        ASSERT_EQ(platform::ChangeDirectory("D:\\HOME"), platform::DosError::kNone);
     }
 };
 

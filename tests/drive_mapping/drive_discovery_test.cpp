@@ -77,7 +77,7 @@ TEST(DriveDiscovery, FindsTheFirstFixedDriveHoldingBriefcasAndRestoresTheCurrent
     MakeHostDirs(drives.HostPath('D', "BRIEFCAS"));
     MakeHostDirs(drives.HostPath('E', "BRIEFCAS"));
     ASSERT_TRUE(platform::SelectDrive(2));
-    ASSERT_EQ(platform::ChangeDirectory("C:\\WORK\\DEEP"), 0);
+    ASSERT_EQ(platform::ChangeDirectory("C:\\WORK\\DEEP"), platform::DosError::kNone);
 
     EXPECT_EQ(kwdll::FindBriefcaseDrive(), 'D');
     EXPECT_EQ(platform::GetCurrentDrive(), 2);
@@ -97,7 +97,7 @@ TEST(DriveDiscovery, FindsTheFirstFixedDriveHoldingBriefcasAndRestoresTheCurrent
 TEST(DriveDiscovery, BriefcasBelowTheCurrentDirectoryOfADriveIsNotItsRoot) {
     kwtest::TempDrives drives{'C', 'D'};
     MakeHostDirs(drives.HostPath('D', "WORK/BRIEFCAS"));
-    ASSERT_EQ(platform::ChangeDirectory("D:\\WORK"), 0);
+    ASSERT_EQ(platform::ChangeDirectory("D:\\WORK"), platform::DosError::kNone);
     EXPECT_EQ(kwdll::FindBriefcaseDrive(), 0);
 }
 

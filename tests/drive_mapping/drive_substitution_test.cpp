@@ -37,7 +37,7 @@ TEST_F(DriveSubstitutionTest, BuildsTextsAndWarnsOnlyForExistingDrives) {
     MakeHostDirs(Host("C"));
     MakeHostDirs(Host("Q"));
     MakeHostDirs(Host("WORK"));
-    ASSERT_EQ(platform::ChangeDirectory("D:\\BRIEFCAS"), 0);
+    ASSERT_EQ(platform::ChangeDirectory("D:\\BRIEFCAS"), platform::DosError::kNone);
     ASSERT_TRUE(platform::SelectDrive(kE));
     WriteHostFile(Marker(), "DE\n");
 

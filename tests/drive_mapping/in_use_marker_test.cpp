@@ -32,7 +32,7 @@ TEST_F(InUseMarkerTest, ListsOneCharacterNamesOfTheRootAndRestoresTheCurrentDire
     WriteHostFile(Host("E"), "plain file");  // the directory filter returns files too
     WriteHostFile(Host("F.TXT"), "");
     MakeHostDirs(drives_.HostPath('C', "HOME"));
-    ASSERT_EQ(platform::ChangeDirectory("C:\\HOME"), 0);
+    ASSERT_EQ(platform::ChangeDirectory("C:\\HOME"), platform::DosError::kNone);
     ASSERT_TRUE(platform::SelectDrive(kC));
     kwdll::SetLastStatus(kwdll::Status::Success);
 

@@ -44,15 +44,15 @@ TEST_P(FatMedium, AttributesTheStickCannotHoldAreSkippedRealFailuresAreNot) {
     Put(Stick("NOTE.TXT"), "note", At(9, 0, 0));
     // Hidden, system and archive would go to an extended attribute, which FAT
     // on FUSE does not have: accepted, not kept.
-    EXPECT_EQ(platform::SetAttributes("A:\\NOTE.TXT", 0x26), 0);
+    EXPECT_EQ(platform::SetAttributes("A:\\NOTE.TXT", 0x26), platform::DosError::kNone);
     uint8_t attributes = 0;
-    ASSERT_EQ(platform::GetAttributes("A:\\NOTE.TXT", attributes), 0);
+    ASSERT_EQ(platform::GetAttributes("A:\\NOTE.TXT", attributes), platform::DosError::kNone);
     EXPECT_EQ(attributes, 0x20);
-    EXPECT_EQ(platform::SetAttributes("A:\\NOTE.TXT", 0x20), 0);
+    EXPECT_EQ(platform::SetAttributes("A:\\NOTE.TXT", 0x20), platform::DosError::kNone);
     // A read-only bit the stick cannot hold, and a file that is not there,
     // are still errors.
-    EXPECT_NE(platform::SetAttributes("A:\\NOTE.TXT", 0x21), 0);
-    EXPECT_EQ(platform::SetAttributes("A:\\NONE.TXT", 0x20), 2);
+    EXPECT_NE(platform::SetAttributes("A:\\NOTE.TXT", 0x21), platform::DosError::kNone);
+    EXPECT_EQ(platform::SetAttributes("A:\\NONE.TXT", 0x20), platform::DosError::kFileNotFound);
 }
 
 // On the stick a new copy is written under its own name (fusefat damages the
@@ -72,8 +72,8 @@ TEST_P(FatMedium, NewCopyIsWrittenInPlaceAndGoesWhenGivenUp) {
     auto replacement = platform::Replacement::Begin(*target);
     ASSERT_NE(replacement, nullptr);
     ASSERT_EQ(replacement->File().WriteDirect("whole", 5), 5);
-    ASSERT_EQ(replacement->File().SetDateTime(Packed(At(9, 0, 0))), 0);
-    EXPECT_EQ(replacement->Commit(0644), 0);
+    ASSERT_EQ(replacement->File().SetDateTime(Packed(At(9, 0, 0))), platform::DosError::kNone);
+    EXPECT_EQ(replacement->Commit(0644), platform::DosError::kNone);
     EXPECT_EQ(kwtest::ReadHostFile(Stick("BRIEFCAS/NEW.TXT")), "whole");
     EXPECT_EQ(StampOf(Stick("BRIEFCAS/NEW.TXT")), Packed(At(9, 0, 0)));
 }

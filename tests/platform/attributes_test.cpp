@@ -15,7 +15,7 @@ using platform::SetHostAttributes;
 
 uint8_t HostAttributes(const std::string& path) {
     uint8_t attributes = 0xFF;
-    EXPECT_EQ(GetHostAttributes(path, attributes), 0) << path;
+    EXPECT_EQ(GetHostAttributes(path, attributes), platform::DosError::kNone) << path;
     return attributes;
 }
 
@@ -41,18 +41,20 @@ TEST(HostAttributes, TypeModeAndNameGiveTheNaturalByte) {
     EXPECT_EQ(HostAttributes(dir), 0x11);
 
     uint8_t attributes = 0;
-    EXPECT_EQ(GetHostAttributes(drives.HostPath('C', "MISSING"), attributes), 2);
+    EXPECT_EQ(GetHostAttributes(drives.HostPath('C', "MISSING"), attributes),
+              platform::DosError::kFileNotFound);
 }
 
 TEST(HostAttributes, SetReadOnlyTogglesTheOwnerWriteBit) {
     TempDrives drives({'C'});
     const std::string file = drives.HostPath('C', "A.TXT");
     kwtest::WriteHostFile(file, "x");
-    ASSERT_EQ(SetHostAttributes(file, 0x21), 0);
+    ASSERT_EQ(SetHostAttributes(file, 0x21), platform::DosError::kNone);
     EXPECT_EQ(HostAttributes(file), 0x21);
-    ASSERT_EQ(SetHostAttributes(file, 0x20), 0);
+    ASSERT_EQ(SetHostAttributes(file, 0x20), platform::DosError::kNone);
     EXPECT_EQ(HostAttributes(file), 0x20);
-    EXPECT_EQ(SetHostAttributes(drives.HostPath('C', "NONE"), 0x20), 2);
+    EXPECT_EQ(SetHostAttributes(drives.HostPath('C', "NONE"), 0x20),
+              platform::DosError::kFileNotFound);
 }
 
 TEST(HostAttributes, DosAttribSuppliesHiddenSystemAndArchive) {
@@ -77,11 +79,11 @@ TEST(HostAttributes, DosAttribSuppliesHiddenSystemAndArchive) {
     EXPECT_EQ(HostAttributes(file), 0x20) << "a record that is not our text is ignored";
 
     // Round trip through our own setter, and back to the natural byte.
-    ASSERT_EQ(SetHostAttributes(file, 0x27), 0);
+    ASSERT_EQ(SetHostAttributes(file, 0x27), platform::DosError::kNone);
     EXPECT_EQ(HostAttributes(file), 0x27);
-    ASSERT_EQ(SetHostAttributes(file, 0x20), 0);
+    ASSERT_EQ(SetHostAttributes(file, 0x20), platform::DosError::kNone);
     EXPECT_EQ(HostAttributes(file), 0x20);
-    ASSERT_EQ(SetHostAttributes(dir, 0x12), 0);
+    ASSERT_EQ(SetHostAttributes(dir, 0x12), platform::DosError::kNone);
     EXPECT_EQ(HostAttributes(dir), 0x12);
 }
 
@@ -93,12 +95,13 @@ TEST(HostDateTime, SetsModificationTimeAndLeavesAccessTime) {
     kwtest::SetHostMtime(file, 1000000000);
     const uint16_t date = platform::MakePackedDate(1999, 12, 31);
     const uint16_t time = platform::MakePackedTime(23, 59, 58);
-    ASSERT_EQ(platform::SetHostDateTime(file, date, time), 0);
+    ASSERT_EQ(platform::SetHostDateTime(file, date, time), platform::DosError::kNone);
     EXPECT_EQ(kwtest::GetHostMtime(file), 946684798);
     EXPECT_EQ(kwtest::GetHostAtime(file), 1000000000);
     EXPECT_EQ(platform::PackTime(kwtest::GetHostMtime(file)),
               (platform::PackedDateTime{date, time}));
-    EXPECT_EQ(platform::SetHostDateTime(drives.HostPath('C', "NONE"), date, time), 2);
+    EXPECT_EQ(platform::SetHostDateTime(drives.HostPath('C', "NONE"), date, time),
+              platform::DosError::kFileNotFound);
 }
 
 }  // namespace

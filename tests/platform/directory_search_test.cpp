@@ -49,18 +49,18 @@ TEST(MatchesWildcard, DosRules) {
 }
 
 std::vector<std::string> Names(const std::string& pattern, uint8_t filter,
-                               uint16_t* first = nullptr) {
+                               platform::DosError* first = nullptr) {
     DirectorySearch search;
     FindEntry entry;
     std::vector<std::string> names;
-    uint16_t rc = search.First(pattern, filter, entry);
+    platform::DosError rc = search.First(pattern, filter, entry);
     if (first != nullptr) *first = rc;
-    while (rc == 0) {
+    while (rc == platform::DosError::kNone) {
         names.push_back(entry.name);
         rc = search.Next(entry);
     }
-    if (first == nullptr || *first == 0) {
-        EXPECT_EQ(rc, 18) << pattern;
+    if (first == nullptr || *first == platform::DosError::kNone) {
+        EXPECT_EQ(rc, platform::DosError::kNoMoreFiles) << pattern;
     }
     return names;
 }
@@ -115,7 +115,7 @@ TEST_F(DirectorySearchTest, PatternsAreCaseInsensitive) {
 }
 
 TEST_F(DirectorySearchTest, RelativePatternsUseTheCurrentDirectory) {
-    ASSERT_EQ(platform::ChangeDirectory("C:\\Dir"), 0);
+    ASSERT_EQ(platform::ChangeDirectory("C:\\Dir"), platform::DosError::kNone);
     EXPECT_EQ(Names("*.doc", 0), (List{"c.doc"}));
     EXPECT_EQ(Names("C:*.doc", 0), (List{"c.doc"}));
     EXPECT_EQ(Names("..\\*.TXT", 0), (List{"top.txt"}));
@@ -129,7 +129,7 @@ TEST_F(DirectorySearchTest, FilterFollowsDos) {
     kwtest::SetHostWritable(C("Dir/c.doc"), false);
     DirectorySearch search;
     FindEntry entry;
-    ASSERT_EQ(search.First("C:\\Dir\\SUB", 0x10, entry), 0);
+    ASSERT_EQ(search.First("C:\\Dir\\SUB", 0x10, entry), platform::DosError::kNone);
     EXPECT_EQ(entry.name, "Sub");
     EXPECT_EQ(entry.attributes, 0x11);
     EXPECT_EQ(Names("C:\\Dir\\*.doc", 0), (List{"c.doc"}));
@@ -147,7 +147,7 @@ TEST_F(DirectorySearchTest, DosAttribHidesAndMarks) {
     EXPECT_EQ(Names("C:\\Dir\\*.*", 0x04), (List{".hidden", "A.TXT", "README", "c.doc"}));
     DirectorySearch search;
     FindEntry entry;
-    ASSERT_EQ(search.First("C:\\Dir\\Sub", 0x10, entry), 0);
+    ASSERT_EQ(search.First("C:\\Dir\\Sub", 0x10, entry), platform::DosError::kNone);
     EXPECT_EQ(entry.attributes, 0x30) << "a directory with the archive bit, as a walk must see it";
 }
 
@@ -156,31 +156,32 @@ TEST_F(DirectorySearchTest, EntriesCarrySizeStampAndAttributes) {
     kwtest::SetHostMtime(C("Dir/c.doc"), 946684799);  // 1999-12-31 23:59:59
     DirectorySearch search;
     FindEntry entry;
-    ASSERT_EQ(search.First("C:\\Dir\\C.DOC", 0, entry), 0);
+    ASSERT_EQ(search.First("C:\\Dir\\C.DOC", 0, entry), platform::DosError::kNone);
     EXPECT_EQ(entry.name, "c.doc");
     EXPECT_EQ(entry.size, 3u);
     EXPECT_EQ(entry.attributes, 0x20);
     EXPECT_EQ(entry.stamp.date, platform::MakePackedDate(1999, 12, 31));
     EXPECT_EQ(entry.stamp.time, platform::MakePackedTime(23, 59, 58));
-    ASSERT_EQ(search.First("C:\\Dir\\*.*", 0x10, entry), 0);
+    ASSERT_EQ(search.First("C:\\Dir\\*.*", 0x10, entry), platform::DosError::kNone);
     EXPECT_EQ(entry.name, ".");
     EXPECT_EQ(entry.attributes, 0x10);
     EXPECT_EQ(entry.size, 0u);
 }
 
 TEST_F(DirectorySearchTest, ResultCodes) {
-    uint16_t rc = 0;
+    platform::DosError rc = platform::DosError::kNone;
     EXPECT_EQ(Names("C:\\Dir\\*.XYZ", 0x10, &rc), List{});
-    EXPECT_EQ(rc, 18);
+    EXPECT_EQ(rc, platform::DosError::kNoMoreFiles);
     Names("C:\\Nowhere\\*.*", 0x10, &rc);
-    EXPECT_EQ(rc, 3);
+    EXPECT_EQ(rc, platform::DosError::kPathNotFound);
     Names("C:\\top.txt\\*.*", 0x10, &rc);
-    EXPECT_EQ(rc, 3);
+    EXPECT_EQ(rc, platform::DosError::kPathNotFound);
     Names("Q:\\*.*", 0x10, &rc);
-    EXPECT_EQ(rc, 15);
+    EXPECT_EQ(rc, platform::DosError::kInvalidDrive);
     DirectorySearch fresh;
     FindEntry entry;
-    EXPECT_EQ(fresh.Next(entry), 18) << "Next before First finds nothing";
+    EXPECT_EQ(fresh.Next(entry), platform::DosError::kNoMoreFiles)
+        << "Next before First finds nothing";
 }
 
 TEST_F(DirectorySearchTest, LinksShowAsTheirTargetsAndOnlyInsideTheDrive) {
@@ -190,19 +191,19 @@ TEST_F(DirectorySearchTest, LinksShowAsTheirTargetsAndOnlyInsideTheDrive) {
     ASSERT_EQ(::symlink("nowhere", C("LinkDangling").c_str()), 0);
     DirectorySearch search;
     FindEntry entry;
-    ASSERT_EQ(search.First("C:\\Link*", 0x10, entry), 0);
+    ASSERT_EQ(search.First("C:\\Link*", 0x10, entry), platform::DosError::kNone);
     EXPECT_EQ(entry.name, "LinkDir");
     EXPECT_EQ(entry.attributes, 0x10);
     EXPECT_TRUE(entry.symbolicLink);  // walks must not descend into it
-    ASSERT_EQ(search.Next(entry), 0);
+    ASSERT_EQ(search.Next(entry), platform::DosError::kNone);
     EXPECT_EQ(entry.name, "LinkFile");
     EXPECT_EQ(entry.attributes, 0x20);
     EXPECT_EQ(entry.size, 3u);
     EXPECT_TRUE(entry.symbolicLink);
-    EXPECT_EQ(search.Next(entry), 18);
-    ASSERT_EQ(search.First("C:\\Dir\\*.*", 0x10, entry), 0);
+    EXPECT_EQ(search.Next(entry), platform::DosError::kNoMoreFiles);
+    ASSERT_EQ(search.First("C:\\Dir\\*.*", 0x10, entry), platform::DosError::kNone);
     do EXPECT_FALSE(entry.symbolicLink) << entry.name;
-    while (search.Next(entry) == 0);
+    while (search.Next(entry) == platform::DosError::kNone);
 }
 
 TEST_F(DirectorySearchTest, HostNamesHoldingABackslashOrAColonAreNoDosNames) {
@@ -213,9 +214,9 @@ TEST_F(DirectorySearchTest, HostNamesHoldingABackslashOrAColonAreNoDosNames) {
     kwtest::MakeHostDirs(dir + "sub\\dir");
     EXPECT_EQ(Names("C:\\Dir\\*.*", 0x10),
               (List{".", "..", "A.TXT", "README", "Sub", "b.txt", "c.doc"}));
-    uint16_t first = 0;
+    platform::DosError first = platform::DosError::kNone;
     EXPECT_EQ(Names("C:\\Dir\\d:e.txt", 0, &first), List{});
-    EXPECT_EQ(first, 18);
+    EXPECT_EQ(first, platform::DosError::kNoMoreFiles);
 }
 
 TEST_F(DirectorySearchTest, SearchesAreIndependentSnapshots) {
@@ -223,14 +224,14 @@ TEST_F(DirectorySearchTest, SearchesAreIndependentSnapshots) {
     DirectorySearch files;
     FindEntry d;
     FindEntry f;
-    ASSERT_EQ(dirs.First("C:\\*.*", 0x10, d), 0);
-    ASSERT_EQ(files.First("C:\\Dir\\*.TXT", 0, f), 0);
+    ASSERT_EQ(dirs.First("C:\\*.*", 0x10, d), platform::DosError::kNone);
+    ASSERT_EQ(files.First("C:\\Dir\\*.TXT", 0, f), platform::DosError::kNone);
     EXPECT_EQ(d.name, "Dir");
     EXPECT_EQ(f.name, "A.TXT");
     kwtest::WriteHostFile(C("Dir/AA.TXT"), "late");
-    ASSERT_EQ(platform::ChangeDirectory("C:\\Top"), 0);
-    ASSERT_EQ(dirs.Next(d), 0);
-    ASSERT_EQ(files.Next(f), 0);
+    ASSERT_EQ(platform::ChangeDirectory("C:\\Top"), platform::DosError::kNone);
+    ASSERT_EQ(dirs.Next(d), platform::DosError::kNone);
+    ASSERT_EQ(files.Next(f), platform::DosError::kNone);
     EXPECT_EQ(d.name, "Top");
     EXPECT_EQ(f.name, "b.txt") << "entries made after First are not seen";
 }

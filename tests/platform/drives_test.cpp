@@ -121,21 +121,22 @@ TEST(CurrentDirectory, ChangeDirectoryIsPerDriveAndKeepsOnDiskCase) {
     char before[4096];
     ASSERT_NE(::getcwd(before, sizeof before), nullptr);
 
-    EXPECT_EQ(platform::ChangeDirectory("C:\\WORK"), 0);
-    EXPECT_EQ(platform::ChangeDirectory("d:/data"), 0);
+    EXPECT_EQ(platform::ChangeDirectory("C:\\WORK"), platform::DosError::kNone);
+    EXPECT_EQ(platform::ChangeDirectory("d:/data"), platform::DosError::kNone);
     EXPECT_EQ(platform::GetCurrentDrive(), 'C' - 'A')
         << "changing D:'s directory does not select D:";
     EXPECT_EQ(platform::GetCurrentDirectory('C' - 'A'), "C:\\Work");
     EXPECT_EQ(platform::GetCurrentDirectory('D' - 'A'), "D:\\Data");
 
-    EXPECT_EQ(platform::ChangeDirectory("sub"), 0) << "relative to C:'s current directory";
+    EXPECT_EQ(platform::ChangeDirectory("sub"), platform::DosError::kNone)
+        << "relative to C:'s current directory";
     EXPECT_EQ(platform::GetCurrentDirectory('C' - 'A'), "C:\\Work\\Sub");
-    EXPECT_EQ(platform::ChangeDirectory(".."), 0);
+    EXPECT_EQ(platform::ChangeDirectory(".."), platform::DosError::kNone);
     EXPECT_EQ(platform::GetCurrentDirectory('C' - 'A'), "C:\\Work");
 
-    EXPECT_EQ(platform::ChangeDirectory("C:\\Work\\file.txt"), 3);
-    EXPECT_EQ(platform::ChangeDirectory("C:\\NOWHERE"), 3);
-    EXPECT_EQ(platform::ChangeDirectory("X:\\"), 15);
+    EXPECT_EQ(platform::ChangeDirectory("C:\\Work\\file.txt"), platform::DosError::kPathNotFound);
+    EXPECT_EQ(platform::ChangeDirectory("C:\\NOWHERE"), platform::DosError::kPathNotFound);
+    EXPECT_EQ(platform::ChangeDirectory("X:\\"), platform::DosError::kInvalidDrive);
     EXPECT_EQ(platform::GetCurrentDirectory('C' - 'A'), "C:\\Work") << "failures change nothing";
 
     char after[4096];

@@ -14,8 +14,8 @@ TEST(FullPath, ResolvesDriveCurrentDirectoryAndDots) {
     kwtest::TempDrives drives{'C', 'D'};
     kwtest::MakeHostDirs(drives.HostPath('C', "WORK/SUB"));
     kwtest::MakeHostDirs(drives.HostPath('D', "DATA"));
-    ASSERT_EQ(platform::ChangeDirectory("C:\\WORK"), 0);
-    ASSERT_EQ(platform::ChangeDirectory("D:\\DATA"), 0);
+    ASSERT_EQ(platform::ChangeDirectory("C:\\WORK"), platform::DosError::kNone);
+    ASSERT_EQ(platform::ChangeDirectory("D:\\DATA"), platform::DosError::kNone);
     ASSERT_TRUE(platform::SelectDrive(2));
     const struct {
         const char* path;

@@ -50,24 +50,24 @@ TEST(HostPath, FullFormNormalisesAndStaysAtTheRoot) {
 TEST(DosErrorOf, StandardErrorsGetTheirDosNumbers) {
     const struct {
         std::errc error;
-        uint16_t dos;
+        platform::DosError dos;
     } cases[] = {
-        {std::errc::no_such_file_or_directory, platform::kDosFileNotFound},
-        {std::errc::not_a_directory, platform::kDosPathNotFound},
-        {std::errc::permission_denied, platform::kDosAccessDenied},
-        {std::errc::no_space_on_device, platform::kDosDiskFull},
-        {std::errc::file_exists, platform::kDosFileExists},
-        {std::errc::read_only_file_system, platform::kDosWriteProtect},
-        {std::errc::timed_out, platform::kDosGeneralFailure},
+        {std::errc::no_such_file_or_directory, platform::DosError::kFileNotFound},
+        {std::errc::not_a_directory, platform::DosError::kPathNotFound},
+        {std::errc::permission_denied, platform::DosError::kAccessDenied},
+        {std::errc::no_space_on_device, platform::DosError::kDiskFull},
+        {std::errc::file_exists, platform::DosError::kFileExists},
+        {std::errc::read_only_file_system, platform::DosError::kWriteProtect},
+        {std::errc::timed_out, platform::DosError::kGeneralFailure},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(platform::DosErrorOf(std::make_error_code(c.error)), c.dos);
     }
-    EXPECT_EQ(platform::DosErrorOf(std::error_code()), 0);
+    EXPECT_EQ(platform::DosErrorOf(std::error_code()), platform::DosError::kNone);
     // What std::filesystem reports for a missing file maps the same way.
     std::error_code missing;
     std::filesystem::directory_iterator none("/nonexistent-dir-for-host-path-test", missing);
-    EXPECT_EQ(platform::DosErrorOf(missing), platform::kDosFileNotFound);
+    EXPECT_EQ(platform::DosErrorOf(missing), platform::DosError::kFileNotFound);
 }
 
 }  // namespace

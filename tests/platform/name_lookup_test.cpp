@@ -75,14 +75,14 @@ TEST_P(NameLookup, FollowsTheLibrarysOwnChanges) {
 
     ASSERT_TRUE(platform::Stream::Open(Dos("New.txt"), "wb"));
     EXPECT_EQ(Found("NEW.TXT"), "New.txt");
-    ASSERT_EQ(platform::MakeDirectory(Dos("Sub")), 0);
+    ASSERT_EQ(platform::MakeDirectory(Dos("Sub")), platform::DosError::kNone);
     EXPECT_EQ(Found("sub"), "Sub");
 
-    ASSERT_EQ(platform::DeleteFile(Dos("New.txt")), 0);
+    ASSERT_EQ(platform::DeleteFile(Dos("New.txt")), platform::DosError::kNone);
     const auto gone = ResolvePath(Dos("NEW.TXT"));
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->host, Host("NEW.TXT"));
-    ASSERT_EQ(platform::RemoveDirectory(Dos("Sub")), 0);
+    ASSERT_EQ(platform::RemoveDirectory(Dos("Sub")), platform::DosError::kNone);
     EXPECT_EQ(Found("sub"), "sub");
 }
 
@@ -113,7 +113,7 @@ TEST_P(NameLookup, SeveralCaseVariantsResolveToTheSmallestLeft) {
     kwtest::WriteHostFile(Host("vAR.txt"), "1");
     kwtest::WriteHostFile(Host("Var.txt"), "2");
     EXPECT_EQ(Found("VAR.TXT"), "Var.txt");
-    ASSERT_EQ(platform::DeleteFile(Dos("Var.txt")), 0);
+    ASSERT_EQ(platform::DeleteFile(Dos("Var.txt")), platform::DosError::kNone);
     EXPECT_EQ(Found("VAR.TXT"), "vAR.txt");
     WaitForNextChangeTick();
     kwtest::WriteHostFile(Host("VAr.txt"), "3");

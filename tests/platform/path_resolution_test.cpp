@@ -60,7 +60,7 @@ TEST_F(PathResolution, DotDotStopsAtTheDriveRoot) {
     EXPECT_EQ(ResolvePath("C:\\..\\..\\A")->host, C("A"));
     EXPECT_EQ(ResolvePath("C:\\A\\B\\..\\..\\..\\etc")->dos, "C:\\etc");
     EXPECT_EQ(ResolvePath("C:\\A\\B\\..\\..\\..\\etc")->host, C("etc"));
-    ASSERT_EQ(platform::ChangeDirectory("C:\\A\\B"), 0);
+    ASSERT_EQ(platform::ChangeDirectory("C:\\A\\B"), platform::DosError::kNone);
     EXPECT_EQ(ResolvePath("..\\..\\..\\X")->host, C("X"));
     EXPECT_EQ(ResolvePath("..")->dos, "C:\\A");
 }
@@ -68,8 +68,8 @@ TEST_F(PathResolution, DotDotStopsAtTheDriveRoot) {
 TEST_F(PathResolution, RelativePathsUseTheirDrivesCurrentDirectory) {
     kwtest::MakeHostDirs(drives_.HostPath('D', "Data/In"));
     kwtest::MakeHostDirs(C("Work"));
-    ASSERT_EQ(platform::ChangeDirectory("D:\\DATA"), 0);
-    ASSERT_EQ(platform::ChangeDirectory("C:\\WORK"), 0);
+    ASSERT_EQ(platform::ChangeDirectory("D:\\DATA"), platform::DosError::kNone);
+    ASSERT_EQ(platform::ChangeDirectory("C:\\WORK"), platform::DosError::kNone);
     EXPECT_EQ(ResolvePath("D:in\\f.txt")->dos, "D:\\Data\\In\\f.txt");
     EXPECT_EQ(ResolvePath("D:\\in")->dos, "D:\\in") << "a leading separator starts at the root";
     EXPECT_EQ(ResolvePath("f.txt")->dos, "C:\\Work\\f.txt");
@@ -87,17 +87,17 @@ TEST_F(PathResolution, LongNamesAreKeptWhole) {
 }
 
 TEST_F(PathResolution, FailuresNameTheirReason) {
-    uint16_t error = 0;
+    platform::DosError error = platform::DosError::kNone;
     EXPECT_FALSE(ResolvePath("X:\\FILE", &error));
-    EXPECT_EQ(error, 15);
+    EXPECT_EQ(error, platform::DosError::kInvalidDrive);
     EXPECT_FALSE(ResolvePath("1:\\FILE", &error));
-    EXPECT_EQ(error, 15);
+    EXPECT_EQ(error, platform::DosError::kInvalidDrive);
     EXPECT_FALSE(ResolvePath("", &error));
-    EXPECT_EQ(error, 3);
+    EXPECT_EQ(error, platform::DosError::kPathNotFound);
     EXPECT_FALSE(ResolvePath(std::string_view("C:\\A\0B", 6), &error));
-    EXPECT_EQ(error, 3);
+    EXPECT_EQ(error, platform::DosError::kPathNotFound);
     EXPECT_TRUE(ResolvePath("C:\\FILE", &error));
-    EXPECT_EQ(error, 0);
+    EXPECT_EQ(error, platform::DosError::kNone);
 }
 
 TEST_F(PathResolution, SymbolicLinksMayNotLeaveTheDrive) {
@@ -109,11 +109,11 @@ TEST_F(PathResolution, SymbolicLinksMayNotLeaveTheDrive) {
     ASSERT_EQ(::symlink("/nonexistent/target", C("Dangling").c_str()), 0);
 
     EXPECT_TRUE(ResolvePath("C:\\TOINSIDE\\x.txt"));
-    uint16_t error = 0;
+    platform::DosError error = platform::DosError::kNone;
     // "C:\tod" reaches the link through the case-insensitive scan.
     for (const char* path : {"C:\\ToD\\secret.txt", "C:\\tod", "C:\\up\\etc", "C:\\Dangling"}) {
         EXPECT_FALSE(ResolvePath(path, &error)) << path;
-        EXPECT_EQ(error, 5) << path;
+        EXPECT_EQ(error, platform::DosError::kAccessDenied) << path;
     }
 }
 
@@ -153,21 +153,23 @@ TEST(DeepPathResolution, KeepsTheLinkRuleAndTheCaseRules) {
         ASSERT_TRUE(stream) << file;
         char text[8] = {};
         EXPECT_EQ(stream->Read(text, sizeof text), 6u) << file;
-        EXPECT_EQ(platform::ChangeDirectory(dir), 0) << dir;
+        EXPECT_EQ(platform::ChangeDirectory(dir), platform::DosError::kNone) << dir;
     }
     EXPECT_EQ(platform::GetCurrentDirectory(2), "C:\\A\\B\\Inside");
 
     for (const char* dir : {"C:\\A\\B\\Up\\tmp", "C:\\A\\B\\ToD"}) {
         const std::string file = std::string(dir) + "\\x\\secret.txt";
-        uint16_t error = 0;
+        platform::DosError error = platform::DosError::kNone;
         EXPECT_FALSE(ResolvePath(file, &error)) << file;
-        EXPECT_EQ(error, 5) << file;
+        EXPECT_EQ(error, platform::DosError::kAccessDenied) << file;
         EXPECT_FALSE(platform::Stream::Open(std::string(dir) + "\\secret.txt", "rb", &error));
-        EXPECT_EQ(error, 5) << dir;
-        EXPECT_EQ(platform::ChangeDirectory(dir), 5) << dir;
+        EXPECT_EQ(error, platform::DosError::kAccessDenied) << dir;
+        EXPECT_EQ(platform::ChangeDirectory(dir), platform::DosError::kAccessDenied) << dir;
         platform::DirectorySearch search;
         platform::FindEntry entry;
-        EXPECT_EQ(search.First(std::string(dir) + "\\*.*", 0x10, entry), 5) << dir;
+        EXPECT_EQ(search.First(std::string(dir) + "\\*.*", 0x10, entry),
+                  platform::DosError::kAccessDenied)
+            << dir;
     }
 
     // A new name: the lookup has read its directory and says so; opening it
@@ -175,14 +177,14 @@ TEST(DeepPathResolution, KeepsTheLinkRuleAndTheCaseRules) {
     auto fresh = ResolvePath("C:\\A\\B\\Inside\\New.txt");
     ASSERT_TRUE(fresh);
     EXPECT_TRUE(fresh->lastMissing);
-    uint16_t error = 0;
+    platform::DosError error = platform::DosError::kNone;
     EXPECT_FALSE(platform::Stream::OpenResolved(*fresh, "rb", &error));
-    EXPECT_EQ(error, 2);
+    EXPECT_EQ(error, platform::DosError::kFileNotFound);
     auto made = platform::Stream::OpenResolved(*fresh, "wb", &error);
     ASSERT_TRUE(made);
     EXPECT_EQ(made->Size(), 0);
     EXPECT_EQ(made->Write("12345", 5), 5u);
     EXPECT_EQ(made->Size(), 5);
-    EXPECT_EQ(made->Close(), 0);
+    EXPECT_EQ(made->Close(), platform::DosError::kNone);
     EXPECT_EQ(kwtest::ReadHostFile(c("A/B/Inside/New.txt")), "12345");
 }

@@ -37,43 +37,43 @@ class ReplacementTest : public ::testing::Test {
         return names;
     }
     // Writes bytes into a new replacement of path; commits when asked.
-    uint16_t Replace(std::string_view path, std::string_view bytes, bool commit,
-                     uint32_t rights = 0644) {
-        uint16_t error = 0xFFFF;
+    platform::DosError Replace(std::string_view path, std::string_view bytes, bool commit,
+                               uint32_t rights = 0644) {
+        platform::DosError error = platform::DosError::kGeneralFailure;
         auto replacement = platform::Replacement::Begin(Resolve(path), &error);
         if (!replacement) return error;
         EXPECT_EQ(replacement->File().WriteDirect(bytes.data(), bytes.size()),
                   static_cast<int64_t>(bytes.size()));
-        return commit ? replacement->Commit(rights) : 0;
+        return commit ? replacement->Commit(rights) : platform::DosError::kNone;
     }
     kwtest::TempDrives drives_{'C'};
 };
 
 TEST_F(ReplacementTest, CommitReplacesDropLeavesTheTargetAsItWas) {
     kwtest::WriteHostFile(C("A.TXT"), "old");
-    ASSERT_EQ(Replace("C:\\A.TXT", "dropped", false), 0);
+    ASSERT_EQ(Replace("C:\\A.TXT", "dropped", false), platform::DosError::kNone);
     EXPECT_EQ(ReadHostFile(C("A.TXT")), "old");
     EXPECT_EQ(Names(drives_.Host('C')), std::vector<std::string>{"A.TXT"});
 
-    ASSERT_EQ(Replace("C:\\A.TXT", "new", true, 0640), 0);
+    ASSERT_EQ(Replace("C:\\A.TXT", "new", true, 0640), platform::DosError::kNone);
     EXPECT_EQ(ReadHostFile(C("A.TXT")), "new");
     struct stat st {};
     ASSERT_EQ(::stat(C("A.TXT").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(Names(drives_.Host('C')), std::vector<std::string>{"A.TXT"});
 
-    ASSERT_EQ(Replace("C:\\NEW.TXT", "made", true), 0);
+    ASSERT_EQ(Replace("C:\\NEW.TXT", "made", true), platform::DosError::kNone);
     EXPECT_EQ(ReadHostFile(C("NEW.TXT")), "made");
 }
 
 TEST_F(ReplacementTest, RefusesWhatDosWouldNotWrite) {
     kwtest::WriteHostFile(C("RO.TXT"), "keep");
     kwtest::SetHostWritable(C("RO.TXT"), false);
-    EXPECT_EQ(Replace("C:\\RO.TXT", "x", true), platform::kDosAccessDenied);
+    EXPECT_EQ(Replace("C:\\RO.TXT", "x", true), platform::DosError::kAccessDenied);
     EXPECT_EQ(ReadHostFile(C("RO.TXT")), "keep");
     kwtest::MakeHostDirs(C("DIR"));
-    EXPECT_EQ(Replace("C:\\DIR", "x", true), platform::kDosAccessDenied);
-    EXPECT_EQ(Replace("C:\\NODIR\\A.TXT", "x", true), platform::kDosPathNotFound);
+    EXPECT_EQ(Replace("C:\\DIR", "x", true), platform::DosError::kAccessDenied);
+    EXPECT_EQ(Replace("C:\\NODIR\\A.TXT", "x", true), platform::DosError::kPathNotFound);
 }
 
 // A link inside the drive is written through, as an ordinary write would be:
@@ -81,7 +81,7 @@ TEST_F(ReplacementTest, RefusesWhatDosWouldNotWrite) {
 TEST_F(ReplacementTest, LinkIsReplacedWhereItLeads) {
     kwtest::WriteHostFile(C("REAL/B.TXT"), "old");
     ASSERT_EQ(::symlink("REAL/B.TXT", C("LINK.TXT").c_str()), 0);
-    ASSERT_EQ(Replace("C:\\LINK.TXT", "new", true), 0);
+    ASSERT_EQ(Replace("C:\\LINK.TXT", "new", true), platform::DosError::kNone);
     EXPECT_EQ(ReadHostFile(C("REAL/B.TXT")), "new");
     EXPECT_TRUE(std::filesystem::is_symlink(C("LINK.TXT")));
 
@@ -89,11 +89,11 @@ TEST_F(ReplacementTest, LinkIsReplacedWhereItLeads) {
     const std::string outside = drives_.Base() + "/OUTSIDE.TXT";
     kwtest::WriteHostFile(outside, "not yours");
     ASSERT_EQ(::symlink(outside.c_str(), C("OUT.TXT").c_str()), 0);
-    uint16_t error = 0;
+    platform::DosError error = platform::DosError::kNone;
     EXPECT_EQ(platform::Replacement::Begin(
                   platform::WithLastName(Resolve("C:\\LINK.TXT"), "OUT.TXT", false), &error),
               nullptr);
-    EXPECT_EQ(error, platform::kDosAccessDenied);
+    EXPECT_EQ(error, platform::DosError::kAccessDenied);
     EXPECT_EQ(ReadHostFile(outside), "not yours");
 }
 
@@ -110,7 +110,7 @@ TEST_F(ReplacementTest, NameInAnotherCaseIsKeptApart) {
     auto replacement = platform::Replacement::Begin(resolved);
     ASSERT_NE(replacement, nullptr);
     ASSERT_EQ(replacement->File().WriteDirect("lower", 5), 5);
-    ASSERT_EQ(replacement->Commit(0644), 0);
+    ASSERT_EQ(replacement->Commit(0644), platform::DosError::kNone);
     EXPECT_EQ(ReadHostFile(C("xt_CONNMARK.h")), "upper");
     EXPECT_EQ(ReadHostFile(C("xt_connmark.h")), "lower");
     EXPECT_TRUE(platform::ListedExactly(resolved));

@@ -18,11 +18,11 @@ class StreamTest : public ::testing::Test {
   protected:
     std::string C(std::string_view relative) const { return drives_.HostPath('C', relative); }
     std::unique_ptr<Stream> Open(std::string_view path, std::string_view mode,
-                                 uint16_t expect = 0) {
-        uint16_t error = 0xFFFF;
+                                 platform::DosError expect = platform::DosError::kNone) {
+        platform::DosError error = platform::DosError::kGeneralFailure;
         auto stream = Stream::Open(path, mode, &error);
         EXPECT_EQ(error, expect) << path << " " << mode;
-        EXPECT_EQ(stream != nullptr, expect == 0) << path << " " << mode;
+        EXPECT_EQ(stream != nullptr, expect == platform::DosError::kNone) << path << " " << mode;
         return stream;
     }
     std::string ReadAll(Stream& stream) {
@@ -68,28 +68,30 @@ TEST_F(StreamTest, CrLfSplitAcrossTheBufferIsStillOneLineEnd) {
 TEST_F(StreamTest, TextWritesCrLfAndBinaryWritesBytes) {
     auto text = Open("C:\\out.txt", "wt");
     EXPECT_EQ(text->Write("a\nb\n", 4), 4u);
-    EXPECT_EQ(text->Close(), 0);
+    EXPECT_EQ(text->Close(), platform::DosError::kNone);
     EXPECT_EQ(kwtest::ReadHostFile(C("out.txt")), "a\r\nb\r\n");
-    EXPECT_EQ(text->Close(), 6) << "a closed stream stays closed";
+    EXPECT_EQ(text->Close(), platform::DosError::kInvalidHandle) << "a closed stream stays closed";
     EXPECT_EQ(text->Write("x", 1), 0u);
 
     auto binary = Open("C:\\out.bin", "wb");
     EXPECT_EQ(binary->Write("a\nb\x1A", 4), 4u);
-    EXPECT_EQ(binary->Close(), 0);
+    EXPECT_EQ(binary->Close(), platform::DosError::kNone);
     EXPECT_EQ(kwtest::ReadHostFile(C("out.bin")), "a\nb\x1A");
 }
 
 TEST_F(StreamTest, OpenModesAndRefusals) {
     kwtest::WriteHostFile(C("old.txt"), "previous content");
     kwtest::MakeHostDirs(C("Dir"));
-    Open("C:\\missing.txt", "rb", 2);
-    Open("C:\\NoDir\\x.txt", "wb", 3);
-    Open("C:\\Dir", "rb", 5);
-    Open("C:\\Dir", "wb", 5);
+    Open("C:\\missing.txt", "rb", platform::DosError::kFileNotFound);
+    Open("C:\\NoDir\\x.txt", "wb", platform::DosError::kPathNotFound);
+    Open("C:\\Dir", "rb", platform::DosError::kAccessDenied);
+    Open("C:\\Dir", "wb", platform::DosError::kAccessDenied);
     ASSERT_EQ(::mkfifo(C("fifo").c_str(), 0600), 0);
-    Open("C:\\fifo", "rb", 5);  // refused at once, never waiting for a writer
-    Open("Q:\\x.txt", "rb", 15);
-    for (const char* bad : {"", "a", "rw", "r++", "rbt", "wbb", "x"}) Open("C:\\old.txt", bad, 87);
+    Open("C:\\fifo", "rb",
+         platform::DosError::kAccessDenied);  // refused at once, never waiting for a writer
+    Open("Q:\\x.txt", "rb", platform::DosError::kInvalidDrive);
+    for (const char* bad : {"", "a", "rw", "r++", "rbt", "wbb", "x"})
+        Open("C:\\old.txt", bad, platform::DosError::kInvalidParameter);
     EXPECT_EQ(kwtest::ReadHostFile(C("old.txt")), "previous content")
         << "refusals truncate nothing";
 
@@ -98,15 +100,15 @@ TEST_F(StreamTest, OpenModesAndRefusals) {
     EXPECT_TRUE(readOnly->HasError());
 
     auto truncating = Open("C:\\OLD.TXT", "wb");
-    EXPECT_EQ(truncating->Close(), 0);
+    EXPECT_EQ(truncating->Close(), platform::DosError::kNone);
     EXPECT_EQ(kwtest::ReadHostFile(C("old.txt")), "");
 
     // A read-only file is refused for writing even to a privileged user, and
     // is not truncated by the attempt.
     kwtest::WriteHostFile(C("locked.txt"), "keep");
     kwtest::SetHostWritable(C("locked.txt"), false);
-    Open("C:\\locked.txt", "wb", 5);
-    Open("C:\\locked.txt", "r+b", 5);
+    Open("C:\\locked.txt", "wb", platform::DosError::kAccessDenied);
+    Open("C:\\locked.txt", "r+b", platform::DosError::kAccessDenied);
     EXPECT_EQ(kwtest::ReadHostFile(C("locked.txt")), "keep");
     EXPECT_TRUE(Open("C:\\locked.txt", "rb"));
 }
@@ -116,7 +118,7 @@ TEST_F(StreamTest, NewFilesTakeTheUmask) {
     auto stream = Open("C:\\new.bin", "wb");
     ::umask(old);
     ASSERT_TRUE(stream);
-    EXPECT_EQ(stream->Close(), 0);
+    EXPECT_EQ(stream->Close(), platform::DosError::kNone);
     struct stat st {};
     ASSERT_EQ(::stat(C("new.bin").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
@@ -138,7 +140,7 @@ TEST_F(StreamTest, UpdateModeSwitchesBetweenReadingAndWriting) {
     ASSERT_TRUE(stream->Seek(0, SEEK_SET));
     EXPECT_FALSE(stream->AtEnd()) << "seeking clears the end-of-file state";
     EXPECT_FALSE(stream->Seek(-100, SEEK_SET));
-    EXPECT_EQ(stream->Close(), 0);
+    EXPECT_EQ(stream->Close(), platform::DosError::kNone);
     EXPECT_EQ(kwtest::ReadHostFile(C("u.bin")), "01ab456789");
 
     auto fresh = Open("C:\\w.bin", "w+b");
@@ -175,7 +177,7 @@ TEST_F(StreamTest, DirectBlockIoUsesTheFileItself) {
     auto out = Open("C:\\copy.bin", "wb");
     EXPECT_EQ(out->Write("head:", 5), 5u);
     EXPECT_EQ(out->WriteDirect(content.data(), content.size()), 100000);
-    EXPECT_EQ(out->Close(), 0);
+    EXPECT_EQ(out->Close(), platform::DosError::kNone);
     EXPECT_EQ(kwtest::ReadHostFile(C("copy.bin")), "head:" + content)
         << "buffered output goes out before a direct write";
     EXPECT_EQ(out->ReadDirect(block.data(), 1), -1);
@@ -187,7 +189,7 @@ TEST_F(StreamTest, DateAndTimeOfTheOpenFile) {
     kwtest::SetHostMtime(C("s.txt"), 946684799);
     auto in = Open("C:\\s.txt", "rb");
     platform::PackedDateTime stamp;
-    ASSERT_EQ(in->GetDateTime(stamp), 0);
+    ASSERT_EQ(in->GetDateTime(stamp), platform::DosError::kNone);
     EXPECT_EQ(stamp, (platform::PackedDateTime{platform::MakePackedDate(1999, 12, 31),
                                                platform::MakePackedTime(23, 59, 58)}));
 
@@ -196,18 +198,18 @@ TEST_F(StreamTest, DateAndTimeOfTheOpenFile) {
     const platform::PackedDateTime wanted{platform::MakePackedDate(2001, 2, 3),
                                           platform::MakePackedTime(4, 5, 6)};
     EXPECT_EQ(out->Write("pending", 7), 7u);
-    ASSERT_EQ(out->SetDateTime(wanted), 0);
-    EXPECT_EQ(out->Close(), 0);
+    ASSERT_EQ(out->SetDateTime(wanted), platform::DosError::kNone);
+    EXPECT_EQ(out->Close(), platform::DosError::kNone);
     EXPECT_EQ(kwtest::GetHostMtime(C("t.txt")), platform::UnpackTime(wanted));
     EXPECT_EQ(kwtest::ReadHostFile(C("t.txt")), "pending");
 
     // Writing through an update stream moves the stamp it reports.
     auto update = Open("C:\\s.txt", "r+b");
-    ASSERT_EQ(update->GetDateTime(stamp), 0);
+    ASSERT_EQ(update->GetDateTime(stamp), platform::DosError::kNone);
     EXPECT_EQ(platform::PackedYear(stamp.date), 1999u);
     EXPECT_EQ(update->Write("y", 1), 1u);
     ASSERT_TRUE(update->Flush());
-    ASSERT_EQ(update->GetDateTime(stamp), 0);
+    ASSERT_EQ(update->GetDateTime(stamp), platform::DosError::kNone);
     EXPECT_GT(platform::PackedYear(stamp.date), 2020u);
 }
 

@@ -81,7 +81,7 @@ TEST(ChildProcess, QuitPendingTogetherWithTheEndWins) {
     WriteFile(dir / "installer", "#!/bin/sh\nkill -TERM $PPID\nexit 0\n", /*executable=*/true);
     platform::QuitWatch watch;
     platform::ChildProcess child(watch);
-    ASSERT_EQ(child.Start(dir / "installer", {}), 0);
+    ASSERT_EQ(child.Start(dir / "installer", {}), platform::DosError::kNone);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const platform::ChildProcess::WaitResult result = child.Wait();
     EXPECT_EQ(result.end, platform::ChildProcess::WaitEnd::QuitRequested);

@@ -36,8 +36,8 @@ TEST(PrivateTempFile, LivesAloneInAPrivateDirectory) {
 
     std::string first;
     std::string second;
-    ASSERT_EQ(platform::CreatePrivateTempFile("INS", first), 0);
-    ASSERT_EQ(platform::CreatePrivateTempFile("INS", second), 0);
+    ASSERT_EQ(platform::CreatePrivateTempFile("INS", first), platform::DosError::kNone);
+    ASSERT_EQ(platform::CreatePrivateTempFile("INS", second), platform::DosError::kNone);
 
     // <shared>/<private folder>/INSxxxx.TMP, xxxx four upper-case hex digits.
     const fs::path made(first);
@@ -69,7 +69,8 @@ TEST(PrivateTempFile, UnusableTempFolderIsReported) {
     setuprun_test::ScratchDir shared;
     ScopedTmpdir tmpdir(shared / "missing");
     std::string path = "stale";
-    EXPECT_EQ(platform::CreatePrivateTempFile("INS", path), 2);  // file not found
+    EXPECT_EQ(platform::CreatePrivateTempFile("INS", path),
+              platform::DosError::kFileNotFound);  // file not found
     EXPECT_TRUE(path.empty());
 }
 

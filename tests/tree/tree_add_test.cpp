@@ -87,7 +87,7 @@ TEST_F(TreeAddTest, OnlyPlainDirectoriesAreEnteredAndOnlyPlainFilesAdded) {
     kwtest::SetHostWritable(Host('C', "D/READONLY"), false);  // attribute 0x11
 
     uint8_t attributes = 0;
-    ASSERT_EQ(platform::GetAttributes("C:\\D\\READONLY", attributes), 0);
+    ASSERT_EQ(platform::GetAttributes("C:\\D\\READONLY", attributes), platform::DosError::kNone);
     ASSERT_EQ(attributes, 0x11);
 
     const bool xattrs = kwtest::HostSupportsUserXattr(Host('C', "D"));

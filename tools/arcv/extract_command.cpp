@@ -102,14 +102,15 @@ int RunExtract(const std::string& archive, const std::string& output) {
     // whatever is in the way (a link above all) is left alone, never followed.
     const std::string partial = output + ".partial";
     platform::FileHandle handle;
-    const uint16_t error = platform::NativeCreateNew(partial.c_str(), handle);
-    if (error == platform::kDosFileExists) {
+    const platform::DosError error = platform::NativeCreateNew(partial.c_str(), handle);
+    if (error == platform::DosError::kFileExists) {
         std::fprintf(stderr, "arcv extract: %s is in the way; remove it first\n", partial.c_str());
         return kExitFailed;
     }
-    if (error != 0) {
-        std::fprintf(stderr, "arcv extract: cannot create %s: %s\n", partial.c_str(),
-                     bootstrap::ExtractResultText(static_cast<int16_t>(error)));
+    if (error != platform::DosError::kNone) {
+        std::fprintf(
+            stderr, "arcv extract: cannot create %s: %s\n", partial.c_str(),
+            bootstrap::ExtractResultText(static_cast<int16_t>(platform::DosErrorNumber(error))));
         return kExitFailed;
     }
     platform::NativeClose(handle);
@@ -132,10 +133,11 @@ int RunExtract(const std::string& archive, const std::string& output) {
 
 int RunTest(const std::string& archive) {
     std::string scratch;
-    const uint16_t error = platform::CreatePrivateTempFile("ARC", scratch);
-    if (error != 0) {
-        std::fprintf(stderr, "arcv test: cannot make a temporary file: %s\n",
-                     bootstrap::ExtractResultText(static_cast<int16_t>(error)));
+    const platform::DosError error = platform::CreatePrivateTempFile("ARC", scratch);
+    if (error != platform::DosError::kNone) {
+        std::fprintf(
+            stderr, "arcv test: cannot make a temporary file: %s\n",
+            bootstrap::ExtractResultText(static_cast<int16_t>(platform::DosErrorNumber(error))));
         return kExitFailed;
     }
     std::string lastVolume;

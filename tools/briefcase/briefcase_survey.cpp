@@ -38,10 +38,11 @@ std::optional<std::vector<platform::FindEntry>> List(const std::string& director
     platform::DirectorySearch search;
     platform::FindEntry entry;
     const std::string pattern = directory + (directory.ends_with('\\') ? "*.*" : "\\*.*");
-    uint16_t result =
+    platform::DosError result =
         search.First(pattern, kEverything, entry, platform::SearchDetail::kNamesAndKinds);
-    if (result != 0 && result != 18) return std::nullopt;
-    for (; result == 0; result = search.Next(entry)) {
+    if (result != platform::DosError::kNone && result != platform::DosError::kNoMoreFiles)
+        return std::nullopt;
+    for (; result == platform::DosError::kNone; result = search.Next(entry)) {
         if (entry.name != "." && entry.name != "..") entries.push_back(entry);
     }
     return entries;
@@ -65,8 +66,8 @@ SurveyEntry GoneCopy(const std::string& briefcaseDirectory, const std::string& o
     SurveyEntry gone{officePath, {}, 0, true};
     platform::DirectorySearch search;
     platform::FindEntry entry;
-    for (uint16_t result = search.First(Join(briefcaseDirectory, name), 0, entry); result == 0;
-         result = search.Next(entry)) {
+    for (platform::DosError result = search.First(Join(briefcaseDirectory, name), 0, entry);
+         result == platform::DosError::kNone; result = search.Next(entry)) {
         if (entry.name != name) continue;  // a name holding '*' or '?' matches others too
         gone.stamp = entry.stamp;
         gone.size = entry.size;
@@ -84,7 +85,8 @@ void FindNewDirectories(const std::string& officeDirectory, const std::string& b
                         std::optional<std::vector<platform::FindEntry>> briefcase, Survey& survey) {
     platform::DirectorySearch self;
     platform::FindEntry own;
-    if (self.First(briefcaseDirectory, platform::kAttrDirectory, own) != 0) return;
+    if (self.First(briefcaseDirectory, platform::kAttrDirectory, own) != platform::DosError::kNone)
+        return;
     if (!briefcase) briefcase = List(briefcaseDirectory);
     if (!briefcase) return;
     std::unordered_set<std::string> briefcaseDirectories;

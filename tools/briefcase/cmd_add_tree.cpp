@@ -91,7 +91,7 @@ class TreeProgress final : public kwdll::ProgressObserver {
         if (drawing_ && (files_ % 64 == 1 || size > (1u << 20))) Draw();
     }
 
-    void OnSkippedDirectory(const char* path, uint16_t dosError) override {
+    void OnSkippedDirectory(const char* path, platform::DosError dosError) override {
         ++failed_;
         Clear();
         std::fprintf(stderr, "briefcase: %s: not added, nor anything below it: %s\n", path,
@@ -190,8 +190,8 @@ std::vector<platform::FindEntry> OwnFiles(const std::string& directory,
     std::vector<platform::FindEntry> files;
     platform::DirectorySearch search;
     platform::FindEntry entry;
-    for (uint16_t result = search.First(directory + "\\" + pattern, 0, entry); result == 0;
-         result = search.Next(entry)) {
+    for (platform::DosError result = search.First(directory + "\\" + pattern, 0, entry);
+         result == platform::DosError::kNone; result = search.Next(entry)) {
         files.push_back(entry);
     }
     return files;

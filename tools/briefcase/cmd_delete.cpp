@@ -14,7 +14,7 @@ namespace {
 // The library reports nothing: look at the file before and after.
 bool IsFile(const std::string& path) {
     uint8_t attributes = 0;
-    return platform::GetAttributes(path, attributes) == 0 &&
+    return platform::GetAttributes(path, attributes) == platform::DosError::kNone &&
            (attributes & platform::kAttrDirectory) == 0;
 }
 

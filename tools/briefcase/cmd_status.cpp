@@ -265,7 +265,7 @@ int Run(const std::string& argument, bool json, bool all) {
         // The record carries the copy's stamp; the office side is looked up.
         platform::DirectorySearch search;
         platform::FindEntry office;
-        if (search.First(entry.path, 0, office) == 0) {
+        if (search.First(entry.path, 0, office) == platform::DosError::kNone) {
             file.officeFound = true;
             file.office = {office.stamp.date, office.stamp.time, office.size};
             file.newer = NewerText(file.office, file.briefcase);

@@ -23,7 +23,7 @@ std::optional<HashedFile> HashFile(std::string_view dosPath) {
     HashedFile file;
     platform::PackedDateTime stamp;
     const int64_t size = stream->Size();
-    if (stream->GetDateTime(stamp) != 0 || size < 0) return std::nullopt;
+    if (stream->GetDateTime(stamp) != platform::DosError::kNone || size < 0) return std::nullopt;
     file.stamp = {stamp.date, stamp.time, static_cast<uint64_t>(size)};
 
     std::unique_ptr<XXH3_state_t, StateDeleter> state(XXH3_createState());

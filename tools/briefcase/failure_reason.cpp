@@ -44,12 +44,12 @@ std::optional<std::string> HostPathOf(std::string_view dosPath, std::string& rea
         reason = kTooLong;
         return std::nullopt;
     }
-    uint16_t error = 0;
+    platform::DosError error = platform::DosError::kNone;
     const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(dosPath, &error);
     if (resolved) return resolved->host;
-    if (error == platform::kDosInvalidDrive) {
+    if (error == platform::DosError::kInvalidDrive) {
         reason = "no such drive";
-    } else if (error == platform::kDosAccessDenied) {
+    } else if (error == platform::DosError::kAccessDenied) {
         reason = "a symbolic link leading outside the drive";
     } else {
         reason = "not a usable path";

@@ -7,10 +7,12 @@
 
 namespace briefcase_cli {
 
-std::string SkippedDirectoryReason(const std::string& path, uint16_t dosError) {
-    if (dosError == 0) return "path longer than 255 characters";
+std::string SkippedDirectoryReason(const std::string& path, platform::DosError dosError) {
+    if (dosError == platform::DosError::kNone) return "path longer than 255 characters";
     std::string reason = DirectoryProblem(path);
-    if (reason.empty()) reason = "cannot be entered (DOS error " + std::to_string(dosError) + ")";
+    if (reason.empty())
+        reason = "cannot be entered (DOS error " +
+                 std::to_string(platform::DosErrorNumber(dosError)) + ")";
     return reason;
 }
 
@@ -20,7 +22,7 @@ SkippedDirectories::~SkippedDirectories() {
     kwdll::SetProgressObserver(previous_);
 }
 
-void SkippedDirectories::OnSkippedDirectory(const char* path, uint16_t dosError) {
+void SkippedDirectories::OnSkippedDirectory(const char* path, platform::DosError dosError) {
     // The walks of one command may pass the same directory more than once.
     if (!seen_.insert(path).second) return;
     lines_.push_back(std::string(path) + ": left out: " + SkippedDirectoryReason(path, dosError));

@@ -20,15 +20,15 @@ struct Entry {
 
 // Lists a directory's plain files and (when subdirectories is given) its
 // subdirectories; hidden and system entries are left out, as in the library's
-// walks. Returns the search's error (0, or 18 for an empty directory).
-uint16_t ListDirectory(const std::string& directory, std::vector<Entry>& files,
-                       std::vector<std::string>* subdirectories) {
+// walks. Returns the search's error (kNone, also for an empty directory).
+platform::DosError ListDirectory(const std::string& directory, std::vector<Entry>& files,
+                                 std::vector<std::string>* subdirectories) {
     platform::DirectorySearch search;
     platform::FindEntry found;
     const uint8_t filter = subdirectories != nullptr ? platform::kAttrDirectory : 0;
-    uint16_t error = search.First(directory + "\\*.*", filter, found);
-    const uint16_t first = error;
-    for (; error == 0; error = search.Next(found)) {
+    platform::DosError error = search.First(directory + "\\*.*", filter, found);
+    const platform::DosError first = error;
+    for (; error == platform::DosError::kNone; error = search.Next(found)) {
         if (found.name == "." || found.name == "..") continue;
         if ((found.attributes & platform::kAttrDirectory) != 0) {
             // Only plain directories are walked, as the library's walks do.
@@ -43,7 +43,7 @@ uint16_t ListDirectory(const std::string& directory, std::vector<Entry>& files,
         }
         files.push_back({found.name, {found.stamp.date, found.stamp.time, found.size}});
     }
-    return first == 18 ? 0 : first;
+    return first == platform::DosError::kNoMoreFiles ? platform::DosError::kNone : first;
 }
 
 bool Newer(const FileStamp& a, const FileStamp& b) {
@@ -156,7 +156,8 @@ class Planner {
         // Office files count only where the briefcase holds copies.
         if (copies.empty()) return;
         std::vector<Entry> originals;
-        const bool officeFound = ListDirectory(office, originals, nullptr) == 0;
+        const bool officeFound =
+            ListDirectory(office, originals, nullptr) == platform::DosError::kNone;
         if (!officeFound) originals.clear();
 
         // Pair by name as written, then without regard to case.
@@ -231,7 +232,7 @@ std::string StampText(const FileStamp& stamp) {
 std::optional<FileStamp> ReadStamp(const std::string& dosPath) {
     platform::DirectorySearch search;
     platform::FindEntry found;
-    if (search.First(dosPath, 0, found) != 0) return std::nullopt;
+    if (search.First(dosPath, 0, found) != platform::DosError::kNone) return std::nullopt;
     return FileStamp{found.stamp.date, found.stamp.time, found.size};
 }
 

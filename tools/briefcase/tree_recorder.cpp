@@ -22,7 +22,7 @@ void TreeRecorder::OnTreeFile(const char* officePath, uint64_t size, kwdll::Stat
     if (previous_ != nullptr) previous_->OnTreeFile(officePath, size, status);
 }
 
-void TreeRecorder::OnSkippedDirectory(const char* path, uint16_t dosError) {
+void TreeRecorder::OnSkippedDirectory(const char* path, platform::DosError dosError) {
     if (previous_ != nullptr) previous_->OnSkippedDirectory(path, dosError);
 }
 

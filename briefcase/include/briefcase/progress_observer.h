@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "briefcase/status_codes.h"
+#include "platform/dos_error.h"
 
 namespace kwdll {
 
@@ -22,10 +23,10 @@ class ProgressObserver {
     virtual void OnTreeFile(const char* /*officePath*/, uint64_t /*size*/, Status /*status*/) {}
 
     // A tree walk left out a directory and everything below it: its path
-    // would exceed 255 characters (dosError 0; the path given is the one it
-    // would have had), or it could not be entered or searched (the DOS error
-    // number, such as 3 or 5).
-    virtual void OnSkippedDirectory(const char* /*path*/, uint16_t /*dosError*/) {}
+    // would exceed 255 characters (dosError kNone; the path given is the one
+    // it would have had), or it could not be entered or searched (the DOS
+    // error, such as kPathNotFound or kAccessDenied).
+    virtual void OnSkippedDirectory(const char* /*path*/, platform::DosError /*dosError*/) {}
 };
 
 // Sets the observer (nullptr clears it) and returns the previous one.

@@ -10,20 +10,22 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 namespace platform {
 
-// On a DOS path. Results are DOS error numbers.
-uint16_t GetAttributes(std::string_view path, uint8_t& attributes);
-uint16_t SetAttributes(std::string_view path, uint8_t attributes);
+// On a DOS path. Results are DOS errors.
+DosError GetAttributes(std::string_view path, uint8_t& attributes);
+DosError SetAttributes(std::string_view path, uint8_t attributes);
 
 // The same on a host path.
-uint16_t GetHostAttributes(const std::string& hostPath, uint8_t& attributes);
+DosError GetHostAttributes(const std::string& hostPath, uint8_t& attributes);
 // Sets or clears the owner's write bit and writes user.DOSATTRIB where the file
 // system allows it; where it does not, only the read-only bit is kept, silently.
-uint16_t SetHostAttributes(const std::string& hostPath, uint8_t attributes);
+DosError SetHostAttributes(const std::string& hostPath, uint8_t attributes);
 
 // Sets a host file's modification time from a packed date and time (the
 // access time is left alone).
-uint16_t SetHostDateTime(const std::string& hostPath, uint16_t date, uint16_t time);
+DosError SetHostDateTime(const std::string& hostPath, uint16_t date, uint16_t time);
 
 }  // namespace platform

@@ -1,5 +1,5 @@
 // Directory and file-name services: create, remove, change, delete, and the
-// first/next directory search. Results are DOS error numbers, 0 for success.
+// first/next directory search. Results are DOS errors, kNone for success.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_error.h"
 #include "platform/packed_date.h"
 
 namespace platform {
@@ -21,15 +22,17 @@ inline constexpr uint8_t kAttrArchive = 0x20;
 
 // Makes the path the current directory of its drive (the path's drive or the
 // current one). Like DOS chdir it does not select the drive.
-// Fails with 3 when the path is not an existing directory.
-uint16_t ChangeDirectory(std::string_view path);
-// 5 when the name exists already, 3 when the parent does not.
-uint16_t MakeDirectory(std::string_view path);
-// Removes an empty directory: 5 when it is not empty or is a drive's root,
-// 16 when it is the current directory of a drive, 3 when it does not exist.
-uint16_t RemoveDirectory(std::string_view path);
-// Deletes a file. Directories and read-only files are refused (5), as on DOS.
-uint16_t DeleteFile(std::string_view path);
+// Fails with kPathNotFound when the path is not an existing directory.
+DosError ChangeDirectory(std::string_view path);
+// kAccessDenied when the name exists already, kPathNotFound when the parent
+// does not.
+DosError MakeDirectory(std::string_view path);
+// Removes an empty directory: kAccessDenied when it is not empty or is a
+// drive's root, kCurrentDirectory when it is the current directory of a drive,
+// kPathNotFound when it does not exist.
+DosError RemoveDirectory(std::string_view path);
+// Deletes a file. Directories and read-only files are refused (kAccessDenied), as on DOS.
+DosError DeleteFile(std::string_view path);
 
 struct FindEntry {
     std::string name;
@@ -63,13 +66,14 @@ enum class SearchDetail { kFull, kNamesAndKinds };
 class DirectorySearch {
   public:
     // pattern: a DOS path whose last component may hold '*' and '?' (matched
-    // case-insensitively; "*.*" matches every name). Returns 0 with the first
-    // entry, 18 when nothing matches, 3 when the directory does not exist, 15
-    // for an unmapped drive. "C:*.*" searches the current directory of C:.
-    uint16_t First(std::string_view pattern, uint8_t filter, FindEntry& entry,
+    // case-insensitively; "*.*" matches every name). Returns kNone with the
+    // first entry, kNoMoreFiles when nothing matches, kPathNotFound when the
+    // directory does not exist, kInvalidDrive for an unmapped drive.
+    // "C:*.*" searches the current directory of C:.
+    DosError First(std::string_view pattern, uint8_t filter, FindEntry& entry,
                    SearchDetail detail = SearchDetail::kFull);
-    // Returns 0 with the next entry, or 18 when there is none.
-    uint16_t Next(FindEntry& entry);
+    // Returns kNone with the next entry, or kNoMoreFiles when there is none.
+    DosError Next(FindEntry& entry);
 
   private:
     std::vector<FindEntry> entries_;

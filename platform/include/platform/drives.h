@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_error.h"
+
 namespace platform {
 
 inline constexpr int kDriveCount = 26;
@@ -67,7 +69,7 @@ struct ResolvedPath {
     std::string dos;   // full DOS form, "C:\WORK\Report.doc", with the on-disk case
     std::string host;  // the host path it stands for
     // True when resolution saw the parent directory and no entry of the last
-    // name in it under any case: opening it for reading can only fail (2).
+    // name in it under any case: opening it for reading can only fail (kFileNotFound).
     bool lastMissing = false;
 };
 
@@ -81,10 +83,11 @@ struct ResolvedPath {
 // its target lies inside the drive's host directory; one that leads outside
 // (or nowhere) makes the path fail, so no DOS path reaches past its drive.
 std::optional<ResolvedPath> ResolvePath(std::string_view path);
-// The same, with the reason for a nullopt as a DOS error number in *error:
-// 15 an unmapped or invalid drive, 3 an empty path or one holding a NUL,
-// 5 a symbolic link leading outside the drive. *error is 0 on success.
-std::optional<ResolvedPath> ResolvePath(std::string_view path, uint16_t* error);
+// The same, with the reason for a nullopt as a DOS error in *error:
+// kInvalidDrive an unmapped or invalid drive, kPathNotFound an empty path or
+// one holding a NUL, kAccessDenied a symbolic link leading outside the drive.
+// *error is kNone on success.
+std::optional<ResolvedPath> ResolvePath(std::string_view path, DosError* error);
 
 // The full DOS form of a path ("C:\WORK\A.DOC", a drive's root as "C:\"),
 // worked out from the text without asking the file system: the drive given

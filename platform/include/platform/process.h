@@ -9,18 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos_error.h"
+
 namespace platform {
 
-// Start failures, below 32 like the codes a DOS program start gives.
-inline constexpr uint16_t kStartFileNotFound = 2;
-inline constexpr uint16_t kStartPathNotFound = 3;
-inline constexpr uint16_t kStartAccessDenied = 5;
-inline constexpr uint16_t kStartNotEnoughMemory = 8;
-inline constexpr uint16_t kStartBadFormat = 11;
-inline constexpr uint16_t kStartFailed = 31;
-
-// Makes a file runnable by its owner. 0 or a DOS error number.
-uint16_t MakeExecutableForOwner(std::string_view path);
+// Makes a file runnable by its owner. kNone or a DOS error.
+DosError MakeExecutableForOwner(std::string_view path);
 
 // Holds the quit requests for the life of the object: instead of ending the
 // process they wait until the program asks for them, so it can finish or undo
@@ -63,8 +57,11 @@ class ChildProcess {
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     // Starts program with argv = [program, arguments...]; searchPath looks a
-    // name without '/' up on PATH. 0 on success, otherwise a start code above.
-    uint16_t Start(const std::string& program, const std::vector<std::string>& arguments,
+    // name without '/' up on PATH. kNone on success; a start failure is one of
+    // the errors a DOS program start gives (below 32): kFileNotFound,
+    // kPathNotFound, kAccessDenied, kNotEnoughMemory, kBadFormat, or
+    // kGeneralFailure for any other reason.
+    DosError Start(const std::string& program, const std::vector<std::string>& arguments,
                    bool searchPath = false);
 
     // Blocks until the child has ended or a quit request arrives (the child is

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
 #include "platform/drives.h"
 #include "platform/stream.h"
 
@@ -33,10 +34,11 @@ class Replacement {
   public:
     // Starts to replace (or create) the file a resolved path names; a target
     // that is a link is replaced where the link leads. Null with the DOS error
-    // in *error: 5 when the target is read-only or not a regular file, 3 when
-    // its folder does not exist, or what creating the temporary file gave.
+    // in *error: kAccessDenied when the target is read-only or not a regular
+    // file, kPathNotFound when its folder does not exist, or what creating the
+    // temporary file gave.
     static std::unique_ptr<Replacement> Begin(const ResolvedPath& target,
-                                              uint16_t* error = nullptr);
+                                              DosError* error = nullptr);
     ~Replacement();
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
@@ -45,11 +47,11 @@ class Replacement {
     Stream& File() { return *file_; }
 
     // Gives the new file the access rights (Stream::GetAccessRights), closes
-    // it and renames it over the target. 0, or a DOS error with the new file
-    // removed and the target untouched: 80 when the target's name would reach
+    // it and renames it over the target. kNone, or a DOS error with the new file
+    // removed and the target untouched: kFileExists when the target's name would reach
     // an entry that its folder lists under another case (a file system that
     // folds case would replace that other file).
-    uint16_t Commit(uint32_t accessRights);
+    DosError Commit(uint32_t accessRights);
 
   private:
     Replacement(std::string final, std::string temporary, std::unique_ptr<Stream> file);

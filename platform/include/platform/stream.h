@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "platform/dos_error.h"
 #include "platform/drives.h"
 #include "platform/packed_date.h"
 
@@ -34,14 +35,15 @@ class Stream {
   public:
     // Opens a DOS path. mode: "r", "w", optionally "+", optionally "b" or "t"
     // (text is the default). Returns null on failure with the DOS error in *error:
-    // 87 a bad mode, 5 a directory or other non-regular file, or a read-only file
-    // opened for writing (DOS refuses it whatever the host permissions).
+    // kInvalidParameter a bad mode, kAccessDenied a directory or other
+    // non-regular file, or a read-only file opened for writing (DOS refuses it whatever the host
+    // permissions).
     static std::unique_ptr<Stream> Open(std::string_view path, std::string_view mode,
-                                        uint16_t* error = nullptr, Links links = Links::kFollow);
+                                        DosError* error = nullptr, Links links = Links::kFollow);
     // Opens an already resolved path (ResolvePath) without resolving it again:
     // for callers that look at one path several times in one operation.
     static std::unique_ptr<Stream> OpenResolved(const ResolvedPath& path, std::string_view mode,
-                                                uint16_t* error = nullptr,
+                                                DosError* error = nullptr,
                                                 Links links = Links::kFollow);
     virtual ~Stream() = default;
 
@@ -58,8 +60,8 @@ class Stream {
     virtual bool AtEnd() const = 0;
     virtual bool HasError() const = 0;
     virtual bool Flush() = 0;
-    // Flushes and closes; 0 or a DOS error. Further calls fail.
-    virtual uint16_t Close() = 0;
+    // Flushes and closes; kNone or a DOS error. Further calls fail.
+    virtual DosError Close() = 0;
 
     // Direct block I/O on the file itself, at the file's own position, past the
     // stream's buffer (as a read on the file's own handle would). Returns the
@@ -70,8 +72,8 @@ class Stream {
 
     // The open file's packed date and time; setting one flushes pending output
     // first so that the stamp stays.
-    virtual uint16_t GetDateTime(PackedDateTime& stamp) = 0;
-    virtual uint16_t SetDateTime(PackedDateTime stamp) = 0;
+    virtual DosError GetDateTime(PackedDateTime& stamp) = 0;
+    virtual DosError SetDateTime(PackedDateTime stamp) = 0;
 
     // The identity of the open file; false on error.
     virtual bool GetIdentity(FileIdentity& identity) = 0;

@@ -11,16 +11,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 namespace platform {
 
 // The folder private directories are made in: the system's temporary folder.
 std::string TempFolderRoot();
 
 // Makes a new private directory and in it a new empty file "<prefix>xxxx.TMP"
-// (xxxx: four hexadecimal digits), created exclusively. On success returns 0
-// and the file's full path in path; otherwise a DOS error number, with path
+// (xxxx: four hexadecimal digits), created exclusively. On success returns
+// kNone and the file's full path in path; otherwise a DOS error, with path
 // empty and nothing left behind.
-uint16_t CreatePrivateTempFile(std::string_view prefix, std::string& path);
+DosError CreatePrivateTempFile(std::string_view prefix, std::string& path);
 
 // Removes the directory that holds the file path when that directory is empty.
 // Never removes anything else. True when the directory is gone.
