@@ -9,29 +9,43 @@ int InitialiseLibrary() noexcept {
     return 1;
 }
 
-// Loading clears the library-wide variables and runs the initialisation entry;
-// unloading runs WEP.
+#if !defined(_WIN32)
 __attribute__((constructor)) void OnLoad() {
-    kwdll::ResetLibraryState();
-    InitialiseLibrary();
+    kwdll::OnModuleLoad();
 }
 
 __attribute__((destructor)) void OnUnload() {
-    WEP(0);
+    kwdll::OnModuleUnload();
 }
+#endif
 
 }  // namespace
 
+namespace kwdll {
+
+// Loading clears the library-wide variables and runs the initialisation entry;
+// unloading runs WEP.
+void OnModuleLoad() noexcept {
+    ResetLibraryState();
+    InitialiseLibrary();
+}
+
+void OnModuleUnload() noexcept {
+    WEP(0);
+}
+
+}  // namespace kwdll
+
 extern "C" {
 
-uint16_t WEP(uint16_t /*exitCode*/) {
+uint16_t KWDLL_CALL WEP(uint16_t /*exitCode*/) {
     return 1;
 }
 
-uint16_t KWDLLVERSION(void) {
+uint16_t KWDLL_CALL KWDLLVERSION(void) {
     return 1;
 }
 
-void KWDLLINIT(void) {}
+void KWDLL_CALL KWDLLINIT(void) {}
 
 }  // extern "C"

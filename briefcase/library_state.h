@@ -25,4 +25,10 @@ std::span<uint8_t, kTransferBufferSize> TransferBuffer(int index) noexcept;
 // Clears the last status and both buffers, as loading the library does.
 void ResetLibraryState() noexcept;
 
+// What loading and unloading the module run: the reset and the
+// initialisation entry, and WEP. An ELF constructor and destructor call them
+// on POSIX, DllMain in KWDLL.dll.
+void OnModuleLoad() noexcept;
+void OnModuleUnload() noexcept;
+
 }  // namespace kwdll
