@@ -160,6 +160,30 @@ TEST_F(LoadedLibrary, NamesTakeTheCaseTheFileSystemHolds) {
     EXPECT_EQ(add(Root().data(), (office_ + "\\mixedcase.TXT").c_str()), KWDLL_ADD_FAILED);
 }
 
+TEST_F(LoadedLibrary, TreesAreAddedCountedAndCleanedUp) {
+    auto* addTree = Export<decltype(KWADDSUBDIRECTORIES)>("KWADDSUBDIRECTORIES");
+    auto* count = Export<decltype(KWFILESINBRIEFCASE)>("KWFILESINBRIEFCASE");
+    auto* cleanup = Export<decltype(KWCLEANUPBRIEFCASE)>("KWCLEANUPBRIEFCASE");
+    auto* deleteFile = Export<decltype(KWDELETEFILE)>("KWDELETEFILE");
+    for (const char* name :
+         {"\\TOP.TXT", "\\A\\ONE.TXT", "\\A\\TWO.DOC", "\\A\\B\\THREE.TXT", "\\C\\D\\FOUR.TXT"})
+        kwtest::WriteHostFile(office_ + name, name);
+    EXPECT_EQ(count(Root().data()), 0u);
+    // The pattern chooses the subdirectories walked too, as a DOS search does.
+    EXPECT_EQ(addTree(Root().data(), office_.c_str(), "*.*"), 0);
+    EXPECT_EQ(count(Root().data()), 4u);
+    EXPECT_FALSE(kwtest::HostExists(CopyOf(office_ + "\\TOP.TXT")));  // only below it
+    EXPECT_EQ(kwtest::ReadHostFile(CopyOf(office_ + "\\C\\D\\FOUR.TXT")), "\\C\\D\\FOUR.TXT");
+
+    const std::string four = CopyOf(office_ + "\\C\\D\\FOUR.TXT");
+    deleteFile(four.c_str());
+    EXPECT_FALSE(kwtest::HostExists(four));
+    EXPECT_EQ(count(Root().data()), 3u);
+    EXPECT_EQ(cleanup(Root().data()), 0);
+    EXPECT_FALSE(kwtest::HostExists(CopyOf(office_ + "\\C")));
+    EXPECT_TRUE(kwtest::HostExists(CopyOf(office_ + "\\A\\B\\THREE.TXT")));
+}
+
 TEST_F(LoadedLibrary, DirectoriesAndFreeSpaceOnRealDrives) {
     auto* create = Export<decltype(KWCREATEDIRECTORY)>("KWCREATEDIRECTORY");
     auto* remove = Export<decltype(KWREMOVEDIRECTORY)>("KWREMOVEDIRECTORY");
