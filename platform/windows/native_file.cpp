@@ -98,6 +98,8 @@ uint16_t NativeWrite(NativeHandle handle, const void* buffer, uint32_t& count) n
             count = done;
             // A full disk stops the write short, as under DOS.
             if (why == ERROR_DISK_FULL || why == ERROR_HANDLE_DISK_FULL) return 0;
+            // A handle opened for reading only is no handle to write with.
+            if (why == ERROR_ACCESS_DENIED) return kDosInvalidHandle;
             return detail::DosErrorFromWindows(why);
         }
         if (put == 0) break;
