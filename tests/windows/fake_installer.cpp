@@ -1,6 +1,8 @@
 // A stand-in for the installer a setup medium carries: it writes its command
 // line, whether QRZ3D.DLL lies beside it and that file's bytes to the file
-// KW_INSTALLER_RECORD names, and exits with KW_INSTALLER_EXIT (default 0).
+// KW_INSTALLER_RECORD names, waits until the file KW_INSTALLER_WAIT names
+// exists (when that is set; a minute at most), and exits with
+// KW_INSTALLER_EXIT (default 0).
 #include <windows.h>
 
 #include <cstdio>
@@ -28,6 +30,10 @@ int main() {
         std::fprintf(record, "no QRZ3D.DLL");
     }
     std::fclose(record);
+    if (const char* wait = std::getenv("KW_INSTALLER_WAIT")) {
+        for (int i = 0; i < 600 && ::GetFileAttributesA(wait) == INVALID_FILE_ATTRIBUTES; ++i)
+            ::Sleep(100);
+    }
     const char* code = std::getenv("KW_INSTALLER_EXIT");
     return code != nullptr ? std::atoi(code) : 0;
 }

@@ -158,4 +158,40 @@ TEST_F(Setup, FailuresShowTheMessageAndLeaveNothing) {
     EXPECT_TRUE(TempFolderEmpty());
 }
 
+TEST_F(Setup, AQuitMessageEndsTheWaitAndLeavesTheInstallerItsFiles) {
+    // Where POSIX sends SIGTERM, Windows posts WM_QUIT to the bootstrap's
+    // thread: it exits at once with 128 + 15, and the installer, still
+    // running, keeps its files.
+    Pack(FAKE_INSTALLER_PATH, "INSTALL.BIN", false);
+    const std::string go = dir_ + "\\go.flag";
+    ::SetEnvironmentVariableA("KW_INSTALLER_WAIT", go.c_str());
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    std::string commandLine = "\"" + setup_ + "\"";
+    ASSERT_TRUE(::CreateProcessA(setup_.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                 nullptr, nullptr, &startup, &started));
+    for (int i = 0; i < 600 && !kwtest::HostExists(record_); ++i) ::Sleep(100);
+    ASSERT_TRUE(kwtest::HostExists(record_));
+    // The queue exists once the wait has begun; until then the post fails.
+    bool posted = false;
+    for (int i = 0; i < 100 && !posted; ++i) {
+        posted = ::PostThreadMessageA(started.dwThreadId, WM_QUIT, 0, 0) != 0;
+        if (!posted) ::Sleep(100);
+    }
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(::WaitForSingleObject(started.hProcess, 30000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ::GetExitCodeProcess(started.hProcess, &code);
+    EXPECT_EQ(code, 128u + 15u);
+    EXPECT_FALSE(TempFolderEmpty());
+
+    // The installer ends when told to; its files are its own business then.
+    kwtest::WriteHostFile(go, "");
+    ::SetEnvironmentVariableA("KW_INSTALLER_WAIT", nullptr);
+    ::CloseHandle(started.hThread);
+    ::CloseHandle(started.hProcess);
+    ::Sleep(1000);
+}
+
 }  // namespace
