@@ -1,5 +1,5 @@
 #include "bootstrap/archive.h"
-#include "bootstrap/crc32.h"
+#include "format/crc32.h"
 
 namespace bootstrap {
 
@@ -9,7 +9,7 @@ int16_t OnExtractedBlock(const uint8_t* block, uint16_t count, void* context) {
     // it is not const; block callbacks are documented not to change the block.
     const int16_t answer =
         ctx->callback(const_cast<uint8_t*>(block), count, ctx->header, 0, ctx->userData);
-    if (count > 0) UpdateCrc32(ctx->header->checkValue, block, count);
+    if (count > 0) format::UpdateCrc32(ctx->header->checkValue, block, count);
     return answer;
 }
 

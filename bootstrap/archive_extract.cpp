@@ -4,22 +4,13 @@
 
 #include "bootstrap/archive.h"
 #include "bootstrap/expand_chunk.h"
-#include "bootstrap/file_stamp.h"
 #include "bootstrap/lzhuf_decoder.h"
+#include "file_stamp.h"
+#include "format/crc32.h"
 
 namespace bootstrap {
 
 namespace {
-
-bool ArchiveHeaderAccepted(const ArchiveHeader& header) {
-    return std::memcmp(header.magic, "ARCV", 4) == 0 && header.version == kArchiveVersion &&
-           header.flags != kArchiveRejectedFlags;
-}
-
-bool ChunkHeaderAccepted(const ChunkHeader& chunk) {
-    return std::memcmp(chunk.magic, "CHNK", 4) == 0 && chunk.version == kArchiveVersion &&
-           chunk.kind != kChunkRejectedKind;
-}
 
 constexpr int64_t kChunkFailed = -1;
 
@@ -32,8 +23,8 @@ int64_t CopyChunk(DosHandle archive, DosHandle output, const ChunkHeader& chunk,
                    ? int64_t{chunk.dataSize}
                    : kChunkFailed;
     }
-    return ExpandCompressedChunk(archive, output, chunk.dataSize, IsArchiveEndKind(chunk.kind),
-                                 OnExtractedBlock, &context);
+    return ExpandCompressedChunk(archive, output, chunk.dataSize,
+                                 format::IsArchiveEndKind(chunk.kind), OnExtractedBlock, &context);
 }
 
 // The path buffer handed to the callback at a volume change: the archive path
@@ -75,7 +66,7 @@ int16_t ExtractArchive(const char* archivePath, const char* outputPath, ExtractC
     bool complete = false;
     int16_t result = ReadArchiveHeader(archive, header, &complete);
     // A first volume too short to hold the whole header is rejected like a bad one.
-    if (result == 0 && (!complete || !ArchiveHeaderAccepted(header))) {
+    if (result == 0 && (!complete || !format::ArchiveHeaderAccepted(header))) {
         result = kExtractBadArchiveHeader;
     }
     if (result != 0) {
@@ -91,7 +82,7 @@ int16_t ExtractArchive(const char* archivePath, const char* outputPath, ExtractC
     }
 
     const uint32_t expectedCheck = header.checkValue;
-    header.checkValue = 0xFFFFFFFFu;
+    header.checkValue = format::kCrc32Start;
     ExtractContext context{callback, &header, userData};
     uint64_t total = 0;  // wider than the recorded size, so it cannot wrap onto it
     uint16_t volume = 0;
@@ -106,13 +97,13 @@ int16_t ExtractArchive(const char* archivePath, const char* outputPath, ExtractC
         if (result != 0) break;
         // A volume that ends inside or in place of a chunk header has no next
         // chunk: the record is never reused from the previous pass.
-        if (!chunkComplete || !ChunkHeaderAccepted(chunk)) {
+        if (!chunkComplete || !format::ChunkHeaderAccepted(chunk)) {
             result = kExtractBadChunkHeader;
             break;
         }
         // The callback may change the header record, flags included, so the
         // compression bit is read for every chunk.
-        const bool compressed = (header.flags & kArchiveCompressed) != 0;
+        const bool compressed = (header.flags & format::kArchiveCompressed) != 0;
         const int64_t written = CopyChunk(archive, output, chunk, compressed, context);
         if (written == kChunkFailed) {
             // A full disk is named as such; other failures stay -1.
@@ -124,13 +115,13 @@ int16_t ExtractArchive(const char* archivePath, const char* outputPath, ExtractC
             result = LastDosError;
             break;
         }
-        if (IsVolumeEndKind(chunk.kind)) {
+        if (format::IsVolumeEndKind(chunk.kind)) {
             ++volume;
             result = ChangeVolume(archive, archivePath, callback, header, volume, userData);
             if (result != 0) break;
             continue;
         }
-        if (IsArchiveEndKind(chunk.kind)) break;
+        if (format::IsArchiveEndKind(chunk.kind)) break;
     }
 
     DosClose(output);

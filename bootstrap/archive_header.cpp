@@ -1,7 +1,8 @@
-// The header readers: one DosRead per field, in file order, little-endian.
+// The header readers: one DosRead per field, in the format's field order.
 #include <cstring>
 
 #include "bootstrap/archive.h"
+#include "format/little_endian.h"
 
 namespace bootstrap {
 
@@ -19,17 +20,23 @@ class FieldReader {
         const int32_t n = DosRead(handle_, out, count);
         if (n != count) complete_ = false;
     }
-    void U8(uint8_t& out) { Bytes(&out, 1); }
+    void Magic(char* out) { Bytes(out, 4); }
     void U16(uint16_t& out) {
         uint8_t b[2] = {};
         Bytes(b, 2);
-        out = static_cast<uint16_t>(b[0] | b[1] << 8);
+        out = format::Get16(b);
     }
     void U32(uint32_t& out) {
         uint8_t b[4] = {};
         Bytes(b, 4);
-        out = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+        out = format::Get32(b);
+    }
+    // A length byte, that many characters, and a NUL behind them.
+    void Name(char* out) {
+        uint8_t length = 0;
+        Bytes(&length, 1);
+        if (length > 0) Bytes(out, length);
+        out[length] = '\0';
     }
     bool complete() const { return complete_; }
 
@@ -43,23 +50,7 @@ class FieldReader {
 int16_t ReadArchiveHeader(DosHandle archive, ArchiveHeader& header, bool* complete) {
     std::memset(&header, 0, sizeof header);
     FieldReader in(archive);
-    in.Bytes(header.magic, sizeof header.magic);
-    in.U16(header.version);
-    in.U16(header.secondWord);
-    in.U32(header.flags);
-    uint8_t nameLength = 0;
-    in.U8(nameLength);
-    if (nameLength > 0) in.Bytes(header.name, nameLength);
-    header.name[nameLength] = '\0';
-    in.U32(header.fileSize);
-    in.U32(header.secondValue);
-    in.U32(header.attributes);
-    in.U32(header.dateTime);
-    in.U32(header.fifthValue);
-    in.U32(header.sixthValue);
-    in.U32(header.checkValue);
-    in.U16(header.trailingWord);
-    in.U32(header.trailingValue);
+    format::ArchiveHeaderFields(in, header);
     if (complete != nullptr) *complete = in.complete();
     return LastDosError;
 }
@@ -67,11 +58,7 @@ int16_t ReadArchiveHeader(DosHandle archive, ArchiveHeader& header, bool* comple
 int16_t ReadChunkHeader(DosHandle archive, ChunkHeader& chunk, bool* complete) {
     std::memset(&chunk, 0, sizeof chunk);
     FieldReader in(archive);
-    in.Bytes(chunk.magic, sizeof chunk.magic);
-    in.U16(chunk.version);
-    in.U16(chunk.secondWord);
-    in.U32(chunk.kind);
-    in.U32(chunk.dataSize);
+    format::ChunkHeaderFields(in, chunk);
     if (complete != nullptr) *complete = in.complete();
     return LastDosError;
 }

@@ -1,4 +1,4 @@
-#include "bootstrap/file_stamp.h"
+#include "file_stamp.h"
 
 #include <string>
 
@@ -11,8 +11,9 @@ namespace bootstrap {
 void ApplyFileDateTime(const char* path, uint32_t dateTime) {
     const DosHandle handle = DosOpen(path, 2);
     if (handle == -1) return;
-    const uint16_t error = platform::NativeSetFileTime(
-        handle, static_cast<uint16_t>(dateTime >> 16), static_cast<uint16_t>(dateTime & 0xFFFFu));
+    const uint16_t error = platform::NativeSetFileTime(platform::FileHandle::FromValue(handle),
+                                                       static_cast<uint16_t>(dateTime >> 16),
+                                                       static_cast<uint16_t>(dateTime & 0xFFFFu));
     DosClose(handle);
     if (error != 0) LastDosError = static_cast<int16_t>(error);
 }

@@ -1,24 +1,32 @@
 #include "bootstrap/lzhuf_decoder.h"
 
+#include <bit>
 #include <cstring>
 
 namespace bootstrap {
 
 namespace {
 
+using format::kDistanceTables;
+using format::kLzhufMaxMatch;
+using format::kLzhufWindowSize;
+using format::LzhufModel;
+
 constexpr int kLeaf = LzhufModel::kNodes;  // child entries at or above this are leaves
 constexpr int kRoot = LzhufModel::kRoot;
-constexpr uint16_t kWindowMask = LzhufDecoder::kWindowSize - 1;
+constexpr uint16_t kWindowMask = kLzhufWindowSize - 1;
 
 // Bytes the fast path must still have in the block: its refill loads 8 at once.
 constexpr int kFastInputMargin = 8;
 // Bits a symbol needs at most beyond its code: 8 + 6 for a distance.
 constexpr int kDistanceBits = 14;
 
+// Written out whole, so compilers make it one load (and a byte swap where the
+// host is little-endian).
 inline uint64_t LoadBigEndian64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return __builtin_bswap64(v);
+    return uint64_t{p[0]} << 56 | uint64_t{p[1]} << 48 | uint64_t{p[2]} << 40 |
+           uint64_t{p[3]} << 32 | uint64_t{p[4]} << 24 | uint64_t{p[5]} << 16 |
+           uint64_t{p[6]} << 8 | uint64_t{p[7]};
 }
 
 // Copies 3 to 60 bytes between ranges that do not overlap, with a few
@@ -58,7 +66,7 @@ void LzhufDecoder::StartStream() {
     bitCount_ = 0;
     model_.Init();
     std::memset(window_, ' ', sizeof window_);
-    writePos_ = kFirstWritePosition;
+    writePos_ = format::kLzhufFirstWritePosition;
     phase_ = Phase::Symbol;
     node_ = model_.child[kRoot];
 }
@@ -91,13 +99,13 @@ uint16_t LzhufDecoder::Step(const uint8_t* input, uint8_t* output, uint16_t& inp
 void LzhufDecoder::RunFast(const uint8_t* input, uint8_t* output, uint16_t& inputPos,
                            uint16_t& outputPos, uint16_t inputLength, uint16_t outputCapacity) {
     if (phase_ != Phase::Symbol || node_ != model_.child[kRoot]) return;
-    if (inputLength - inputPos < kFastInputMargin || outputCapacity - outputPos < kMaxMatch) {
+    if (inputLength - inputPos < kFastInputMargin || outputCapacity - outputPos < kLzhufMaxMatch) {
         return;
     }
     const uint8_t* p = input + inputPos;
     const uint8_t* const loadLimit = input + inputLength - kFastInputMargin;
     uint8_t* out = output + outputPos;
-    uint8_t* const outLimit = output + outputCapacity - kMaxMatch;
+    uint8_t* const outLimit = output + outputCapacity - kLzhufMaxMatch;
     uint64_t bits = static_cast<uint64_t>(bitBuffer_) << 48;
     int avail = bitCount_;
     unsigned w = writePos_;
@@ -166,7 +174,7 @@ void LzhufDecoder::RunFast(const uint8_t* input, uint8_t* output, uint16_t& inpu
                 break;
             }
             if (moves != 0) {
-                const unsigned first = 63u - static_cast<unsigned>(__builtin_clzll(moves));
+                const unsigned first = static_cast<unsigned>(std::bit_width(moves)) - 1;
                 --freq[kRoot];
                 for (unsigned k = 0; k < first; ++k) --freq[path[k]];
                 model_.FinishUpdate(path[first]);
@@ -189,7 +197,7 @@ void LzhufDecoder::RunFast(const uint8_t* input, uint8_t* output, uint16_t& inpu
         lastReadBits = extra;
         const int length = symbol - 253;
         const unsigned source = (w - distance - 1) & kWindowMask;
-        if (source + length <= kWindowSize && w + length <= kWindowSize &&
+        if (source + length <= kLzhufWindowSize && w + length <= kLzhufWindowSize &&
             (source + length <= w || w + length <= source)) {
             // No wrap and no overlap with the bytes being written.
             CopyMatch(out, window + source, length);
@@ -242,7 +250,7 @@ LzhufStop LzhufDecoder::RunExact(const uint8_t* input, uint8_t* output, uint16_t
     };
     auto roomForFast = [&]() {
         return inputLength - inputPos >= kFastInputMargin &&
-               outputCapacity - outputPos >= kMaxMatch;
+               outputCapacity - outputPos >= kLzhufMaxMatch;
     };
 
     for (;;) {
@@ -321,13 +329,6 @@ LzhufDecoder& ProgramDecoder() {
 
 void ResetDecoder() {
     ProgramDecoder().Reset();
-}
-
-uint16_t DecodeStep(const uint8_t* inputBlock, uint8_t* outputBuffer, uint16_t& inputPos,
-                    uint16_t& outputPos, uint16_t inputLength, uint16_t outputCapacity,
-                    bool final) {
-    return ProgramDecoder().Step(inputBlock, outputBuffer, inputPos, outputPos, inputLength,
-                                 outputCapacity, final);
 }
 
 }  // namespace bootstrap

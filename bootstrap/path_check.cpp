@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <vector>
 
 #include "bootstrap/dos_file.h"
 #include "bootstrap/path_helpers.h"
@@ -12,6 +11,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
+#include "platform/host_path.h"
 
 namespace bootstrap {
 
@@ -22,37 +22,7 @@ namespace fs = std::filesystem;
 using platform::IsSeparator;
 
 int16_t DosErrorOf(const std::error_code& error) {
-    return static_cast<int16_t>(
-        platform::DosErrorFromErrno(error.default_error_condition().value()));
-}
-
-// The absolute, normalised form of a native path: '/'-separated, no empty,
-// "." or ".." components, no trailing separator (except the root itself).
-std::string NativeFullForm(std::string_view path) {
-    std::string text;
-    if (path.empty() || !IsSeparator(path.front())) {
-        std::error_code error;
-        text = fs::current_path(error).string();
-        text += '/';
-    }
-    text.append(path);
-
-    std::vector<std::string> components;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = start;
-        while (end < text.size() && !IsSeparator(text[end])) ++end;
-        std::string component = text.substr(start, end - start);
-        if (component == "..") {
-            if (!components.empty()) components.pop_back();
-        } else if (!component.empty() && component != ".") {
-            components.push_back(std::move(component));
-        }
-        start = end + 1;
-    }
-    std::string full;
-    for (const std::string& component : components) full += '/' + component;
-    return full.empty() ? "/" : full;
+    return static_cast<int16_t>(platform::DosErrorOf(error));
 }
 
 // What a search for nothing gives: "no more files", told apart by how the
@@ -65,9 +35,8 @@ int16_t NothingFound(bool trailingSeparator) {
 
 // The search of an absolute host path (not the root) for its first entry.
 int16_t Search(const std::string& host, bool trailingSeparator) {
-    size_t slash = host.find_last_of('/');
-    std::string parent = slash == 0 ? "/" : host.substr(0, slash);
-    std::string name = host.substr(slash + 1);
+    const std::string parent = platform::HostParent(host);
+    const std::string name = platform::HostBaseName(host);
     std::error_code error;
 
     if (!HasWildcard(name)) {
@@ -92,7 +61,7 @@ int16_t Search(const std::string& host, bool trailingSeparator) {
         return -1;
     }
     // Every directory but a root lists "." and "..", and a pattern may match them.
-    if (parent != "/" &&
+    if (!platform::IsHostRoot(parent) &&
         (platform::MatchesWildcard(name, ".") || platform::MatchesWildcard(name, ".."))) {
         return 0;
     }
@@ -157,8 +126,8 @@ int16_t PathStatus(std::string_view path) {
     const bool trailingSeparator = !path.empty() && IsSeparator(path.back());
     if (platform::HasDriveLetter(path)) return DrivePathStatus(path, trailingSeparator);
 
-    std::string host = NativeFullForm(path);
-    if (host == "/") return 1;
+    const std::string host = platform::HostFullForm(path);
+    if (platform::IsHostRoot(host)) return 1;
     // One trailing separator is dropped before the search; a second leaves an
     // empty name, which matches nothing.
     const std::string_view stripped = path.substr(0, path.size() - (trailingSeparator ? 1 : 0));

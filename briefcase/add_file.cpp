@@ -2,16 +2,16 @@
 #include <optional>
 #include <string>
 
-#include "briefcase/case_match.h"
 #include "briefcase/directory_primitives.h"
 #include "briefcase/file_transfer.h"
-#include "briefcase/same_file.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
+#include "case_match.h"
 #include "platform/directory.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
 #include "platform/name_case.h"
+#include "same_file.h"
 
 namespace kwdll {
 

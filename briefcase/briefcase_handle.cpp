@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/dos_text.h"
 #include "platform/drives.h"
 
 namespace kwdll {
@@ -13,7 +14,7 @@ namespace {
 // dropping the root's two pieces names no office path.
 bool IsBareDrive(const char* root) {
     const std::string_view text(root);
-    if (text.size() == 2 && text[1] == ':') return true;
+    if (text.size() == 2 && platform::HasDrivePrefix(text)) return true;
     const std::optional<std::string> full = platform::FullPath(text);
     return full && full->size() == 3;
 }

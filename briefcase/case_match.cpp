@@ -1,4 +1,4 @@
-#include "briefcase/case_match.h"
+#include "case_match.h"
 
 #include <algorithm>
 #include <optional>

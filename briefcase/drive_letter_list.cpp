@@ -1,4 +1,4 @@
-#include "briefcase/drive_letter_list.h"
+#include "drive_letter_list.h"
 
 #include <algorithm>
 #include <cstring>

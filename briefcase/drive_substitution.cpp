@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "briefcase/drive_letter_list.h"
 #include "briefcase/drive_mapping.h"
 #include "briefcase/library_state.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
+#include "drive_letter_list.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
 

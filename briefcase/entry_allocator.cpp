@@ -1,6 +1,7 @@
 #include "briefcase/entry_allocator.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "briefcase/inventory.h"
@@ -26,10 +27,14 @@ EntryAllocator* SetEntryAllocator(EntryAllocator* allocator) noexcept {
     return previous == &heap ? nullptr : previous;
 }
 
-InventoryEntry* NewInventoryEntry() noexcept {
-    void* block = current->Allocate(sizeof(InventoryEntry));
+InventoryEntry* NewInventoryEntry(std::string_view path) noexcept {
+    void* block = current->Allocate(sizeof(InventoryEntry) + path.size() + 1);
     if (block == nullptr) return nullptr;
-    return new (block) InventoryEntry{};
+    auto* entry = new (block) InventoryEntry();
+    entry->path = reinterpret_cast<char*>(entry + 1);
+    std::memcpy(entry->path, path.data(), path.size());
+    entry->path[path.size()] = '\0';
+    return entry;
 }
 
 void DeleteInventoryEntry(InventoryEntry* entry) noexcept {

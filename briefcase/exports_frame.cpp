@@ -9,32 +9,18 @@ int InitialiseLibrary() noexcept {
     return 1;
 }
 
-#if !defined(_WIN32)
-__attribute__((constructor)) void OnLoad() {
-    kwdll::OnModuleLoad();
-}
-
-__attribute__((destructor)) void OnUnload() {
-    kwdll::OnModuleUnload();
-}
-#endif
-
 }  // namespace
-
-namespace kwdll {
 
 // Loading clears the library-wide variables and runs the initialisation entry;
 // unloading runs WEP.
-void OnModuleLoad() noexcept {
+void kwdll::OnModuleLoad() noexcept {
     ResetLibraryState();
     InitialiseLibrary();
 }
 
-void OnModuleUnload() noexcept {
+void kwdll::OnModuleUnload() noexcept {
     WEP(0);
 }
-
-}  // namespace kwdll
 
 extern "C" {
 

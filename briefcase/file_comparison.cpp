@@ -6,6 +6,7 @@
 
 #include "briefcase/file_transfer.h"
 #include "briefcase/library_state.h"
+#include "briefcase/newer_side.h"
 #include "briefcase/progress_observer.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
@@ -14,22 +15,6 @@
 namespace kwdll {
 
 namespace {
-
-// The keys are defined as the text "%02u%02u%02u" of three fields read back as
-// a number. Every field but the first is at most 63, so it always prints two
-// digits and the text's value is a*10000 + b*100 + c; a first field of 100 or
-// more simply prints three digits and the key stays in order.
-int32_t FieldKey(unsigned first, unsigned second, unsigned third) noexcept {
-    return static_cast<int32_t>(first * 10000u + second * 100u + third);
-}
-
-int32_t DateKey(uint16_t date) noexcept {
-    return FieldKey(date >> 9, (date >> 5) & 0x0Fu, date & 0x1Fu);
-}
-
-int32_t TimeKey(uint16_t time) noexcept {
-    return FieldKey(time >> 11, (time >> 5) & 0x3Fu, time & 0x1Fu);
-}
 
 // The bytes read, or -1 when the read failed.
 int64_t ReadBlock(platform::Stream& stream, std::span<uint8_t, kTransferBufferSize> buffer) {
@@ -47,14 +32,14 @@ uint16_t CompareFiles(const Briefcase& /*handle*/, std::string_view firstPath,
     if (second.Open(secondPath, "rb") != kStatusSuccess) return kStatusSecondUnopenable;
     second.Close();
 
-    const int32_t firstDate = DateKey(first.Date());
-    const int32_t secondDate = DateKey(second.Date());
-    if (firstDate > secondDate) return kStatusOfficeNewer;
-    if (firstDate < secondDate) return kStatusBriefcaseNewer;
-    const int32_t firstTime = TimeKey(first.Time());
-    const int32_t secondTime = TimeKey(second.Time());
-    if (firstTime > secondTime) return kStatusOfficeNewer;
-    if (firstTime < secondTime) return kStatusBriefcaseNewer;
+    switch (CompareStamps({first.Date(), first.Time()}, {second.Date(), second.Time()})) {
+        case NewerSide::First:
+            return kStatusOfficeNewer;
+        case NewerSide::Second:
+            return kStatusBriefcaseNewer;
+        case NewerSide::Neither:
+            break;
+    }
 
     if (first.Size() != second.Size()) return kStatusDifferentSizes;
 

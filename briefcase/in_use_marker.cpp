@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "briefcase/drive_letter_list.h"
 #include "briefcase/drive_mapping.h"
 #include "briefcase/library_state.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
+#include "drive_letter_list.h"
 #include "platform/directory.h"
 #include "platform/dos_error.h"
 #include "platform/stream.h"

@@ -30,43 +30,76 @@ void FreeEntryList(InventoryEntry* first) noexcept {
     }
 }
 
-bool SetOfficePath(InventoryEntry& entry, std::string_view officeDirectory,
-                   std::string_view name) noexcept {
+bool JoinOfficePath(std::string_view officeDirectory, std::string_view name,
+                    char (&out)[kMaxPathLength + 1]) noexcept {
     const bool separate = officeDirectory.empty() || officeDirectory.back() != '\\';
     const size_t length = officeDirectory.size() + (separate ? 1 : 0) + name.size();
     if (length > kMaxPathLength) return false;
-    char* out = entry.path;
-    std::memcpy(out, officeDirectory.data(), officeDirectory.size());
-    out += officeDirectory.size();
-    if (separate) *out++ = '\\';
-    std::memcpy(out, name.data(), name.size());
-    out[name.size()] = '\0';
+    char* at = out;
+    std::memcpy(at, officeDirectory.data(), officeDirectory.size());
+    at += officeDirectory.size();
+    if (separate) *at++ = '\\';
+    std::memcpy(at, name.data(), name.size());
+    at[name.size()] = '\0';
     return true;
 }
 
 namespace {
 
+// Office paths of the files of one briefcase directory. The office path of
+// DIR\NAME is that of DIR, a backslash and NAME (a listed name holds no
+// separator, colon or dot piece), so the directory is resolved and mapped once
+// instead of once a file; a directory the mapping cannot take whole (too few
+// pieces) has each file mapped on its own, as before.
+class OfficeNames {
+  public:
+    OfficeNames(const Briefcase& handle, const std::string& briefcaseDirectory)
+        : handle_(handle), directory_(briefcaseDirectory) {
+        const std::optional<std::string> resolved = platform::FullPath(briefcaseDirectory);
+        if (resolved && resolved->size() > 3) {
+            resolvedLength_ = resolved->size();
+            office_ = handle.OfficePathOf(briefcaseDirectory);
+        }
+    }
+
+    // False when the file has no office path the library could name: its
+    // briefcase path or office path would exceed 255 characters.
+    bool Of(std::string_view name, char (&out)[kMaxPathLength + 1]) const {
+        if (directory_.size() + 1 + name.size() > kMaxPathLength) return false;
+        if (office_) {
+            return resolvedLength_ + 1 + name.size() <= kMaxPathLength &&
+                   JoinOfficePath(*office_, name, out);
+        }
+        const std::optional<std::string> office = handle_.OfficePathOf(JoinPath(directory_, name));
+        if (!office) return false;
+        std::memcpy(out, office->c_str(), office->size() + 1);
+        return true;
+    }
+
+  private:
+    const Briefcase& handle_;
+    const std::string& directory_;
+    size_t resolvedLength_ = 0;
+    std::optional<std::string> office_;
+};
+
 uint16_t CollectInventoryWith(Briefcase& handle, std::string_view directory,
                               platform::SearchDetail detail) {
     const DirectoryVisitor visit = [&handle](const std::string& briefcaseDirectory,
                                              std::vector<platform::FindEntry>& files) {
+        if (files.empty()) return WalkStep::kGoOn;
+        const OfficeNames offices(handle, briefcaseDirectory);
+        char office[kMaxPathLength + 1];
         for (const platform::FindEntry& file : files) {
-            InventoryEntry* entry = NewInventoryEntry();
+            // A file whose briefcase path or office path would exceed 255
+            // characters has no office path the library could name; it is
+            // left out.
+            if (!offices.Of(file.name, office)) continue;
+            InventoryEntry* entry = NewInventoryEntry(office);
             if (entry == nullptr) {
                 FreeEntryList(handle.inventoryHead);
                 return WalkStep::kAbort;
             }
-            // The office path of the file's own briefcase path. A file whose
-            // briefcase path or office path would exceed 255 characters has no
-            // office path the library could name; it is left out.
-            const std::string briefcasePath = JoinPath(briefcaseDirectory, file.name);
-            const std::optional<std::string> office =
-                briefcasePath.empty() ? std::nullopt : handle.OfficePathOf(briefcasePath);
-            if (!office) {
-                DeleteInventoryEntry(entry);
-                continue;
-            }
-            std::memcpy(entry->path, office->c_str(), office->size() + 1);
             entry->time = file.stamp.time;
             entry->date = file.stamp.date;
             entry->size = file.size;
@@ -100,11 +133,15 @@ InventoryEntry* BuildInventory(Briefcase& handle) {
     return BuildInventoryWith(handle, platform::SearchDetail::kFull);
 }
 
+InventoryEntry* BuildInventoryPaths(Briefcase& handle) {
+    return BuildInventoryWith(handle, platform::SearchDetail::kNamesAndKinds);
+}
+
 uint32_t CountBriefcaseFiles(Briefcase& handle) {
     // The same list, record for record, but without the copies' stamps and
     // sizes: nothing reads them before the list is freed, and leaving them out
     // spares a stat of every file.
-    InventoryEntry* head = BuildInventoryWith(handle, platform::SearchDetail::kNamesAndKinds);
+    InventoryEntry* head = BuildInventoryPaths(handle);
     uint32_t count = 0;
     for (const InventoryEntry* entry = head; entry != nullptr; entry = entry->next) ++count;
     FreeEntryList(head);

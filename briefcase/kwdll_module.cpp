@@ -1,19 +1,29 @@
 // The module KWDLL: libkwdll.so (or KWDLL.dll) is kwbriefcase linked whole,
 // exporting only the names of kwdll.map (or of the .def file made from
 // kwdll.h). A shared library needs one source of its own; this one also
-// checks that the public header stands alone.
+// checks that the public header stands alone, and holds the system's load hook.
 #include "kwdll.h"
+
+#include "briefcase/library_state.h"
 
 #if defined(_WIN32)
 #include <windows.h>
 
-#include "briefcase/library_state.h"
-
-// The load and unload of KWDLL.dll, where an ELF library has its constructor
-// and destructor.
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) kwdll::OnModuleLoad();
     if (reason == DLL_PROCESS_DETACH) kwdll::OnModuleUnload();
     return TRUE;
 }
+#else
+namespace {
+
+__attribute__((constructor)) void OnLoad() {
+    kwdll::OnModuleLoad();
+}
+
+__attribute__((destructor)) void OnUnload() {
+    kwdll::OnModuleUnload();
+}
+
+}  // namespace
 #endif

@@ -1,4 +1,4 @@
-#include "progress_observer.h"
+#include "briefcase/progress_observer.h"
 
 namespace kwdll {
 

@@ -1,6 +1,5 @@
 #include "briefcase/reconciliation.h"
 
-#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -45,10 +44,8 @@ class NameList {
     // False when a record could not be allocated.
     bool Add(const platform::FindEntry& file) {
         if (file.name.size() > kMaxPathLength) return true;
-        InventoryEntry* entry = NewInventoryEntry();
+        InventoryEntry* entry = NewInventoryEntry(file.name);
         if (entry == nullptr) return false;
-        std::memcpy(entry->path, file.name.data(), file.name.size());
-        entry->path[file.name.size()] = '\0';
         entry->time = file.stamp.time;
         entry->date = file.stamp.date;
         entry->size = file.size;
@@ -84,15 +81,13 @@ InventoryEntry* RunListWalk(Briefcase& handle, uint16_t (*collect)(Briefcase&, s
 // Appends a result record, or frees the result list and says so.
 bool AppendResult(Briefcase& handle, std::string_view officeDirectory, const FileStamp& file,
                   bool& outOfMemory) {
-    InventoryEntry* entry = NewInventoryEntry();
+    char path[kMaxPathLength + 1];
+    if (!JoinOfficePath(officeDirectory, file.name, path)) return true;
+    InventoryEntry* entry = NewInventoryEntry(path);
     if (entry == nullptr) {
         FreeEntryList(handle.inventoryHead);
         outOfMemory = true;
         return false;
-    }
-    if (!SetOfficePath(*entry, officeDirectory, file.name)) {
-        DeleteInventoryEntry(entry);
-        return true;
     }
     entry->time = file.time;
     entry->date = file.date;

@@ -1,4 +1,4 @@
-#include "briefcase/same_file.h"
+#include "same_file.h"
 
 #include "platform/stream.h"
 

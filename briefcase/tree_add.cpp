@@ -8,20 +8,11 @@
 #include "briefcase/file_transfer.h"
 #include "briefcase/progress_observer.h"
 #include "briefcase/tree_walk.h"
+#include "platform/dos_text.h"
 #include "platform/drives.h"
+#include "platform/host_path.h"
 
 namespace kwdll {
-
-namespace {
-
-// True when the host path inner lies strictly below outer.
-bool LiesBelow(const std::string& inner, const std::string& outer) {
-    if (outer == "/") return inner.size() > 1 && inner.front() == '/';
-    return inner.size() > outer.size() && inner.compare(0, outer.size(), outer) == 0 &&
-           inner[outer.size()] == '/';
-}
-
-}  // namespace
 
 void AddTreeFiles(std::string_view directory, std::string_view pattern, const Briefcase& handle) {
     const DirectoryVisitor visit = [&](const std::string& officeDirectory,
@@ -41,7 +32,7 @@ void AddTreeFiles(std::string_view directory, std::string_view pattern, const Br
     // out the directory that is the briefcase root on the host.
     const std::optional<platform::ResolvedPath> root = platform::ResolvePath(handle.Root());
     const std::optional<platform::ResolvedPath> top = platform::ResolvePath(directory);
-    if (root && top && LiesBelow(root->host, top->host)) {
+    if (root && top && platform::HostPathLiesBelow(root->host, top->host)) {
         const DirectoryGate notTheBriefcase = [&root](const std::string& below) {
             const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(below);
             return !resolved || resolved->host != root->host;
@@ -53,7 +44,7 @@ void AddTreeFiles(std::string_view directory, std::string_view pattern, const Br
     // The walk climbs back after each subdirectory, so the office drive's
     // current directory ends where it began: at the directory walked. A drive
     // given alone ("C:") stands for its root, as in the paths the walk forms.
-    const bool bareDrive = directory.size() == 2 && directory[1] == ':';
+    const bool bareDrive = directory.size() == 2 && platform::HasDrivePrefix(directory);
     EnterDirectory(bareDrive ? std::string(directory) + '\\' : std::string(directory));
 }
 

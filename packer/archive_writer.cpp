@@ -1,12 +1,13 @@
 #include "packer/archive_writer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
-#include "bootstrap/archive.h"
-#include "bootstrap/crc32.h"
-#include "packer/chunk_sink.h"
+#include "chunk_sink.h"
+#include "format/archive_format.h"
+#include "format/crc32.h"
 #include "packer/same_file.h"
 #include "platform/attributes.h"
 #include "platform/native_file.h"
@@ -22,54 +23,39 @@ constexpr uint64_t kLargestInput = 0xFFFFFFFFu;
 // 32 bits, so larger compressed data goes into further chunks.
 constexpr uint32_t kLargestCompressedChunk = 0x7FFFFFFFu;
 
-void Put16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 struct InputFacts {
     uint32_t size = 0;
     uint32_t attributes = 0;
     uint32_t dateTime = 0;
 };
 
-// The header in file order; the check value is filled in after the data.
+// The header; the check value is filled in after the data.
 std::vector<uint8_t> HeaderBytes(const std::string& name, uint32_t flags, const InputFacts& input,
                                  uint32_t checkValue) {
-    std::vector<uint8_t> out = {'A', 'R', 'C', 'V'};
-    Put16(out, bootstrap::kArchiveVersion);
-    Put16(out, 0);
-    Put32(out, flags);
-    out.push_back(static_cast<uint8_t>(name.size()));
-    out.insert(out.end(), name.begin(), name.end());
-    Put32(out, input.size);
-    Put32(out, 0);
-    Put32(out, input.attributes);
-    Put32(out, input.dateTime);
-    Put32(out, 0);
-    Put32(out, 0);
-    Put32(out, checkValue);
-    Put16(out, 0);
-    Put32(out, 0);
-    return out;
+    format::ArchiveHeader header{};
+    std::copy(format::kArchiveMagic.begin(), format::kArchiveMagic.end(), header.magic);
+    header.version = format::kArchiveVersion;
+    header.flags = flags;
+    name.copy(header.name, format::kMaxNameLength);
+    header.fileSize = input.size;
+    header.attributes = input.attributes;
+    header.dateTime = input.dateTime;
+    header.checkValue = checkValue;
+    return format::ArchiveHeaderBytes(header);
 }
 
 std::optional<std::string> CheckOptions(const ArchiveWriterOptions& o, size_t nameLength) {
-    if (nameLength > 255) return "the recorded name is longer than 255 bytes";
+    if (nameLength > format::kMaxNameLength) return "the recorded name is longer than 255 bytes";
     const uint32_t k = o.continueKind;
-    if (k <= 3 || k == bootstrap::kChunkRejectedKind) {
+    if (k <= 3 || k == format::kChunkRejectedKind) {
         return "a continuing chunk's kind must not be 0 to 3 or 0xFFFFFFFF";
     }
-    if (!bootstrap::IsVolumeEndKind(o.volumeEndKind)) return "a volume-ending kind must be 1 or 2";
-    if (!bootstrap::IsArchiveEndKind(o.archiveEndKind)) {
+    if (!format::IsVolumeEndKind(o.volumeEndKind)) return "a volume-ending kind must be 1 or 2";
+    if (!format::IsArchiveEndKind(o.archiveEndKind)) {
         return "an archive-ending kind must be 0 or 3";
     }
     const uint64_t firstNeeds =
-        bootstrap::kArchiveFixedHeaderSize + nameLength + bootstrap::kChunkHeaderSize + 1;
+        format::kArchiveFixedHeaderSize + nameLength + format::kChunkHeaderSize + 1;
     if (o.volumeSize != 0 && o.volumeSize < firstNeeds) {
         return "the volume size must be at least " + std::to_string(firstNeeds) +
                " bytes (the header, one chunk header and one byte)";
@@ -88,12 +74,12 @@ class Writer {
         : inputPath_(inputPath), archivePath_(archivePath), options_(options) {}
 
     ~Writer() {
-        if (input_ != platform::kNoNativeHandle) platform::NativeClose(input_);
+        if (input_.IsOpen()) platform::NativeClose(input_);
         std::vector<std::string> created;
-        if (archive_ != platform::kNoNativeHandle || sink_) created.push_back(archivePath_);
+        if (archive_.IsOpen() || sink_) created.push_back(archivePath_);
         if (sink_) created = sink_->volumes();
         sink_.reset();
-        if (archive_ != platform::kNoNativeHandle) platform::NativeClose(archive_);
+        if (archive_.IsOpen()) platform::NativeClose(archive_);
         if (!result_.ok) {
             // Nothing half-made is left behind.
             for (const std::string& v : created) platform::NativeDelete(v.c_str());
@@ -141,7 +127,7 @@ class Writer {
         if (!OpenInput(facts)) return false;
         if (IsSameFile(inputPath_, archivePath_))
             return Fail("the archive would overwrite its input");
-        const uint32_t flags = options_.compress ? bootstrap::kArchiveCompressed : 0;
+        const uint32_t flags = options_.compress ? format::kArchiveCompressed : 0;
 
         uint16_t error = platform::NativeCreate(archivePath_.c_str(), 0, archive_);
         if (error != 0) return Fail(DosText("cannot create " + archivePath_, error));
@@ -158,7 +144,7 @@ class Writer {
             options_.archiveEndKind, options_.compress ? kLargestCompressedChunk : 0xFFFFFFFFu};
         sink_ =
             std::make_unique<ChunkSink>(layout, archivePath_, archive_, header.size(), inputPath_);
-        uint32_t crc = bootstrap::kCrc32Start;
+        uint32_t crc = format::kCrc32Start;
         if (!Pump(facts.size, crc)) return false;
         if (!sink_->Finish()) return Fail(sink_->error());
 
@@ -167,7 +153,7 @@ class Writer {
         error =
             platform::NativeWriteAt(archive_, 0, final.data(), static_cast<uint32_t>(final.size()));
         if (error == 0) error = platform::NativeClose(archive_);
-        archive_ = platform::kNoNativeHandle;
+        archive_ = {};
         if (error != 0) return Fail(DosText("cannot write " + archivePath_, error));
 
         result_.volumes = sink_->volumes();
@@ -192,7 +178,7 @@ class Writer {
             if (count == 0) break;
             done += count;
             if (done > expectedSize) return Fail(inputPath_ + " grew while it was packed");
-            bootstrap::UpdateCrc32(crc, buffer.get(), count);
+            format::UpdateCrc32(crc, buffer.get(), count);
             std::span<const uint8_t> block(buffer.get(), count);
             if (encoder) {
                 packed.clear();
@@ -216,8 +202,8 @@ class Writer {
     const std::string& inputPath_;
     const std::string& archivePath_;
     const ArchiveWriterOptions& options_;
-    platform::NativeHandle input_ = platform::kNoNativeHandle;
-    platform::NativeHandle archive_ = platform::kNoNativeHandle;
+    platform::FileHandle input_;
+    platform::FileHandle archive_;
     std::unique_ptr<ChunkSink> sink_;
     ArchiveWriteResult result_;
 };

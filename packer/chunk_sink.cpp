@@ -1,9 +1,9 @@
-#include "packer/chunk_sink.h"
+#include "chunk_sink.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "bootstrap/archive.h"
+#include "format/archive_format.h"
 #include "packer/archive_writer.h"
 #include "packer/same_file.h"
 
@@ -13,15 +13,10 @@ namespace {
 
 constexpr uint64_t kUnlimited = std::numeric_limits<uint64_t>::max();
 
-void Put32(uint8_t* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
 }  // namespace
 
-ChunkSink::ChunkSink(const ChunkLayout& layout, std::string archivePath,
-                     platform::NativeHandle first, uint64_t firstVolumeUsed,
-                     std::string protectedPath)
+ChunkSink::ChunkSink(const ChunkLayout& layout, std::string archivePath, platform::FileHandle first,
+                     uint64_t firstVolumeUsed, std::string protectedPath)
     : layout_(layout),
       archivePath_(std::move(archivePath)),
       protectedPath_(std::move(protectedPath)),
@@ -33,7 +28,7 @@ ChunkSink::ChunkSink(const ChunkLayout& layout, std::string archivePath,
 }
 
 ChunkSink::~ChunkSink() {
-    if (current_ != first_ && current_ != platform::kNoNativeHandle) {
+    if (current_ != first_ && current_.IsOpen()) {
         platform::NativeClose(current_);
     }
 }
@@ -79,16 +74,15 @@ bool ChunkSink::Add(std::span<const uint8_t> data) {
 // chunk with data fits) and opens the next one.
 bool ChunkSink::StartChunk() {
     if (chunkOpen_) {
-        const bool roomHere = VolumeRoom() >= uint64_t{bootstrap::kChunkHeaderSize} + 1;
+        const bool roomHere = VolumeRoom() >= uint64_t{format::kChunkHeaderSize} + 1;
         if (!CloseChunk(roomHere ? layout_.continueKind : layout_.volumeEndKind)) return false;
         if (!roomHere && !NextVolume()) return false;
     }
-    const uint8_t placeholder[bootstrap::kChunkHeaderSize] = {};
-    uint32_t count = bootstrap::kChunkHeaderSize;
+    const uint8_t placeholder[format::kChunkHeaderSize] = {};
+    uint32_t count = format::kChunkHeaderSize;
     const uint16_t error = platform::NativeWrite(current_, placeholder, count);
     if (error != 0) return Fail("cannot write " + volumes_.back(), error);
-    if (count != bootstrap::kChunkHeaderSize)
-        return Fail("disk full writing " + volumes_.back(), 39);
+    if (count != format::kChunkHeaderSize) return Fail("disk full writing " + volumes_.back(), 39);
     chunkOffset_ = used_;
     chunkData_ = 0;
     chunkOpen_ = true;
@@ -99,13 +93,14 @@ bool ChunkSink::StartChunk() {
 }
 
 bool ChunkSink::CloseChunk(uint32_t kind) {
-    uint8_t header[bootstrap::kChunkHeaderSize] = {'C', 'H', 'N', 'K'};
-    header[4] = static_cast<uint8_t>(bootstrap::kArchiveVersion & 0xFF);
-    header[5] = static_cast<uint8_t>(bootstrap::kArchiveVersion >> 8);
-    Put32(header + 8, kind);
-    Put32(header + 12, chunkData_);
+    format::ChunkHeader chunk{};
+    std::copy(format::kChunkMagic.begin(), format::kChunkMagic.end(), chunk.magic);
+    chunk.version = format::kArchiveVersion;
+    chunk.kind = kind;
+    chunk.dataSize = chunkData_;
+    const auto header = format::ChunkHeaderBytes(chunk);
     const uint16_t error =
-        platform::NativeWriteAt(current_, chunkOffset_, header, bootstrap::kChunkHeaderSize);
+        platform::NativeWriteAt(current_, chunkOffset_, header.data(), format::kChunkHeaderSize);
     if (error != 0) return Fail("cannot write " + volumes_.back(), error);
     chunkOpen_ = false;
     return true;
@@ -114,10 +109,10 @@ bool ChunkSink::CloseChunk(uint32_t kind) {
 bool ChunkSink::NextVolume() {
     if (current_ != first_) {
         const uint16_t error = platform::NativeClose(current_);
-        current_ = platform::kNoNativeHandle;
+        current_ = {};
         if (error != 0) return Fail("cannot close " + volumes_.back(), error);
     }
-    current_ = platform::kNoNativeHandle;
+    current_ = {};
     const std::string path = VolumePath(archivePath_, static_cast<uint32_t>(volumes_.size() + 1));
     if (IsSameFile(path, protectedPath_)) {
         error_ = "volume " + path + " would overwrite the input";
@@ -136,7 +131,7 @@ bool ChunkSink::Finish() {
     if (!CloseChunk(layout_.archiveEndKind)) return false;
     if (current_ != first_) {
         const uint16_t error = platform::NativeClose(current_);
-        current_ = platform::kNoNativeHandle;
+        current_ = {};
         if (error != 0) return Fail("cannot close " + volumes_.back(), error);
     }
     return true;

@@ -28,7 +28,7 @@ class ChunkSink {
   public:
     // The first volume is already open, with firstVolumeUsed bytes (the archive
     // header) written. No continuation volume may replace protectedPath (the input).
-    ChunkSink(const ChunkLayout& layout, std::string archivePath, platform::NativeHandle first,
+    ChunkSink(const ChunkLayout& layout, std::string archivePath, platform::FileHandle first,
               uint64_t firstVolumeUsed, std::string protectedPath);
     ~ChunkSink();
     ChunkSink(const ChunkSink&) = delete;
@@ -55,8 +55,8 @@ class ChunkSink {
     ChunkLayout layout_;
     std::string archivePath_;
     std::string protectedPath_;
-    platform::NativeHandle first_;
-    platform::NativeHandle current_;
+    platform::FileHandle first_;
+    platform::FileHandle current_;
     uint64_t used_;  // bytes in the current volume
     bool chunkOpen_ = false;
     uint64_t chunkOffset_ = 0;

@@ -1,20 +1,21 @@
 #include "packer/lzhuf_encoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
-#include "bootstrap/lzhuf_decoder.h"
-#include "bootstrap/lzhuf_model.h"
+#include "format/lzhuf_model.h"
+#include "format/lzhuf_stream.h"
 
 namespace packer {
 
 namespace {
 
-using bootstrap::LzhufModel;
+using format::LzhufModel;
 
-constexpr int kWindow = 4096;
-constexpr int kMinMatch = 3;
-constexpr int kMaxMatch = 60;
+constexpr int kWindow = format::kLzhufWindowSize;
+constexpr int kMinMatch = format::kLzhufMinMatch;
+constexpr int kMaxMatch = format::kLzhufMaxMatch;
 constexpr int kHashBits = 15;            // chains over 4-byte prefixes
 constexpr int kHash3Bits = 12;           // the latest position of each 3-byte prefix
 constexpr int kChainSize = 2 * kWindow;  // a power of two above the window
@@ -46,7 +47,7 @@ inline int MatchLength(const uint8_t* a, const uint8_t* b, int limit) {
         uint64_t x, y;
         std::memcpy(&x, a + n, 8);
         std::memcpy(&y, b + n, 8);
-        if (x != y) return n + (__builtin_ctzll(x ^ y) >> 3);
+        if (x != y) return n + (std::countr_zero(x ^ y) >> 3);
         n += 8;
     }
     while (n < limit && a[n] == b[n]) ++n;
@@ -54,7 +55,7 @@ inline int MatchLength(const uint8_t* a, const uint8_t* b, int limit) {
 }
 
 inline int DistanceBits(unsigned distance) {
-    return bootstrap::DistanceCodeLength(static_cast<int>(distance >> 6)) + 6;
+    return format::DistanceCodeLength(static_cast<int>(distance >> 6)) + 6;
 }
 
 // MSB-first bit writer.
@@ -180,8 +181,8 @@ struct LzhufEncoder::Impl {
     void EncodeMatch(int length, unsigned distance, std::vector<uint8_t>& out) {
         EncodeSymbol(253 + length, out);
         const unsigned upper = distance >> 6;
-        writer.Put(bootstrap::kDistanceTables.code[upper],
-                   bootstrap::DistanceCodeLength(static_cast<int>(upper)), out);
+        writer.Put(format::kDistanceTables.code[upper],
+                   format::DistanceCodeLength(static_cast<int>(upper)), out);
         writer.Put(distance & 63, 6, out);
     }
 

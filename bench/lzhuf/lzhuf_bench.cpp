@@ -13,10 +13,10 @@
 #include <random>
 #include <vector>
 
-#include "bootstrap/crc32.h"
 #include "bootstrap/dos_file.h"
 #include "bootstrap/expand_chunk.h"
 #include "bootstrap/lzhuf_decoder.h"
+#include "format/crc32.h"
 #include "packer/lzhuf_encoder.h"
 
 namespace {
@@ -89,7 +89,7 @@ void BM_Encode(benchmark::State& state) {
 BENCHMARK(BM_Encode)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int16_t FoldCrc(const uint8_t* block, uint16_t count, void* context) {
-    bootstrap::UpdateCrc32(*static_cast<uint32_t*>(context), block, count);
+    format::UpdateCrc32(*static_cast<uint32_t*>(context), block, count);
     return 1;
 }
 
@@ -103,7 +103,7 @@ int Unpack(const char* from, const char* to) {
     const bootstrap::DosHandle in = bootstrap::DosOpen(from, 0);
     const bootstrap::DosHandle out = bootstrap::DosCreate(to, 0);
     if (in < 0 || out < 0) return 1;
-    uint32_t crc = bootstrap::kCrc32Start;
+    uint32_t crc = format::kCrc32Start;
     bootstrap::ResetDecoder();
     const int32_t written =
         bootstrap::ExpandCompressedChunk(in, out, static_cast<uint32_t>(size), true, FoldCrc, &crc);

@@ -17,7 +17,7 @@ namespace {
 std::string gArchive, gSecond, gOutput;
 
 bool WriteFile(const std::string& path, const uint8_t* data, size_t size) {
-    platform::NativeHandle h = platform::kNoNativeHandle;
+    platform::FileHandle h;
     if (platform::NativeCreate(path.c_str(), 0, h) != 0) return false;
     uint32_t n = static_cast<uint32_t>(size);
     const bool ok = platform::NativeWrite(h, data, n) == 0 && n == size;

@@ -1,4 +1,4 @@
-// DecodeStep on arbitrary streams with arbitrary cuts and output capacities.
+// LzhufDecoder::Step on arbitrary streams with arbitrary cuts and output capacities.
 // The first bytes choose the schedule; the rest is the stream. Every schedule
 // must give the bytes that decoding the stream whole gives, and every stop
 // must keep to the caller's buffers.

@@ -11,6 +11,7 @@
 #include "attribute_bits.h"
 #include "beneath.h"
 #include "drive_state.h"
+#include "errno_mapping.h"
 #include "platform/directory.h"
 #include "platform/dos_error.h"
 #include "platform/dos_text.h"

@@ -9,6 +9,7 @@
 #include "attribute_bits.h"
 #include "beneath.h"
 #include "drive_state.h"
+#include "errno_mapping.h"
 #include "host_errors.h"
 #include "name_index.h"
 #include "platform/attributes.h"

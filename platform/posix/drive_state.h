@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "lexical_path.h"
 #include "platform/drives.h"
 
 namespace platform::detail {
@@ -60,20 +61,8 @@ struct LastEntry {
     struct stat st {};
 };
 
-// The lexical form of a DOS path: its drive and its components below the
-// root, "\"-joined, with "." and ".." resolved by name. The first `known`
-// characters come from the drive's current directory, already in on-disk case.
-struct LexicalPath {
-    int drive = 0;
-    std::string components;
-    size_t known = 0;
-};
-
 // nullopt with err 3 (empty, NUL) or 15 (unmapped drive).
 std::optional<LexicalPath> Lexical(std::string_view path, uint16_t& err);
-
-// How many components lie beyond the known prefix (each costs a lookup).
-size_t UnknownComponents(const LexicalPath& path) noexcept;
 
 // ResolvePath, reporting on the last component.
 std::optional<ResolvedPath> Resolve(std::string_view path, uint16_t* error, LastEntry* last);

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "attribute_bits.h"
+#include "errno_mapping.h"
 #include "modification_time.h"
 #include "platform/attributes.h"
 #include "platform/directory.h"

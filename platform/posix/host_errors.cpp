@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "errno_mapping.h"
 #include "platform/dos_error.h"
 
 namespace platform::detail {

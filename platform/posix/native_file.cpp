@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "errno_mapping.h"
 #include "modification_time.h"
 #include "platform/dos_error.h"
 #include "platform/packed_date.h"
@@ -17,13 +18,18 @@ namespace {
 
 constexpr uint16_t kDosInvalidAccessCode = 12;
 
+// On this system a FileHandle holds a file descriptor.
+int Fd(FileHandle handle) noexcept {
+    return static_cast<int>(handle.Value());
+}
+
 uint16_t LastError() noexcept {
     return DosErrorFromErrno(errno);
 }
 
 // Opens without blocking (a FIFO with no writer would wait for ever), then
 // keeps only regular files: a directory, FIFO or device is refused with 5.
-uint16_t OpenRegular(const char* path, int flags, mode_t mode, NativeHandle& handle) noexcept {
+uint16_t OpenRegular(const char* path, int flags, mode_t mode, FileHandle& handle) noexcept {
     int fd;
     do {
         fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC, mode);
@@ -37,14 +43,14 @@ uint16_t OpenRegular(const char* path, int flags, mode_t mode, NativeHandle& han
     }
     const int status = ::fcntl(fd, F_GETFL);
     if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-    handle = fd;
+    handle = FileHandle::FromValue(fd);
     return 0;
 }
 
 }  // namespace
 
-uint16_t NativeOpen(const char* path, uint16_t accessMode, NativeHandle& handle) noexcept {
-    handle = kNoNativeHandle;
+uint16_t NativeOpen(const char* path, uint16_t accessMode, FileHandle& handle) noexcept {
+    handle = FileHandle();
     int flags = 0;
     switch (accessMode & 0x07u) {
         case 0:
@@ -63,25 +69,25 @@ uint16_t NativeOpen(const char* path, uint16_t accessMode, NativeHandle& handle)
     return OpenRegular(path, flags, 0, handle);
 }
 
-uint16_t NativeCreate(const char* path, uint8_t attribute, NativeHandle& handle) noexcept {
-    handle = kNoNativeHandle;
+uint16_t NativeCreate(const char* path, uint8_t attribute, FileHandle& handle) noexcept {
+    handle = FileHandle();
     if (path == nullptr || *path == '\0') return kDosPathNotFound;
     // O_TRUNC is left for after the check, so a FIFO or device is never
     // written to; the read-only bit applies to new files only.
     const mode_t mode = (attribute & 0x01u) ? 0444 : 0666;
     const uint16_t error = OpenRegular(path, O_RDWR | O_CREAT, mode, handle);
     if (error != 0) return error;
-    if (::ftruncate(handle, 0) != 0) {
+    if (::ftruncate(Fd(handle), 0) != 0) {
         const uint16_t truncateError = LastError();
-        ::close(handle);
-        handle = kNoNativeHandle;
+        ::close(Fd(handle));
+        handle = FileHandle();
         return truncateError;
     }
     return 0;
 }
 
-uint16_t NativeCreateNew(const char* path, NativeHandle& handle) noexcept {
-    handle = kNoNativeHandle;
+uint16_t NativeCreateNew(const char* path, FileHandle& handle) noexcept {
+    handle = FileHandle();
     if (path == nullptr || *path == '\0') return kDosPathNotFound;
     int fd;
     do {
@@ -90,23 +96,23 @@ uint16_t NativeCreateNew(const char* path, NativeHandle& handle) noexcept {
         fd = ::open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return LastError();
-    handle = fd;
+    handle = FileHandle::FromValue(fd);
     return 0;
 }
 
-uint16_t NativeClose(NativeHandle handle) noexcept {
+uint16_t NativeClose(FileHandle handle) noexcept {
     // close() is not retried on EINTR: the descriptor is released either way.
-    if (::close(handle) != 0 && errno != EINTR) return LastError();
+    if (::close(Fd(handle)) != 0 && errno != EINTR) return LastError();
     return 0;
 }
 
-uint16_t NativeRead(NativeHandle handle, void* buffer, uint32_t& count) noexcept {
+uint16_t NativeRead(FileHandle handle, void* buffer, uint32_t& count) noexcept {
     auto* out = static_cast<unsigned char*>(buffer);
     uint32_t done = 0;
     // Regular files return everything asked for up to the end; pipes and
     // terminals may return less, so keep reading until the end or the count.
     while (done < count) {
-        const ssize_t n = ::read(handle, out + done, count - done);
+        const ssize_t n = ::read(Fd(handle), out + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (done > 0) break;
@@ -120,11 +126,11 @@ uint16_t NativeRead(NativeHandle handle, void* buffer, uint32_t& count) noexcept
     return 0;
 }
 
-uint16_t NativeWrite(NativeHandle handle, const void* buffer, uint32_t& count) noexcept {
+uint16_t NativeWrite(FileHandle handle, const void* buffer, uint32_t& count) noexcept {
     const auto* in = static_cast<const unsigned char*>(buffer);
     uint32_t done = 0;
     while (done < count) {
-        const ssize_t n = ::write(handle, in + done, count - done);
+        const ssize_t n = ::write(Fd(handle), in + done, count - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == ENOSPC || errno == EDQUOT || done > 0) break;  // short write
@@ -138,13 +144,13 @@ uint16_t NativeWrite(NativeHandle handle, const void* buffer, uint32_t& count) n
     return 0;
 }
 
-uint16_t NativeWriteAt(NativeHandle handle, uint64_t offset, const void* buffer,
+uint16_t NativeWriteAt(FileHandle handle, uint64_t offset, const void* buffer,
                        uint32_t count) noexcept {
     const auto* in = static_cast<const unsigned char*>(buffer);
     uint32_t done = 0;
     while (done < count) {
         const ssize_t n =
-            ::pwrite(handle, in + done, count - done, static_cast<off_t>(offset + done));
+            ::pwrite(Fd(handle), in + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
             return LastError();
@@ -161,29 +167,33 @@ uint16_t NativeDelete(const char* path) noexcept {
     return 0;
 }
 
-uint16_t NativeFileSize(NativeHandle handle, uint64_t& size) noexcept {
+uint16_t NativeFileSize(FileHandle handle, uint64_t& size) noexcept {
     struct stat st {};
-    if (::fstat(handle, &st) != 0) return LastError();
+    if (::fstat(Fd(handle), &st) != 0) return LastError();
     size = static_cast<uint64_t>(st.st_size);
     return 0;
 }
 
-uint16_t NativeGetFileTime(NativeHandle handle, uint16_t& date, uint16_t& time) noexcept {
+uint16_t NativeGetFileTime(FileHandle handle, uint16_t& date, uint16_t& time) noexcept {
     struct stat st {};
-    if (::fstat(handle, &st) != 0) return LastError();
+    if (::fstat(Fd(handle), &st) != 0) return LastError();
     const PackedDateTime packed = PackTime(st.st_mtime);
     date = packed.date;
     time = packed.time;
     return 0;
 }
 
-uint16_t NativeSetFileTime(NativeHandle handle, uint16_t date, uint16_t time) noexcept {
-    const int err = detail::SetModificationTime(handle, UnpackTime(PackedDateTime{date, time}));
+uint16_t NativeSetFileTime(FileHandle handle, uint16_t date, uint16_t time) noexcept {
+    const int err = detail::SetModificationTime(Fd(handle), UnpackTime(PackedDateTime{date, time}));
     return err != 0 ? DosErrorFromErrno(err) : 0;
 }
 
-bool NativeIsTerminal(NativeHandle handle) noexcept {
-    return ::isatty(handle) == 1;
+FileHandle FileHandle::StandardError() noexcept {
+    return FileHandle(STDERR_FILENO);
+}
+
+bool NativeIsTerminal(FileHandle handle) noexcept {
+    return ::isatty(Fd(handle)) == 1;
 }
 
 }  // namespace platform

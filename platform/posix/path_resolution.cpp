@@ -87,30 +87,8 @@ std::optional<detail::LexicalPath> detail::Lexical(std::string_view path, uint16
         components = state.currentDirs[static_cast<size_t>(out.drive)];
         out.known = components.size();
     }
-    while (!rest.empty()) {
-        size_t end = 0;
-        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-        const std::string_view piece = rest.substr(0, end);
-        rest.remove_prefix(end < rest.size() ? end + 1 : end);
-        if (piece.empty() || piece == ".") continue;
-        if (piece == "..") {
-            const size_t cut = components.rfind('\\');
-            components.resize(cut == std::string::npos ? 0 : cut);
-            if (out.known > components.size()) out.known = components.size();
-            continue;
-        }
-        if (!components.empty()) components += '\\';
-        components += piece;
-    }
+    out.known = std::min(out.known, detail::WalkComponents(rest, components));
     return out;
-}
-
-size_t detail::UnknownComponents(const LexicalPath& path) noexcept {
-    const std::string& components = path.components;
-    if (path.known >= components.size()) return 0;
-    size_t count = path.known == 0 ? 1 : 0;
-    for (size_t i = path.known; i < components.size(); ++i) count += components[i] == '\\';
-    return count;
 }
 
 namespace {

@@ -1,3 +1,8 @@
+// Programs and quit requests on POSIX: posix_spawn, waitpid, and SIGINT,
+// SIGTERM and SIGHUP as the quit requests (a request's number is its signal
+// number), held in the signal mask; SIGCHLD is held too, so a child's end
+// wakes a wait. A child starts with the mask from before the watch; Stop
+// sends SIGTERM.
 #include "platform/process.h"
 
 #include <signal.h>
@@ -9,6 +14,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "errno_mapping.h"
 #include "platform/dos_error.h"
 
 extern char** environ;
@@ -123,12 +129,6 @@ QuitWatch::~QuitWatch() {
 
 int QuitWatch::Requested() {
     return state_->Poll();
-}
-
-int QuitWatch::WaitForRequest(int timeoutMs) {
-    if (Requested() != 0) return state_->requested;
-    state_->Take(timeoutMs);
-    return state_->requested;
 }
 
 ChildProcess::ChildProcess(QuitWatch& watch) : watch_(watch) {}

@@ -14,6 +14,7 @@
 
 #include "beneath.h"
 #include "drive_state.h"
+#include "errno_mapping.h"
 #include "host_errors.h"
 #include "modification_time.h"
 #include "name_index.h"

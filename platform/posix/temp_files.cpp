@@ -1,3 +1,5 @@
+// Private temporary folders: mode 0700 directories under $TMPDIR, or /tmp
+// when that is unset or empty.
 #include "platform/temp_files.h"
 
 #include <fcntl.h>
@@ -10,6 +12,7 @@
 #include <ctime>
 #include <vector>
 
+#include "errno_mapping.h"
 #include "platform/dos_error.h"
 
 namespace platform {

@@ -10,8 +10,8 @@
 #include "bootstrap/archive.h"
 #include "extract_recorder.h"
 #include "packer/lzhuf_encoder.h"
+#include "support/host_files.h"
 #include "temp_dir.h"
-#include "tests/support/host_files.h"
 
 namespace archive_test {
 namespace {
@@ -306,7 +306,7 @@ TEST_F(ExtractArchiveTest, DateWordZeroGivesTheFirstDayOf1980) {
 // every chunk, so a stored first chunk can be followed by compressed ones.
 int16_t CompressFromTheSecondChunk(uint8_t*, uint16_t size, bootstrap::ArchiveHeader* header,
                                    uint16_t volume, uint32_t) {
-    if (volume == 0 && size > 0) header->flags |= bootstrap::kArchiveCompressed;
+    if (volume == 0 && size > 0) header->flags |= format::kArchiveCompressed;
     return 1;
 }
 

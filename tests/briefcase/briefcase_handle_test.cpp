@@ -7,8 +7,8 @@
 
 #include "platform/directory.h"
 #include "platform/drives.h"
-#include "tests/support/host_files.h"
-#include "tests/support/temp_drives.h"
+#include "support/host_files.h"
+#include "support/temp_drives.h"
 
 namespace {
 

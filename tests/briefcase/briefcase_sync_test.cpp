@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "kwdll.h"
-#include "tests/support/host_files.h"
-#include "tests/support/run_command.h"
-#include "tests/support/temp_drives.h"
+#include "support/host_files.h"
+#include "support/run_command.h"
+#include "support/temp_drives.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 
 #include "briefcase/directory_primitives.h"
 #include "platform/disk_free.h"
-#include "tests/support/temp_drives.h"
+#include "support/temp_drives.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "kwdll.h"
-#include "tests/support/host_files.h"
+#include "support/host_files.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/host_files.h"
-#include "tests/support/run_command.h"
+#include "support/host_files.h"
+#include "support/run_command.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "briefcase/drive_mapping.h"
 #include "platform/drives.h"
-#include "tests/support/host_files.h"
-#include "tests/support/temp_drives.h"
+#include "support/host_files.h"
+#include "support/temp_drives.h"
 
 namespace drive_mapping_test {
 

@@ -17,9 +17,9 @@
 #include "briefcase/file_transfer.h"
 #include "platform/drives.h"
 #include "platform/packed_date.h"
-#include "tests/support/fat_image.h"
-#include "tests/support/host_files.h"
-#include "tests/support/temp_drives.h"
+#include "support/fat_image.h"
+#include "support/host_files.h"
+#include "support/temp_drives.h"
 
 namespace fattest {
 

@@ -12,7 +12,7 @@
 #include "briefcase/reconciliation.h"
 #include "briefcase/tree_add.h"
 #include "fat_stick_fixture.h"
-#include "tests/support/run_command.h"
+#include "support/run_command.h"
 
 namespace {
 

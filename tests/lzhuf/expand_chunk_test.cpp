@@ -10,7 +10,7 @@
 #include "bootstrap/expand_chunk.h"
 #include "lzhuf_test_support.h"
 #include "packer/lzhuf_encoder.h"
-#include "tests/support/host_files.h"
+#include "support/host_files.h"
 
 namespace {
 

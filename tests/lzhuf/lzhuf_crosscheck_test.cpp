@@ -12,7 +12,7 @@
 
 #include "lzhuf_test_support.h"
 #include "packer/lzhuf_encoder.h"
-#include "tests/support/host_files.h"
+#include "support/host_files.h"
 
 namespace {
 

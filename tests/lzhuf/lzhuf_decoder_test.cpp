@@ -14,7 +14,7 @@ Bytes Text(const std::string& s) {
 }
 
 TEST(LzhufDistanceTables, FollowTheCanonicalCodeLengths) {
-    const auto& t = bootstrap::kDistanceTables;
+    const auto& t = format::kDistanceTables;
     for (int h = 0x00; h <= 0x1F; ++h) EXPECT_EQ(t.upper[h] * 16 + t.codeLength[h], 0 * 16 + 3);
     for (int h = 0x20; h <= 0x2F; ++h) EXPECT_EQ(t.upper[h] * 16 + t.codeLength[h], 1 * 16 + 4);
     EXPECT_EQ(t.upper[0x30], 2);
@@ -25,7 +25,7 @@ TEST(LzhufDistanceTables, FollowTheCanonicalCodeLengths) {
     EXPECT_EQ(t.upper[0xFF], 63);
     EXPECT_EQ(t.codeLength[0xFF], 8);
     for (int u = 0; u < 64; ++u) {
-        const int len = bootstrap::DistanceCodeLength(u);
+        const int len = format::DistanceCodeLength(u);
         EXPECT_EQ(t.upper[t.code[u] << (8 - len)], u);
     }
 }
@@ -143,12 +143,12 @@ TEST(LzhufDecoder, ResetAbandonsAStreamAndTheProgramDecoderRunsOneStreamAtATime)
     uint16_t in = 0, o = 0;
     // Half a stream, then a reset: the next call starts afresh.
     bootstrap::ResetDecoder();
-    bootstrap::DecodeStep(stream.data(), out, in, o, 5, sizeof out, false);
+    bootstrap::ProgramDecoder().Step(stream.data(), out, in, o, 5, sizeof out, false);
     EXPECT_EQ(bootstrap::ProgramDecoder().LastStop(), bootstrap::NeedsInput);
     bootstrap::ResetDecoder();
     in = 0;
     o = 0;
-    const uint16_t n = bootstrap::DecodeStep(
+    const uint16_t n = bootstrap::ProgramDecoder().Step(
         stream.data(), out, in, o, static_cast<uint16_t>(stream.size()), sizeof out, true);
     EXPECT_EQ(Bytes(out, out + n), Text("hello, world"));
     EXPECT_EQ(in, stream.size());

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <random>
 
-#include "bootstrap/lzhuf_model.h"
+#include "format/lzhuf_model.h"
 
 namespace {
 
-using bootstrap::LzhufModel;
+using format::LzhufModel;
 
 // Weights never decrease by index, every internal node weighs what its two
 // children weigh, and parent links agree with child links.

@@ -103,8 +103,8 @@ Bytes DecodeCut(const Bytes& stream, const std::vector<size_t>& cuts, uint16_t c
 
 void StreamWriter::Symbol(int symbol, int limit) {
     std::vector<bool> code;
-    for (int k = model_.parent[bootstrap::LzhufModel::kNodes + symbol];
-         k != bootstrap::LzhufModel::kRoot; k = model_.parent[k]) {
+    for (int k = model_.parent[format::LzhufModel::kNodes + symbol]; k != format::LzhufModel::kRoot;
+         k = model_.parent[k]) {
         code.push_back(k & 1);
     }
     std::reverse(code.begin(), code.end());
@@ -120,7 +120,7 @@ void StreamWriter::Literal(uint8_t byte) {
 void StreamWriter::Match(int length, unsigned distance) {
     Symbol(253 + length, 1000);
     const int upper = static_cast<int>(distance >> 6);
-    Bits(bootstrap::kDistanceTables.code[upper], bootstrap::DistanceCodeLength(upper));
+    Bits(format::kDistanceTables.code[upper], format::DistanceCodeLength(upper));
     Bits(distance & 63, 6);
 }
 

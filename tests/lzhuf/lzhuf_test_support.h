@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bootstrap/lzhuf_decoder.h"
-#include "bootstrap/lzhuf_model.h"
+#include "format/lzhuf_model.h"
 
 namespace lzhuf_test {
 
@@ -22,9 +22,8 @@ Bytes BinaryLike(size_t size, uint32_t seed = 1);
 // i-th input block (the last one is final); the output buffer holds `capacity`
 // bytes and is emptied after every call.
 Bytes Decode(const Bytes& stream, const std::function<size_t(size_t)>& pieceSize, uint16_t capacity,
-             uint16_t rebuildLimit = bootstrap::LzhufModel::kRebuildLimit);
-Bytes DecodeWhole(const Bytes& stream,
-                  uint16_t rebuildLimit = bootstrap::LzhufModel::kRebuildLimit);
+             uint16_t rebuildLimit = format::LzhufModel::kRebuildLimit);
+Bytes DecodeWhole(const Bytes& stream, uint16_t rebuildLimit = format::LzhufModel::kRebuildLimit);
 // Decodes with blocks cut at the given offsets.
 Bytes DecodeCut(const Bytes& stream, const std::vector<size_t>& cuts, uint16_t capacity);
 
@@ -44,8 +43,8 @@ class StreamWriter {
 
   private:
     void Symbol(int symbol, int limit);
-    bootstrap::LzhufModel model_ = [] {
-        bootstrap::LzhufModel m;
+    format::LzhufModel model_ = [] {
+        format::LzhufModel m;
         m.Init();
         return m;
     }();

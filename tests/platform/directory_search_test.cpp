@@ -8,8 +8,8 @@
 #include "platform/drives.h"
 #include "platform/packed_date.h"
 #include "platform/replacement.h"
-#include "tests/support/host_files.h"
-#include "tests/support/temp_drives.h"
+#include "support/host_files.h"
+#include "support/temp_drives.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <sys/statvfs.h>
 
 #include "platform/drives.h"
-#include "tests/support/temp_drives.h"
+#include "support/temp_drives.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/host_files.h"
+#include "support/host_files.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "platform/dos_error.h"
 #include "platform/name_case.h"
-#include "tests/support/host_files.h"
-#include "tests/support/temp_drives.h"
+#include "support/host_files.h"
+#include "support/temp_drives.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/packed_date.h"
-#include "tests/support/host_files.h"
-#include "tests/support/temp_drives.h"
+#include "support/host_files.h"
+#include "support/temp_drives.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "bootstrap/dos_file.h"
+#include "support/temp_drives.h"
 #include "test_medium.h"
-#include "tests/support/temp_drives.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tests/support/fat_image.h"
+#include "support/fat_image.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/host_files.h"
+#include "support/host_files.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "tests/support/host_files.h"
+#include "support/host_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "tests/support/host_files.h"
+#include "support/host_files.h"
 
 namespace kwtest {
 

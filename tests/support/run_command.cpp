@@ -1,4 +1,4 @@
-#include "tests/support/run_command.h"
+#include "support/run_command.h"
 
 #include <sys/wait.h>
 

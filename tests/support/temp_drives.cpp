@@ -1,4 +1,4 @@
-#include "tests/support/temp_drives.h"
+#include "support/temp_drives.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tests/support/host_files.h"
+#include "support/host_files.h"
 
 namespace kwtest {
 

@@ -8,7 +8,7 @@
 #include "briefcase/library_state.h"
 #include "briefcase/progress_observer.h"
 #include "kwdll.h"
-#include "tests/transfer/transfer_fixture.h"
+#include "transfer_fixture.h"
 
 namespace {
 

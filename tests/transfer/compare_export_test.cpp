@@ -3,7 +3,7 @@
 
 #include "briefcase/library_state.h"
 #include "kwdll.h"
-#include "tests/transfer/transfer_fixture.h"
+#include "transfer_fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "briefcase/file_transfer.h"
 #include "briefcase/library_state.h"
 #include "briefcase/tracked_file.h"
-#include "tests/transfer/transfer_fixture.h"
+#include "transfer_fixture.h"
 
 namespace {
 

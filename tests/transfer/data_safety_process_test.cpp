@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/replacement.h"
-#include "tests/support/host_files.h"
-#include "tests/support/run_command.h"
+#include "support/host_files.h"
+#include "support/run_command.h"
 
 namespace {
 

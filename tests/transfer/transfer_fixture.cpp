@@ -1,4 +1,4 @@
-#include "tests/transfer/transfer_fixture.h"
+#include "transfer_fixture.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "tests/support/host_files.h"
-#include "tests/support/run_command.h"
+#include "support/host_files.h"
+#include "support/run_command.h"
 
 namespace {
 

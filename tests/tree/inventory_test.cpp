@@ -85,6 +85,22 @@ TEST_F(InventoryTest, LongOfficePathsAreKeptWhole) {
     kwdll::FreeEntryList(head);
 }
 
+TEST_F(InventoryTest, FilesListedUpToTheLongestBriefcasePath) {
+    // "A:\BRIEFCAS\C\D\" is 16 characters: a 239-character name makes a
+    // briefcase path of exactly 255, one more is left out. Each record holds
+    // its whole office path.
+    const std::string fits(239, 'F');
+    const std::string over(240, 'G');
+    Write('A', ("BRIEFCAS/C/D/" + fits).c_str(), "x");
+    Write('A', ("BRIEFCAS/C/D/" + over).c_str(), "y");
+    Write('A', "BRIEFCAS/C/D/SHORT.TXT", "z");
+    kwdll::Briefcase handle(root_);
+    kwdll::InventoryEntry* head = kwdll::BuildInventory(handle);
+    EXPECT_EQ(PathsOf(head), (std::vector<std::string>{"C:\\D\\" + fits, "C:\\D\\SHORT.TXT"}));
+    kwdll::FreeEntryList(head);
+    EXPECT_EQ(KWFILESINBRIEFCASE(root_), 2u);
+}
+
 TEST_F(InventoryTest, DirectoryThatCannotBeEnteredIsSkippedNotSearchedElsewhere) {
     // Lower-case drive letters are refused by EnterDirectory. The walk must not
     // then count the files of whatever directory happens to be current.

@@ -15,8 +15,8 @@
 
 #include "briefcase/entry_allocator.h"
 #include "platform/drives.h"
-#include "tests/support/host_files.h"
-#include "tests/support/temp_drives.h"
+#include "support/host_files.h"
+#include "support/temp_drives.h"
 
 namespace treetest {
 

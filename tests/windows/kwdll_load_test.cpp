@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "kwdll.h"
-#include "tests/support/host_files.h"
+#include "support/host_files.h"
 
 namespace {
 

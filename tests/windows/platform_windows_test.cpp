@@ -12,7 +12,7 @@
 #include "platform/name_case.h"
 #include "platform/replacement.h"
 #include "platform/stream.h"
-#include "tests/support/host_files.h"
+#include "support/host_files.h"
 
 // After the platform's headers, whose function names it would rename.
 #include <windows.h>

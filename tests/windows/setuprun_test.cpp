@@ -8,7 +8,7 @@
 #include <string>
 
 #include "packer/archive_writer.h"
-#include "tests/support/host_files.h"
+#include "support/host_files.h"
 
 namespace {
 

@@ -101,7 +101,7 @@ int RunExtract(const std::string& archive, const std::string& output) {
     // never destroys a file already at OUTPUT. The partial file is made new:
     // whatever is in the way (a link above all) is left alone, never followed.
     const std::string partial = output + ".partial";
-    platform::NativeHandle handle = platform::kNoNativeHandle;
+    platform::FileHandle handle;
     const uint16_t error = platform::NativeCreateNew(partial.c_str(), handle);
     if (error == platform::kDosFileExists) {
         std::fprintf(stderr, "arcv extract: %s is in the way; remove it first\n", partial.c_str());

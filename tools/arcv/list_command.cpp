@@ -1,11 +1,11 @@
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "bootstrap/archive.h"
 #include "bootstrap/printable_text.h"
 #include "commands.h"
+#include "format/archive_format.h"
 #include "packer/archive_writer.h"
 #include "platform/packed_date.h"
 
@@ -14,20 +14,20 @@ namespace arcv {
 namespace {
 
 const char* KindText(uint32_t kind) {
-    if (bootstrap::IsArchiveEndKind(kind)) return "ends the archive";
-    if (bootstrap::IsVolumeEndKind(kind)) return "ends the volume";
-    if (kind == bootstrap::kChunkRejectedKind) return "rejected";
+    if (format::IsArchiveEndKind(kind)) return "ends the archive";
+    if (format::IsVolumeEndKind(kind)) return "ends the volume";
+    if (kind == format::kChunkRejectedKind) return "rejected";
     return "continues";
 }
 
-void PrintHeader(const std::string& path, const bootstrap::ArchiveHeader& h) {
+void PrintHeader(const std::string& path, const format::ArchiveHeader& h) {
     const auto date = static_cast<uint16_t>(h.dateTime >> 16);
     const auto time = static_cast<uint16_t>(h.dateTime & 0xFFFFu);
     std::printf("archive     %s\n", path.c_str());
     std::printf("name        %s\n", bootstrap::PrintableText(h.name).c_str());
     std::printf("version     0x%04X\n", h.version);
     std::printf("flags       0x%08X (%s)\n", h.flags,
-                (h.flags & bootstrap::kArchiveCompressed) ? "compressed" : "stored");
+                (h.flags & format::kArchiveCompressed) ? "compressed" : "stored");
     std::printf("file size   %u bytes\n", h.fileSize);
     std::printf("attributes  0x%02X\n", h.attributes & 0xFFu);
     std::printf("date        %04u-%02u-%02u %02u:%02u:%02u\n", platform::PackedYear(date),
@@ -61,10 +61,10 @@ int RunList(const std::string& archive) {
         return Problem("cannot open " + archive + ": " +
                        bootstrap::ExtractResultText(bootstrap::LastDosError));
     }
-    bootstrap::ArchiveHeader header;
+    format::ArchiveHeader header;
     bool complete = false;
     bootstrap::ReadArchiveHeader(handle, header, &complete);
-    if (!complete || std::memcmp(header.magic, "ARCV", 4) != 0) {
+    if (!complete || !format::HasArchiveMagic(header)) {
         bootstrap::DosClose(handle);
         return Problem(archive + " is not an archive (no complete ARCV header)");
     }
@@ -74,15 +74,14 @@ int RunList(const std::string& archive) {
     uint64_t chunks = 0, data = 0;
     int code = kExitOk;
     for (;;) {
-        bootstrap::ChunkHeader chunk;
+        format::ChunkHeader chunk;
         bootstrap::ReadChunkHeader(handle, chunk, &complete);
         if (!complete) {
             code = Problem("volume " + std::to_string(volume) +
                            " ends where a chunk header should be");
             break;
         }
-        if (std::memcmp(chunk.magic, "CHNK", 4) != 0 ||
-            chunk.version != bootstrap::kArchiveVersion) {
+        if (!format::HasChunkMagic(chunk) || chunk.version != format::kArchiveVersion) {
             code = Problem("bad chunk header in volume " + std::to_string(volume));
             break;
         }
@@ -91,7 +90,7 @@ int RunList(const std::string& archive) {
         std::printf("%-7u %-6llu 0x%08X %-10u %s\n", volume,
                     static_cast<unsigned long long>(chunks), chunk.kind, chunk.dataSize,
                     KindText(chunk.kind));
-        if (chunk.kind == bootstrap::kChunkRejectedKind) {
+        if (chunk.kind == format::kChunkRejectedKind) {
             code = Problem("chunk kind 0xFFFFFFFF is rejected by readers");
             break;
         }
@@ -99,8 +98,8 @@ int RunList(const std::string& archive) {
             code = Problem("volume " + std::to_string(volume) + " ends inside a chunk's data");
             break;
         }
-        if (bootstrap::IsArchiveEndKind(chunk.kind)) break;
-        if (bootstrap::IsVolumeEndKind(chunk.kind)) {
+        if (format::IsArchiveEndKind(chunk.kind)) break;
+        if (format::IsVolumeEndKind(chunk.kind)) {
             bootstrap::DosClose(handle);
             const std::string next = packer::VolumePath(archive, ++volume);
             handle = bootstrap::DosOpen(next.c_str(), 0);

@@ -7,7 +7,8 @@
 namespace arcv {
 
 ProgressLine::ProgressLine(std::string label)
-    : label_(std::move(label)), enabled_(platform::NativeIsTerminal(platform::kStandardError)) {}
+    : label_(std::move(label)),
+      enabled_(platform::NativeIsTerminal(platform::FileHandle::StandardError())) {}
 
 ProgressLine::~ProgressLine() {
     if (drawn_) std::fputs("\r\033[K", stderr);

@@ -3,9 +3,11 @@
 #include <optional>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "briefcase/briefcase_handle.h"
-#include "briefcase/inventory.h"
+#include "briefcase/host_lists.h"
+#include "briefcase/newer_side.h"
 #include "platform/directory.h"
 #include "platform/dos_text.h"
 
@@ -25,7 +27,7 @@ bool IsSubdirectory(const platform::FindEntry& entry) {
 }
 
 bool Later(const platform::PackedDateTime& a, const platform::PackedDateTime& b) {
-    return a.date != b.date ? a.date > b.date : a.time > b.time;
+    return kwdll::CompareStamps(a, b) == kwdll::NewerSide::First;
 }
 
 // Every entry of a directory but "." and ".."; nullopt when it cannot be
@@ -53,18 +55,37 @@ std::string Join(const std::string& directory, std::string_view name) {
 struct Covered {
     std::string office;
     std::string briefcase;
-    std::vector<SurveyEntry> copies;  // office path, the copy's stamp and size
+    std::vector<std::string> copies;  // office paths
 };
+
+// A copy whose office file is gone, with its stamp and size: read for these
+// few only, so the inventory need not read every copy's.
+SurveyEntry GoneCopy(const std::string& briefcaseDirectory, const std::string& officePath,
+                     std::string_view name) {
+    SurveyEntry gone{officePath, {}, 0, true};
+    platform::DirectorySearch search;
+    platform::FindEntry entry;
+    for (uint16_t result = search.First(Join(briefcaseDirectory, name), 0, entry); result == 0;
+         result = search.Next(entry)) {
+        if (entry.name != name) continue;  // a name holding '*' or '?' matches others too
+        gone.stamp = entry.stamp;
+        gone.size = entry.size;
+        break;
+    }
+    return gone;
+}
 
 // Office subdirectories with no briefcase counterpart, made after the
 // briefcase directory last changed (its date moves whenever a copy is made in
 // it). The office listing is given.
+// The briefcase listing too, when the caller has it already.
 void FindNewDirectories(const std::string& officeDirectory, const std::string& briefcaseDirectory,
-                        const std::vector<platform::FindEntry>& office, Survey& survey) {
+                        const std::vector<platform::FindEntry>& office,
+                        std::optional<std::vector<platform::FindEntry>> briefcase, Survey& survey) {
     platform::DirectorySearch self;
     platform::FindEntry own;
     if (self.First(briefcaseDirectory, platform::kAttrDirectory, own) != 0) return;
-    const std::optional<std::vector<platform::FindEntry>> briefcase = List(briefcaseDirectory);
+    if (!briefcase) briefcase = List(briefcaseDirectory);
     if (!briefcase) return;
     std::unordered_set<std::string> briefcaseDirectories;
     for (const platform::FindEntry& entry : *briefcase) {
@@ -93,17 +114,17 @@ void SurveyDirectory(const Covered& covered, Survey& survey) {
             folded.insert(platform::AsciiUpper(entry.name));
         }
     }
-    for (const SurveyEntry& copy : covered.copies) {
-        const std::string_view name =
-            std::string_view(copy.officePath).substr(copy.officePath.find_last_of('\\') + 1);
+    for (const std::string& copy : covered.copies) {
+        const std::string_view name = std::string_view(copy).substr(copy.find_last_of('\\') + 1);
         if (!exact.contains(std::string(name)) &&
             !folded.contains(platform::AsciiUpper(std::string(name)))) {
-            survey.gone.push_back(copy);
+            survey.gone.push_back(GoneCopy(covered.briefcase, copy, name));
         }
     }
     if (!office) return;
 
-    if (const auto briefcase = List(covered.briefcase)) {
+    std::optional<std::vector<platform::FindEntry>> briefcase = List(covered.briefcase);
+    if (briefcase) {
         for (const platform::FindEntry& entry : *briefcase) {
             if (IsHidden(entry)) {
                 survey.hidden.push_back(
@@ -117,7 +138,7 @@ void SurveyDirectory(const Covered& covered, Survey& survey) {
                 {Join(covered.office, entry.name), entry.stamp, entry.size, false});
         }
     }
-    FindNewDirectories(covered.office, covered.briefcase, *office, survey);
+    FindNewDirectories(covered.office, covered.briefcase, *office, std::move(briefcase), survey);
 }
 
 // Office directories between a drive's root and the covered ones (the
@@ -144,9 +165,9 @@ std::vector<std::string> Intermediates(const std::vector<Covered>& directories) 
 
 Survey SurveyBriefcase(kwdll::Briefcase& handle) {
     std::vector<Covered> directories;
-    kwdll::InventoryEntry* list = kwdll::BuildInventory(handle);
-    for (const kwdll::InventoryEntry* entry = list; entry != nullptr; entry = entry->next) {
-        const std::string path = entry->path;
+    // Paths only: the stamps of the few gone copies are read when found.
+    for (const kwdll::InventoryEntry& entry : kwdll::InventoryPaths(handle)) {
+        const std::string path = entry.path;
         const size_t slash = path.find_last_of('\\');
         if (slash == std::string::npos) continue;
         // "C:\NAME.TXT" lies in "C:\", the drive's root.
@@ -156,16 +177,17 @@ Survey SurveyBriefcase(kwdll::Briefcase& handle) {
             if (!briefcase) continue;
             directories.push_back({office, *briefcase, {}});
         }
-        directories.back().copies.push_back({path, {entry->date, entry->time}, entry->size, true});
+        directories.back().copies.push_back(path);
     }
-    kwdll::FreeEntryList(list);
 
     Survey survey;
     for (const Covered& covered : directories) SurveyDirectory(covered, survey);
     for (const std::string& office : Intermediates(directories)) {
         const std::optional<std::string> briefcase = handle.BriefcaseDirectoryOf(office + "\\X");
         const std::optional<std::vector<platform::FindEntry>> listing = List(office);
-        if (briefcase && listing) FindNewDirectories(office, *briefcase, *listing, survey);
+        if (briefcase && listing) {
+            FindNewDirectories(office, *briefcase, *listing, std::nullopt, survey);
+        }
     }
     return survey;
 }

@@ -41,7 +41,7 @@ class TreeProgress final : public kwdll::ProgressObserver {
     TreeProgress(const std::string& root, bool verbose)
         : root_(root),
           verbose_(verbose),
-          drawing_(platform::NativeIsTerminal(platform::kStandardError)) {
+          drawing_(platform::NativeIsTerminal(platform::FileHandle::StandardError())) {
         previous_ = kwdll::SetProgressObserver(this);
     }
     ~TreeProgress() override {

@@ -8,6 +8,7 @@
 
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/drive_mapping.h"
+#include "briefcase/host_lists.h"
 #include "briefcase/library_state.h"
 #include "cli_support.h"
 #include "existing_root.h"
@@ -22,12 +23,10 @@ struct Options {
 
 std::string LettersOf(const kwdll::Briefcase& briefcase) {
     std::string letters;
-    kwdll::DriveLetterEntry* list = kwdll::ReadInUseLetters(briefcase);
-    for (const kwdll::DriveLetterEntry* entry = list; entry != nullptr; entry = entry->next) {
+    for (const kwdll::DriveLetterEntry& entry : kwdll::InUseLetters(briefcase)) {
         letters += letters.empty() ? "" : " ";
-        letters += entry->name;
+        letters += entry.name;
     }
-    kwdll::FreeDriveLetterList(list);
     return letters;
 }
 

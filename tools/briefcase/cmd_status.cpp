@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "briefcase/briefcase_handle.h"
-#include "briefcase/inventory.h"
-#include "briefcase/reconciliation.h"
+#include "briefcase/host_lists.h"
+#include "briefcase/newer_side.h"
 #include "briefcase_survey.h"
 #include "cli_support.h"
 #include "existing_root.h"
 #include "json_text.h"
 #include "platform/directory.h"
+#include "platform/dos_text.h"
 #include "platform/packed_date.h"
 #include "record_conflicts.h"
 #include "skipped_directories.h"
@@ -77,7 +78,7 @@ class Report {
         const size_t slash = officePath.find_last_of('\\');
         std::string directory = officePath.substr(0, slash == std::string::npos ? 0 : slash);
         name = officePath.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (directory.size() == 2 && directory[1] == ':') directory += '\\';
+        if (directory.size() == 2 && platform::HasDrivePrefix(directory)) directory += '\\';
         const auto found = index_.find(directory);
         if (found != index_.end()) return directories_[found->second];
         index_.emplace(directory, directories_.size());
@@ -95,10 +96,16 @@ Stamp StampOf(const kwdll::InventoryEntry& entry) {
     return {entry.date, entry.time, entry.size};
 }
 
-// Which side is newer, by packed date and then time, as the library compares.
-const char* NewerSide(const Stamp& office, const Stamp& briefcase) {
-    if (office.date != briefcase.date) return office.date > briefcase.date ? "office" : "briefcase";
-    if (office.time != briefcase.time) return office.time > briefcase.time ? "office" : "briefcase";
+// Which side is newer, by the library's own rule.
+const char* NewerText(const Stamp& office, const Stamp& briefcase) {
+    switch (kwdll::CompareStamps({office.date, office.time}, {briefcase.date, briefcase.time})) {
+        case kwdll::NewerSide::First:
+            return "office";
+        case kwdll::NewerSide::Second:
+            return "briefcase";
+        case kwdll::NewerSide::Neither:
+            break;
+    }
     return "neither";
 }
 
@@ -251,30 +258,26 @@ int Run(const std::string& argument, bool json, bool all) {
     Totals totals;
     std::string name;
     std::vector<std::string> differing;  // the copies a sync conflict can only be among
-    kwdll::InventoryEntry* list = kwdll::ListChangedFiles(handle);
-    for (const kwdll::InventoryEntry* entry = list; entry != nullptr; entry = entry->next) {
-        differing.emplace_back(entry->path);
-        OfficeDirectory& directory = report.DirectoryOf(entry->path, name);
-        ChangedFile file{name, StampOf(*entry), false, {}, "neither"};
+    for (const kwdll::InventoryEntry& entry : kwdll::ChangedFiles(handle)) {
+        differing.emplace_back(entry.path);
+        OfficeDirectory& directory = report.DirectoryOf(entry.path, name);
+        ChangedFile file{name, StampOf(entry), false, {}, "neither"};
         // The record carries the copy's stamp; the office side is looked up.
         platform::DirectorySearch search;
         platform::FindEntry office;
-        if (search.First(entry->path, 0, office) == 0) {
+        if (search.First(entry.path, 0, office) == 0) {
             file.officeFound = true;
             file.office = {office.stamp.date, office.stamp.time, office.size};
-            file.newer = NewerSide(file.office, file.briefcase);
+            file.newer = NewerText(file.office, file.briefcase);
         }
         directory.changed.push_back(std::move(file));
         ++totals.changed;
     }
-    kwdll::FreeEntryList(list);
 
-    list = kwdll::ListMissingFiles(handle);
-    for (const kwdll::InventoryEntry* entry = list; entry != nullptr; entry = entry->next) {
-        report.DirectoryOf(entry->path, name).missing.push_back({name, StampOf(*entry)});
+    for (const kwdll::InventoryEntry& entry : kwdll::MissingFiles(handle)) {
+        report.DirectoryOf(entry.path, name).missing.push_back({name, StampOf(entry)});
         ++totals.missing;
     }
-    kwdll::FreeEntryList(list);
 
     const briefcase_cli::Survey survey = briefcase_cli::SurveyBriefcase(handle);
     AddSurveyed(report, survey.gone, &OfficeDirectory::gone, totals.gone);

@@ -9,6 +9,7 @@
 
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/drive_mapping.h"
+#include "briefcase/host_lists.h"
 #include "cli_support.h"
 #include "existing_root.h"
 
@@ -21,21 +22,16 @@ int Run(const std::string& argument) {
 
     // The same texts and warnings SubstituteDrives builds, without emptying
     // the marker whose letters follow.
-    kwdll::DriveLetterEntry* directories = kwdll::ListDriveLetterDirectories(briefcase);
-    for (const kwdll::DriveLetterEntry* entry = directories; entry != nullptr;
-         entry = entry->next) {
-        std::printf("%s\n", kwdll::SubstitutionText(briefcase.Root(), entry->name).c_str());
-        if (kwdll::DriveExists(entry->name[0])) {
-            std::printf(kwdll::kDriveInUseWarning, entry->name[0]);
+    for (const kwdll::DriveLetterEntry& entry : kwdll::DriveLetterDirectories(briefcase)) {
+        std::printf("%s\n", kwdll::SubstitutionText(briefcase.Root(), entry.name).c_str());
+        if (kwdll::DriveExists(entry.name[0])) {
+            std::printf(kwdll::kDriveInUseWarning, entry.name[0]);
         }
     }
-    kwdll::FreeDriveLetterList(directories);
 
-    kwdll::DriveLetterEntry* letters = kwdll::ReadInUseLetters(briefcase);
-    for (const kwdll::DriveLetterEntry* entry = letters; entry != nullptr; entry = entry->next) {
-        std::printf("%s\n", kwdll::RemovalText(entry->name[0]).c_str());
+    for (const kwdll::DriveLetterEntry& entry : kwdll::InUseLetters(briefcase)) {
+        std::printf("%s\n", kwdll::RemovalText(entry.name[0]).c_str());
     }
-    kwdll::FreeDriveLetterList(letters);
     return briefcase_cli::kExitSuccess;
 }
 

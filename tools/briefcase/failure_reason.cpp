@@ -38,7 +38,7 @@ std::string_view LastComponent(std::string_view dosPath) {
 // The host path of a DOS path, or the reason there is none.
 std::optional<std::string> HostPathOf(std::string_view dosPath, std::string& reason) {
     // "C:" stands for the drive's root in the tree commands' arguments.
-    if (dosPath.size() == 2 && dosPath[1] == ':')
+    if (dosPath.size() == 2 && platform::HasDrivePrefix(dosPath))
         return HostPathOf(std::string(dosPath) + '\\', reason);
     if (dosPath.size() > kwdll::kMaxPathLength) {
         reason = kTooLong;

@@ -8,7 +8,7 @@ namespace briefcase_cli {
 
 FileProgress::FileProgress(std::initializer_list<const char*> passes)
     : passes_(passes),
-      enabled_(platform::NativeIsTerminal(platform::kStandardError)),
+      enabled_(platform::NativeIsTerminal(platform::FileHandle::StandardError())),
       previous_(kwdll::SetProgressObserver(this)) {}
 
 FileProgress::~FileProgress() {

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "briefcase/newer_side.h"
 #include "content_hash.h"
 #include "platform/directory.h"
 #include "platform/dos_text.h"
@@ -46,7 +47,7 @@ uint16_t ListDirectory(const std::string& directory, std::vector<Entry>& files,
 }
 
 bool Newer(const FileStamp& a, const FileStamp& b) {
-    return a.date != b.date ? a.date > b.date : a.time > b.time;
+    return kwdll::CompareStamps({a.date, a.time}, {b.date, b.time}) == kwdll::NewerSide::First;
 }
 
 bool SameStampAndSize(const FileStamp& a, const FileStamp& b) {
@@ -136,9 +137,9 @@ class Planner {
         ListDirectory(root, ignored, &drives);
         for (const std::string& drive : drives) {
             if (drive.size() != 1) continue;  // not a drive letter: not the layout's
-            const std::string letter = platform::AsciiUpper(drive);
-            if (letter[0] < 'A' || letter[0] > 'Z') continue;
-            Directory(root + "\\" + drive, letter + ":");
+            const int index = platform::DriveIndex(drive[0]);
+            if (index < 0) continue;
+            Directory(root + "\\" + drive, std::string(1, static_cast<char>('A' + index)) + ":");
         }
     }
 

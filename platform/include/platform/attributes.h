@@ -1,4 +1,4 @@
-// DOS attribute bytes on POSIX files.
+// DOS attribute bytes of host files.
 //
 // Directory 0x10; read-only 0x01 when the owner's write bit is clear; hidden
 // 0x02 for names starting with a dot; archive 0x20 for regular files. The

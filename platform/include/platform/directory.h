@@ -56,7 +56,7 @@ struct FindEntry {
 // only plain files.
 // How much a search reads of each entry. kNamesAndKinds is for callers that
 // only tell plain files from the rest: a regular file's stamp and size stay
-// zero and its read-only bit clear (its inode is never read); directories,
+// zero and its read-only bit clear (nothing but its name and kind is read); directories,
 // links and other entries are read in full.
 enum class SearchDetail { kFull, kNamesAndKinds };
 

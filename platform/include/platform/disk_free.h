@@ -14,10 +14,10 @@ struct DiskFree {
     uint16_t sectorsPerCluster = 0xFFFF;  // 0xFFFF: invalid drive
 };
 
-// driveNumber: 0 the current drive, 1 A, 2 B, ... Derived from statvfs with
-// 512-byte sectors and 64 sectors per cluster, clusters capped at 65535 (so a
-// large drive reports just under 2 GiB). An unmapped or unreachable drive
-// reports sectorsPerCluster 0xFFFF.
+// driveNumber: 0 the current drive, 1 A, 2 B, ... Derived from the free space
+// the system reports to this user, in 512-byte sectors and 64 sectors per cluster, clusters capped
+// at 65535 (so a large drive reports just under 2 GiB). An unmapped or unreachable drive reports
+// sectorsPerCluster 0xFFFF.
 DiskFree GetDiskFree(unsigned driveNumber);
 
 // Replaces the figures for tests: while set, GetDiskFree asks the provider

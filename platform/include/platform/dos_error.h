@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <system_error>
 
 namespace platform {
 
@@ -20,7 +21,8 @@ inline constexpr uint16_t kDosDiskFull = 39;
 inline constexpr uint16_t kDosFileExists = 80;
 inline constexpr uint16_t kDosInvalidParameter = 87;
 
-// Maps an errno value to its DOS error number (0 for 0, 31 for anything unlisted).
-uint16_t DosErrorFromErrno(int err) noexcept;
+// The DOS error number of a system error as the standard library reports it
+// (std::filesystem, say): 0 for none, 31 for anything without a DOS number.
+uint16_t DosErrorOf(const std::error_code& error) noexcept;
 
 }  // namespace platform

@@ -43,9 +43,10 @@ void SetDriveTable(const DriveTable& table);
 const DriveTable& GetDriveTable();
 
 // Reads KWDLL_DRIVES again and installs it. False (table unchanged) on bad syntax.
+// The tests use it after changing the variable; the programs read it once.
 bool ReloadDriveTableFromEnvironment(std::string* error = nullptr);
 
-// Closes the descriptors that lookups keep on drive roots, so that nothing
+// Closes the handles that lookups keep on drive roots, so that nothing
 // stays open once a host's call has returned (a removable drive can then be
 // unmounted, and a folder mounted anew is found). Lookups reopen them. The
 // name indexes of large folders are forgotten too.

@@ -15,12 +15,12 @@ struct PackedDateTime {
     friend bool operator==(const PackedDateTime&, const PackedDateTime&) = default;
 };
 
-// Packs a POSIX time as local time (honours TZ). Odd seconds round down; moments
-// before 1980-01-01 00:00:00 read as that moment, moments after 2107-12-31
-// 23:59:58 read as that moment.
+// Packs a calendar time (seconds since 1970 UTC) as local time (honours TZ). Odd seconds round
+// down; moments before 1980-01-01 00:00:00 read as that moment, moments after 2107-12-31 23:59:58
+// read as that moment.
 PackedDateTime PackTime(std::time_t t) noexcept;
 
-// The POSIX time of a packed local date and time. A month or day of 0 counts
+// The calendar time of a packed local date and time. A month or day of 0 counts
 // as 1 (a date word of 0 is 1980-01-01); other out-of-range fields are
 // normalised the way mktime does.
 std::time_t UnpackTime(PackedDateTime packed) noexcept;

@@ -1,5 +1,6 @@
-// Starting other programs, waiting for them, and the quit requests (SIGINT,
-// SIGTERM, SIGHUP) that reach this process meanwhile.
+// Starting other programs, waiting for them, and the quit requests (an
+// interrupt from the terminal, a request to end, a closed terminal) that reach
+// this process meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -18,29 +19,25 @@ inline constexpr uint16_t kStartNotEnoughMemory = 8;
 inline constexpr uint16_t kStartBadFormat = 11;
 inline constexpr uint16_t kStartFailed = 31;
 
-// Adds the owner's execute permission to a file. 0 or a DOS error number.
+// Makes a file runnable by its owner. 0 or a DOS error number.
 uint16_t MakeExecutableForOwner(std::string_view path);
 
-// Holds SIGINT, SIGTERM and SIGHUP for the life of the object: instead of
-// ending the process they wait until the program asks for them, so it can
-// finish or undo what it was doing first. SIGCHLD is held too, so the end of a
-// started child wakes a wait. One watch at a time per process.
+// Holds the quit requests for the life of the object: instead of ending the
+// process they wait until the program asks for them, so it can finish or undo
+// what it was doing first. The end of a started child wakes a wait too. One
+// watch at a time per process.
 class QuitWatch {
   public:
     QuitWatch();
     // Drops quit requests still pending (their outcome has been decided) and
-    // puts the previous signal mask and SIGCHLD action back.
+    // lets quit requests act as they did before.
     ~QuitWatch();
     QuitWatch(const QuitWatch&) = delete;
     QuitWatch& operator=(const QuitWatch&) = delete;
 
-    // The signal number of the first quit request received, 0 while there is
-    // none. Never blocks.
+    // A nonzero number naming the first quit request received (the same
+    // number each time for one kind), 0 while there is none. Never blocks.
     int Requested();
-
-    // Waits up to timeoutMs for a quit request or a child's end; the quit
-    // signal number, or 0 when only the time ran out or a child ended.
-    int WaitForRequest(int timeoutMs);
 
   private:
     friend class ChildProcess;
@@ -48,15 +45,15 @@ class QuitWatch {
     std::unique_ptr<State> state_;
 };
 
-// One started program. It starts with the signal mask this process had before
-// the watch began, so the quit signals reach it as usual.
+// One started program. Quit requests reach it as they would have before the
+// watch began.
 class ChildProcess {
   public:
     enum class WaitEnd { Exited, QuitRequested };
     struct WaitResult {
         WaitEnd end = WaitEnd::Exited;
-        // Exited: the exit status, or 128 + N when signal N ended the child.
-        // QuitRequested: the quit signal's number.
+        // Exited: the exit status, or 128 + N when the system ended the child
+        // for reason N. QuitRequested: the quit request's number.
         int code = 0;
     };
 
@@ -75,7 +72,7 @@ class ChildProcess {
     // wins. Without a started child it returns Exited with code 0 at once.
     WaitResult Wait();
 
-    // Asks a running child to end (SIGTERM) and reaps it.
+    // Asks a running child to end and waits for it to be gone.
     void Stop();
 
   private:

@@ -62,7 +62,7 @@ class Stream {
     virtual uint16_t Close() = 0;
 
     // Direct block I/O on the file itself, at the file's own position, past the
-    // stream's buffer (as a read on the stream's descriptor would). Returns the
+    // stream's buffer (as a read on the file's own handle would). Returns the
     // byte count, or -1 on error. A direct read is short only at the end of
     // the file; a read that fails anywhere in the block gives -1.
     virtual int64_t ReadDirect(void* buffer, size_t size) = 0;
@@ -75,8 +75,8 @@ class Stream {
 
     // The identity of the open file; false on error.
     virtual bool GetIdentity(FileIdentity& identity) = 0;
-    // Who may read, write and run the open file, in the host's terms (the
-    // permission bits on POSIX), for a copy to carry; false on error.
+    // Who may read, write and run the open file, in the host's terms, for a
+    // copy to carry; false on error.
     virtual bool GetAccessRights(uint32_t& rights) = 0;
 };
 

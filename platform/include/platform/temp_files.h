@@ -1,7 +1,7 @@
 // Private temporary files.
 //
-// A temporary file lives in a directory of its own (mode 0700) made under
-// $TMPDIR, or /tmp when that is unset or empty. Files a program puts beside it
+// A temporary file lives in a directory of its own, open to this user alone,
+// made in the system's temporary folder. Files a program puts beside it
 // are therefore out of reach of other users, and nothing planted in the shared
 // temporary folder (such as a symbolic link under a predictable name) is ever
 // followed.
@@ -13,7 +13,7 @@
 
 namespace platform {
 
-// The folder private directories are made in: $TMPDIR, or /tmp.
+// The folder private directories are made in: the system's temporary folder.
 std::string TempFolderRoot();
 
 // Makes a new private directory and in it a new empty file "<prefix>xxxx.TMP"

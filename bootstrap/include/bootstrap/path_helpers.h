@@ -19,7 +19,8 @@ size_t FileNamePart(std::string_view path);
 size_t ExtensionPart(std::string_view path);
 
 // Removes one trailing separator from a path longer than one character, except
-// from a drive root such as "C:\".
+// from a drive root such as "C:\". Only its test uses it today, which pins the
+// drive-root rule.
 void StripTrailingBackslash(std::string& path);
 
 // True when the file-name part holds '*' or '?'.

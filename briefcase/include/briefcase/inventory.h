@@ -4,6 +4,8 @@
 // Lists are built in the handle's inventory head and tail, appended at the
 // tail; whoever receives the head owns the list and frees it with
 // FreeEntryList. Records come from the entry allocator (entry_allocator.h).
+// Hosts take the lists owned (host_lists.h). CollectInventory is the walk
+// alone, for the tests that fail it on a subtree.
 #pragma once
 
 #include <cstdint>
@@ -15,15 +17,23 @@
 namespace kwdll {
 
 struct InventoryEntry {
+    InventoryEntry() = default;
+    // path points into the record's own block: a copy would share it.
+    InventoryEntry(const InventoryEntry&) = delete;
+    InventoryEntry& operator=(const InventoryEntry&) = delete;
+
     // Office path of the file; a bare file name in the temporary lists of the
-    // missing-files walk. Up to 255 characters like every path text here, so a
-    // long office path is never cut.
-    char path[kMaxPathLength + 1];
-    uint16_t time;  // packed file time
-    uint16_t date;  // packed file date
+    // missing-files walk. NUL-terminated, up to 255 characters like every path
+    // text here, so a long office path is never cut. The text lies in the
+    // record's own allocation, right behind the fixed fields, and takes only
+    // the room it needs: a record of a typical path is a quarter of one with
+    // room for 255 characters, which counts at a million files.
+    char* path = nullptr;
+    uint16_t time = 0;  // packed file time
+    uint16_t date = 0;  // packed file date
     // 64-bit: a 32-bit size would make a 4 GiB file look like an empty one.
-    uint64_t size;
-    InventoryEntry* next;
+    uint64_t size = 0;
+    InventoryEntry* next = nullptr;
 };
 
 // The walk status of the list-building walks: done, or a record could not be
@@ -47,13 +57,17 @@ uint16_t CollectInventory(Briefcase& handle, std::string_view directory);
 // when memory ran out.
 InventoryEntry* BuildInventory(Briefcase& handle);
 
+// BuildInventory with office paths only: every time, date and size is 0. For
+// callers that read no copy's stamp, so no copy's inode is read.
+InventoryEntry* BuildInventoryPaths(Briefcase& handle);
+
 // The number of files the briefcase holds; 0 when memory ran out.
 uint32_t CountBriefcaseFiles(Briefcase& handle);
 
 // Office path of a file in the briefcase directory whose office directory is
-// officeDirectory: the two joined by exactly one backslash. False when the
-// result does not fit a record's path.
-bool SetOfficePath(InventoryEntry& entry, std::string_view officeDirectory,
-                   std::string_view name) noexcept;
+// officeDirectory: the two joined by exactly one backslash, into out (room for
+// 255 characters and the NUL). False when the result would be longer.
+bool JoinOfficePath(std::string_view officeDirectory, std::string_view name,
+                    char (&out)[kMaxPathLength + 1]) noexcept;
 
 }  // namespace kwdll

@@ -1,6 +1,7 @@
 // The full DOS form of a path from its text and the current directories alone.
 #include <string>
 
+#include "lexical_path.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
 
@@ -29,21 +30,10 @@ std::optional<std::string> FullPath(std::string_view path) {
     }
     if (letter != 0) full[0] = letter;  // the letter keeps the case given
 
-    // "." and ".." by name; ".." at the root stays there.
-    while (!rest.empty()) {
-        size_t end = 0;
-        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-        const std::string_view piece = rest.substr(0, end);
-        rest.remove_prefix(end < rest.size() ? end + 1 : end);
-        if (piece.empty() || piece == ".") continue;
-        if (piece == "..") {
-            const size_t cut = full.rfind('\\');
-            full.resize(cut <= 2 ? 3 : cut);
-            continue;
-        }
-        if (full.size() > 3) full += '\\';
-        full += piece;
-    }
+    std::string components = full.substr(3);
+    detail::WalkComponents(rest, components);
+    full.resize(3);
+    full += components;
     return full;
 }
 

@@ -1,8 +1,8 @@
-#include "bootstrap/lzhuf_model.h"
+#include "format/lzhuf_model.h"
 
 #include <cstring>
 
-namespace bootstrap {
+namespace format {
 
 void LzhufModel::Init() {
     for (int s = 0; s < kSymbols; ++s) {
@@ -49,4 +49,4 @@ void LzhufModel::Rebuild() {
     }
 }
 
-}  // namespace bootstrap
+}  // namespace format

@@ -6,14 +6,15 @@
 
 #include <cstdint>
 
-namespace bootstrap {
+namespace format {
 
 inline constexpr uint32_t kCrc32Start = 0xFFFFFFFFu;
 
 // Folds count bytes into the register; a count of 0 changes nothing.
 void UpdateCrc32(uint32_t& crcRegister, const uint8_t* block, uint32_t count) noexcept;
 
-// Entry i of the standard 256-entry table.
+// Entry i of the standard 256-entry table. Only the tests use it: they check
+// the table against published entries.
 uint32_t Crc32TableEntry(uint8_t index) noexcept;
 
-}  // namespace bootstrap
+}  // namespace format

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 namespace kwdll {
 
@@ -21,9 +22,10 @@ class EntryAllocator {
 // one. The exports never change it.
 EntryAllocator* SetEntryAllocator(EntryAllocator* allocator) noexcept;
 
-// A cleared record (empty path, zero stamp and size, no next), or nullptr when
-// the allocator has no memory.
-InventoryEntry* NewInventoryEntry() noexcept;
+// A record holding path (up to 255 characters), zero stamp and size and no
+// next, in one allocation sized to the path; nullptr when the allocator has no
+// memory.
+InventoryEntry* NewInventoryEntry(std::string_view path) noexcept;
 // Returns one record to the allocator it came from. nullptr is ignored.
 void DeleteInventoryEntry(InventoryEntry* entry) noexcept;
 

@@ -4,6 +4,9 @@
 //
 // Tracked files live in storage local to one operation. The object owns its
 // stream; after Close, CloseAndDelete or a failed Open/Reopen it holds none.
+//
+// Rewind, Mode and GetStream have no caller in the library: the tests use them
+// to see the stream and the recorded mode, and keep them for that.
 #pragma once
 
 #include <cstdint>

@@ -5,13 +5,15 @@
 
 #include <cstdint>
 
-namespace bootstrap {
+#include "format/lzhuf_stream.h"
+
+namespace format {
 
 class LzhufModel {
   public:
-    static constexpr int kSymbols = 314;
-    static constexpr int kNodes = 2 * kSymbols - 1;  // 627
-    static constexpr int kRoot = kNodes - 1;         // 626
+    static constexpr int kSymbols = 256 + kLzhufMaxMatch - kLzhufMinMatch + 1;  // 314
+    static constexpr int kNodes = 2 * kSymbols - 1;                             // 627
+    static constexpr int kRoot = kNodes - 1;                                    // 626
     // The format rebuilds at this root weight; the classic method uses 0x8000.
     static constexpr uint16_t kRebuildLimit = 0xD000;
 
@@ -88,4 +90,4 @@ class LzhufModel {
     uint16_t limit_;
 };
 
-}  // namespace bootstrap
+}  // namespace format

@@ -8,6 +8,11 @@
 //
 // The command texts are built and handed to an optional observer; nothing here
 // runs them.
+//
+// SubstituteDrives, ReleaseDrives, DateText and TimeText are operations of the
+// library that no export and no host calls (the host's subst command builds
+// the same texts without emptying the marker); the tests hold them to their
+// behaviour.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-// LZHUF encoder: writes the bitstream that bootstrap/lzhuf_decoder reads
-// (4096-byte window of spaces, matches of 3 to 60 bytes, adaptive Huffman
-// model with its rebuild at 0xD000).
+// LZHUF encoder: writes the stream that format/lzhuf_stream.h describes and
+// the bootstrap's decoder reads (4096-byte window of spaces, matches of 3 to
+// 60 bytes, adaptive Huffman model with its rebuild at 0xD000).
 //
 // The stream carries no length. Finish() ends it so that the zero bits padding
 // its last byte decode to nothing, so a decoder reading the bytes as the final
@@ -17,12 +17,14 @@
 #include <span>
 #include <vector>
 
+#include "format/lzhuf_model.h"
+
 namespace packer {
 
 struct LzhufEncoderOptions {
     // Root weight at which the adaptive model is rebuilt. 0xD000 is the format's
     // value; tests set the classic 0x8000 to cross-check against other tools.
-    uint16_t rebuildLimit = 0xD000;
+    uint16_t rebuildLimit = format::LzhufModel::kRebuildLimit;
     // How many earlier positions the match finder examines for each position.
     // Larger finds longer matches at the cost of speed.
     int searchDepth = 64;
@@ -42,7 +44,8 @@ class LzhufEncoder {
     // bytes to `out`. The encoder must not be used afterwards.
     void Finish(std::vector<uint8_t>& out);
 
-    // Input bytes consumed so far.
+    // Input bytes consumed so far. Only the tests use it, to check that
+    // streamed input is taken whole.
     uint64_t InputSize() const;
 
   private:
@@ -50,7 +53,8 @@ class LzhufEncoder {
     std::unique_ptr<Impl> impl_;
 };
 
-// One-shot convenience: the whole stream for `input`.
+// One-shot convenience: the whole stream for `input`. The tests and the
+// benchmark use it; the archive writer streams.
 std::vector<uint8_t> CompressLzhuf(std::span<const uint8_t> input,
                                    const LzhufEncoderOptions& options = {});
 

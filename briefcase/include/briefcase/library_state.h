@@ -25,9 +25,9 @@ std::span<uint8_t, kTransferBufferSize> TransferBuffer(int index) noexcept;
 // Clears the last status and both buffers, as loading the library does.
 void ResetLibraryState() noexcept;
 
-// What loading and unloading the module run: the reset and the
-// initialisation entry, and WEP. An ELF constructor and destructor call them
-// on POSIX, DllMain in KWDLL.dll.
+// What the module does when the system loads and unloads it: the system's
+// load hook in kwdll_module.cpp calls these (an ELF constructor and destructor
+// here; DllMain's attach and detach on Windows).
 void OnModuleLoad() noexcept;
 void OnModuleUnload() noexcept;
 

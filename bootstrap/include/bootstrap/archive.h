@@ -1,7 +1,5 @@
-// The installer archive: a header ("ARCV") at the start of the first volume
-// file, then chunks ("CHNK") of stored or LZHUF-compressed data, possibly over
-// several volume files, with a CRC-32 check value and the file's size, date,
-// time and attribute byte. ExtractArchive turns one archive into one file.
+// Reading the installer archive (its layout is in format/archive_format.h):
+// ExtractArchive turns one archive into one file.
 #pragma once
 
 #include <cstddef>
@@ -9,30 +7,19 @@
 
 #include "bootstrap/block_callback.h"
 #include "bootstrap/dos_file.h"
+#include "format/archive_format.h"
 
 namespace bootstrap {
 
-inline constexpr uint16_t kArchiveVersion = 0x0100;
-inline constexpr uint32_t kArchiveCompressed = 0x40;  // flags bit: every chunk is LZHUF
-inline constexpr uint32_t kArchiveRejectedFlags = 0xFFFFFFFFu;
-inline constexpr uint32_t kChunkRejectedKind = 0xFFFFFFFFu;
-inline constexpr uint32_t kArchiveFixedHeaderSize = 47;  // plus the name's length
-inline constexpr uint32_t kChunkHeaderSize = 16;
+using format::ArchiveHeader;
+using format::ChunkHeader;
+
 inline constexpr uint16_t kStoredCopyBufferSize = 16384;
 inline constexpr uint16_t kVolumePathSize = 256;  // the smallest volume path buffer
 // Room a volume path buffer leaves behind the first volume's path for the
 // callback to name the next one ("<path>.<n>"), and the largest buffer.
 inline constexpr size_t kVolumePathRoom = 16;
 inline constexpr size_t kVolumePathBufferLimit = 0xFFFF;
-
-// Chunk kinds: 0 and 3 end the archive, 1 and 2 end the volume file, any other
-// value (except the rejected 0xFFFFFFFF) is followed by another chunk.
-constexpr bool IsArchiveEndKind(uint32_t kind) {
-    return kind == 0 || kind == 3;
-}
-constexpr bool IsVolumeEndKind(uint32_t kind) {
-    return kind == 1 || kind == 2;
-}
 
 // Results of ExtractArchive besides 0 and positive DOS error numbers.
 inline constexpr int16_t kExtractOk = 0;
@@ -42,33 +29,6 @@ inline constexpr int16_t kExtractChunkFailed = -1;         // copy/decode failed
 inline constexpr int16_t kExtractCrcMismatch = 8208;       // 0x2010, tested before the size
 inline constexpr int16_t kExtractSizeMismatch = 30;        // 0x1E
 inline constexpr int16_t kExtractDiskFull = 39;            // a write stored less than given
-
-// The archive header in file order. During an extraction checkValue holds the
-// running CRC register; the recorded value is kept aside until the end.
-struct ArchiveHeader {
-    char magic[4];
-    uint16_t version;
-    uint16_t secondWord;
-    uint32_t flags;
-    char name[256];  // up to 255 characters and a NUL
-    uint32_t fileSize;
-    uint32_t secondValue;
-    uint32_t attributes;  // low byte: the attribute byte
-    uint32_t dateTime;    // date word high, time word low
-    uint32_t fifthValue;
-    uint32_t sixthValue;
-    uint32_t checkValue;
-    uint16_t trailingWord;
-    uint32_t trailingValue;
-};
-
-struct ChunkHeader {
-    char magic[4];
-    uint16_t version;
-    uint16_t secondWord;
-    uint32_t kind;
-    uint32_t dataSize;
-};
 
 // Called with volume 0 for each block of extracted bytes before it is written
 // (size 0..16384; the block must not be changed), and with volume 1, 2, ... at

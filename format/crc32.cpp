@@ -1,9 +1,11 @@
-#include "bootstrap/crc32.h"
+#include "format/crc32.h"
 
 #include <array>
 #include <cstddef>
 
-namespace bootstrap {
+#include "format/little_endian.h"
+
+namespace format {
 
 namespace {
 
@@ -27,18 +29,13 @@ constexpr Tables MakeTables() {
 
 constexpr Tables kTables = MakeTables();
 
-inline uint32_t Load32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
 }  // namespace
 
 void UpdateCrc32(uint32_t& crcRegister, const uint8_t* block, uint32_t count) noexcept {
     uint32_t c = crcRegister;
     while (count >= 8) {
-        const uint32_t lo = Load32(block) ^ c;
-        const uint32_t hi = Load32(block + 4);
+        const uint32_t lo = Get32(block) ^ c;
+        const uint32_t hi = Get32(block + 4);
         c = kTables[7][lo & 0xFFu] ^ kTables[6][(lo >> 8) & 0xFFu] ^
             kTables[5][(lo >> 16) & 0xFFu] ^ kTables[4][lo >> 24] ^ kTables[3][hi & 0xFFu] ^
             kTables[2][(hi >> 8) & 0xFFu] ^ kTables[1][(hi >> 16) & 0xFFu] ^ kTables[0][hi >> 24];
@@ -53,4 +50,4 @@ uint32_t Crc32TableEntry(uint8_t index) noexcept {
     return kTables[0][index];
 }
 
-}  // namespace bootstrap
+}  // namespace format

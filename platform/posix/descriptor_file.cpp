@@ -1,0 +1,151 @@
+// A stream's file access over a descriptor: read(), write() and lseek()
+// retried on EINTR, with errno kept as a DOS error.
+#include "descriptor_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "errno_mapping.h"
+#include "modification_time.h"
+
+namespace platform::detail {
+
+namespace {
+
+constexpr size_t kLargestCall = size_t{1} << 30;
+
+class Descriptor final : public HostFile {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    // A short read ends it at once, so reaching the end costs no extra call.
+    int64_t ReadSome(char* buffer, size_t size) override {
+        size_t done = 0;
+        while (done < size) {
+            const size_t ask = std::min(size - done, kLargestCall);
+            const ssize_t n = ::read(fd_, buffer + done, ask);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                Failed(errno);
+                return done > 0 ? static_cast<int64_t>(done) : -1;
+            }
+            done += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < ask) break;
+        }
+        return static_cast<int64_t>(done);
+    }
+
+    // A disk may deliver the good part of a block before it fails the rest:
+    // the bytes before a failure are not reported.
+    int64_t ReadBlock(char* buffer, size_t size, int64_t offset, int64_t knownEnd) override {
+        size_t done = 0;
+        while (done < size) {
+            const size_t ask = std::min(size - done, kLargestCall);
+            const ssize_t n = ::read(fd_, buffer + done, ask);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                Failed(errno);
+                return -1;
+            }
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < ask && offset >= 0 && knownEnd >= 0 &&
+                offset + static_cast<int64_t>(done) >= knownEnd)
+                break;
+        }
+        return static_cast<int64_t>(done);
+    }
+
+    int64_t WriteAll(const char* buffer, size_t size) override {
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(fd_, buffer + done, std::min(size - done, kLargestCall));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                Failed(n < 0 ? errno : ENOSPC);
+                break;
+            }
+            done += static_cast<size_t>(n);
+        }
+        return static_cast<int64_t>(done);
+    }
+
+    int64_t Seek(int64_t offset, int whence) override {
+        const off_t at = ::lseek(fd_, static_cast<off_t>(offset), whence);
+        if (at < 0) Failed(errno);
+        return at;
+    }
+
+    int64_t Size() override {
+        struct stat st {};
+        if (!Stat(st)) return -1;
+        return st.st_size;
+    }
+
+    bool GetModificationTime(std::time_t& when) override {
+        struct stat st {};
+        if (!Stat(st)) return false;
+        when = st.st_mtime;
+        return true;
+    }
+
+    bool SetModificationTime(std::time_t when) override {
+        const int err = detail::SetModificationTime(fd_, when);
+        if (err != 0) Failed(err);
+        return err == 0;
+    }
+
+    // The device and inode numbers.
+    bool GetIdentity(FileIdentity& identity) override {
+        struct stat st {};
+        if (!Stat(st)) return false;
+        identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+        return true;
+    }
+
+    // The permission bits.
+    bool GetAccessRights(uint32_t& rights) override {
+        struct stat st {};
+        if (!Stat(st)) return false;
+        rights = static_cast<uint32_t>(st.st_mode & 07777);
+        return true;
+    }
+
+    // close() is not retried on EINTR: the descriptor is released either way.
+    uint16_t Close() override {
+        const int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0) return DosErrorFromErrno(errno);
+        return 0;
+    }
+
+    uint16_t LastError() const override { return DosErrorFromErrno(lastErrno_); }
+
+  private:
+    bool Stat(struct stat& st) {
+        if (::fstat(fd_, &st) == 0) return true;
+        Failed(errno);
+        return false;
+    }
+
+    void Failed(int err) { lastErrno_ = err; }
+
+    int fd_;
+    int lastErrno_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<HostFile> DescriptorFile(int fd) {
+    return std::make_unique<Descriptor>(fd);
+}
+
+}  // namespace platform::detail

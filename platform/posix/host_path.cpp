@@ -1,0 +1,80 @@
+// Host paths on POSIX: '/'-separated, one root.
+#include "platform/host_path.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <vector>
+
+#include "platform/dos_text.h"
+
+namespace platform {
+
+char HostSeparator() noexcept {
+    return '/';
+}
+
+bool IsAbsoluteHostPath(std::string_view path) noexcept {
+    return !path.empty() && path.front() == '/';
+}
+
+bool IsHostRoot(std::string_view path) noexcept {
+    return path == "/";
+}
+
+std::string HostJoin(std::string_view directory, std::string_view name) {
+    std::string joined(directory);
+    if (joined.empty() || joined.back() != '/') joined += '/';
+    joined += name;
+    return joined;
+}
+
+std::string HostParent(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos || slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string HostBaseName(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool HostPathLiesBelow(std::string_view inner, std::string_view outer) noexcept {
+    if (outer == "/") return inner.size() > 1 && inner.front() == '/';
+    return inner.size() > outer.size() && inner.substr(0, outer.size()) == outer &&
+           inner[outer.size()] == '/';
+}
+
+std::string HostFullForm(std::string_view path) {
+    std::string text;
+    if (path.empty() || !IsSeparator(path.front())) {
+        char cwd[PATH_MAX];
+        if (::getcwd(cwd, sizeof cwd) != nullptr) text = cwd;
+        text += '/';
+    }
+    text.append(path);
+
+    std::vector<std::string_view> components;
+    const std::string_view all(text);
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = start;
+        while (end < all.size() && !IsSeparator(all[end])) ++end;
+        const std::string_view component = all.substr(start, end - start);
+        if (component == "..") {
+            if (!components.empty()) components.pop_back();
+        } else if (!component.empty() && component != ".") {
+            components.push_back(component);
+        }
+        start = end + 1;
+    }
+    std::string full;
+    for (const std::string_view component : components) {
+        full += '/';
+        full += component;
+    }
+    return full.empty() ? "/" : full;
+}
+
+}  // namespace platform

@@ -1,0 +1,105 @@
+// What the briefcase host takes from the library: owned lists that walk in the
+// builders' order and release every record once, moves included, and the one
+// rule for which side is newer.
+#include "briefcase/host_lists.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "briefcase/briefcase_handle.h"
+#include "briefcase/newer_side.h"
+#include "platform/packed_date.h"
+#include "tree_fixture.h"
+
+namespace {
+
+using treetest::CountingAllocator;
+using treetest::TreeTest;
+
+std::vector<std::string> PathsOf(const kwdll::InventoryList& list) {
+    std::vector<std::string> paths;
+    for (const kwdll::InventoryEntry& entry : list) paths.emplace_back(entry.path);
+    return paths;
+}
+
+class HostListsTest : public TreeTest {};
+
+TEST_F(HostListsTest, InventoryListWalksInWalkOrderAndReleasesEveryRecordOnce) {
+    Write('A', "BRIEFCAS/C/WORK/B.DOC", "b");
+    Write('A', "BRIEFCAS/C/WORK/OLD/A.DOC", "a");
+    Write('A', "BRIEFCAS/D/X.TXT", "x");
+    kwdll::Briefcase handle(root_);
+    CountingAllocator counting;
+    {
+        kwdll::InventoryList list = kwdll::Inventory(handle);
+        EXPECT_EQ(counting.Live(), 3u);
+        kwdll::InventoryList moved = std::move(list);
+        EXPECT_TRUE(list.empty());  // a moved-from list owns nothing
+        EXPECT_EQ(PathsOf(moved), (std::vector<std::string>{"C:\\WORK\\OLD\\A.DOC",
+                                                            "C:\\WORK\\B.DOC", "D:\\X.TXT"}));
+        moved = kwdll::Inventory(handle);  // the first list goes as the second comes
+        EXPECT_EQ(counting.Live(), 3u);
+    }
+    EXPECT_EQ(counting.Live(), 0u);
+    EXPECT_EQ(counting.StrayReleases(), 0);
+}
+
+TEST_F(HostListsTest, EmptyBriefcaseGivesAnEmptyList) {
+    kwdll::Briefcase handle(root_);
+    const kwdll::InventoryList list = kwdll::Inventory(handle);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.begin(), list.end());
+}
+
+TEST_F(HostListsTest, FixedDrivesListsTheMappedFixedLetters) {
+    std::string letters;
+    for (const kwdll::FixedDriveEntry& drive : kwdll::FixedDrives()) letters += drive.letter;
+    EXPECT_EQ(letters, "C");  // A is removable
+}
+
+TEST(NewerSideTest, DateDecidesThenTime) {
+    using kwdll::NewerSide;
+    using platform::MakePackedDate;
+    using platform::MakePackedTime;
+    struct Case {
+        const char* what;
+        platform::PackedDateTime first;
+        platform::PackedDateTime second;
+        NewerSide expected;
+    };
+    const uint16_t noon = MakePackedTime(12, 0, 0);
+    const uint16_t day = MakePackedDate(2024, 5, 17);
+    const Case cases[] = {
+        {"same moment", {day, noon}, {day, noon}, NewerSide::Neither},
+        {"a day later", {MakePackedDate(2024, 5, 18), noon}, {day, noon}, NewerSide::First},
+        {"month beats day",
+         {MakePackedDate(2024, 1, 31), noon},
+         {MakePackedDate(2024, 2, 1), noon},
+         NewerSide::Second},
+        {"date beats time",
+         {MakePackedDate(2024, 5, 18), MakePackedTime(0, 0, 0)},
+         {day, MakePackedTime(23, 59, 58)},
+         NewerSide::First},
+        {"two seconds", {day, MakePackedTime(12, 0, 2)}, {day, noon}, NewerSide::First},
+        {"minute beats seconds",
+         {day, MakePackedTime(11, 59, 58)},
+         {day, MakePackedTime(12, 0, 0)},
+         NewerSide::Second},
+        {"last year the date holds",
+         {MakePackedDate(2107, 12, 31), noon},
+         {MakePackedDate(2106, 12, 31), noon},
+         NewerSide::First},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(kwdll::CompareStamps(c.first, c.second), c.expected);
+        // The rule is the same whichever side is asked first.
+        const NewerSide swapped = c.expected == NewerSide::First    ? NewerSide::Second
+                                  : c.expected == NewerSide::Second ? NewerSide::First
+                                                                    : NewerSide::Neither;
+        EXPECT_EQ(kwdll::CompareStamps(c.second, c.first), swapped);
+    }
+}
+
+}  // namespace
