@@ -13,9 +13,6 @@ namespace platform {
 
 namespace {
 
-constexpr std::string_view kSystemDrives =
-    "drive letters on Windows are the system's own; a drive table cannot be set";
-
 std::wstring DriveRelative(int drive) {
     return {static_cast<wchar_t>(L'A' + drive), L':', L'.'};
 }
@@ -31,17 +28,6 @@ std::optional<std::string> OnDiskName(const std::string& path) {
 }
 
 }  // namespace
-
-std::optional<DriveTable> ParseDriveTable(std::string_view mapping, std::string* error) {
-    if (mapping.empty()) return GetDriveTable();
-    if (error != nullptr) *error = std::string(kSystemDrives);
-    return std::nullopt;
-}
-
-std::vector<std::string> DriveTableProblems(std::string_view mapping) {
-    if (mapping.empty()) return {};
-    return {std::string(kSystemDrives)};
-}
 
 void SetDriveTable(const DriveTable&) {}
 

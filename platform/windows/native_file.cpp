@@ -19,8 +19,8 @@ namespace {
 constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr DWORD kLargestCall = DWORD{1} << 30;
 
-HANDLE ToHandle(NativeHandle handle) {
-    switch (handle) {
+HANDLE ToHandle(FileHandle handle) {
+    switch (handle.Value()) {
         case 0:
             return ::GetStdHandle(STD_INPUT_HANDLE);
         case 1:
@@ -28,19 +28,19 @@ HANDLE ToHandle(NativeHandle handle) {
         case 2:
             return ::GetStdHandle(STD_ERROR_HANDLE);
         default:
-            return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle));
+            return reinterpret_cast<HANDLE>(handle.Value());
     }
 }
 
-NativeHandle FromHandle(HANDLE handle) {
-    return static_cast<NativeHandle>(reinterpret_cast<intptr_t>(handle));
+FileHandle FromHandle(HANDLE handle) {
+    return FileHandle::FromValue(reinterpret_cast<intptr_t>(handle));
 }
 
 // Opens or creates; anything but a regular file (a directory, a device, a
 // pipe) gives 5.
 uint16_t OpenFile(const char* path, DWORD access, DWORD disposition, DWORD attributes,
-                  NativeHandle& handle) {
-    handle = kNoNativeHandle;
+                  FileHandle& handle) {
+    handle = FileHandle();
     const std::wstring wide = detail::Wide(path);
     const DWORD kind = ::GetFileAttributesW(wide.c_str());
     if (kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) != 0)
@@ -58,36 +58,36 @@ uint16_t OpenFile(const char* path, DWORD access, DWORD disposition, DWORD attri
 
 }  // namespace
 
-uint16_t NativeOpen(const char* path, uint16_t accessMode, NativeHandle& handle) noexcept {
-    handle = kNoNativeHandle;
+uint16_t NativeOpen(const char* path, uint16_t accessMode, FileHandle& handle) noexcept {
+    handle = FileHandle();
     static constexpr DWORD kAccess[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
     const unsigned code = accessMode & 7u;
     if (code > 2) return 12;
     return OpenFile(path, kAccess[code], OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, handle);
 }
 
-uint16_t NativeCreate(const char* path, uint8_t attribute, NativeHandle& handle) noexcept {
+uint16_t NativeCreate(const char* path, uint8_t attribute, FileHandle& handle) noexcept {
     const DWORD attributes = (attribute & 0x01) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
     return OpenFile(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, attributes, handle);
 }
 
-uint16_t NativeCreateNew(const char* path, NativeHandle& handle) noexcept {
+uint16_t NativeCreateNew(const char* path, FileHandle& handle) noexcept {
     return OpenFile(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, handle);
 }
 
-uint16_t NativeClose(NativeHandle handle) noexcept {
-    if (handle >= 0 && handle <= 2) return 0;
+uint16_t NativeClose(FileHandle handle) noexcept {
+    if (handle.Value() >= 0 && handle.Value() <= 2) return 0;
     return ::CloseHandle(ToHandle(handle)) ? 0 : kDosInvalidHandle;
 }
 
-uint16_t NativeRead(NativeHandle handle, void* buffer, uint32_t& count) noexcept {
+uint16_t NativeRead(FileHandle handle, void* buffer, uint32_t& count) noexcept {
     DWORD got = 0;
     const bool ok = ::ReadFile(ToHandle(handle), buffer, count, &got, nullptr) != 0;
     count = ok ? got : 0;
     return ok ? 0 : detail::LastDosError();
 }
 
-uint16_t NativeWrite(NativeHandle handle, const void* buffer, uint32_t& count) noexcept {
+uint16_t NativeWrite(FileHandle handle, const void* buffer, uint32_t& count) noexcept {
     const char* bytes = static_cast<const char*>(buffer);
     uint32_t done = 0;
     while (done < count) {
@@ -109,7 +109,7 @@ uint16_t NativeWrite(NativeHandle handle, const void* buffer, uint32_t& count) n
     return 0;
 }
 
-uint16_t NativeWriteAt(NativeHandle handle, uint64_t offset, const void* buffer,
+uint16_t NativeWriteAt(FileHandle handle, uint64_t offset, const void* buffer,
                        uint32_t count) noexcept {
     const HANDLE file = ToHandle(handle);
     LARGE_INTEGER zero{}, here{};
@@ -133,14 +133,14 @@ uint16_t NativeDelete(const char* path) noexcept {
     return ::DeleteFileW(wide.c_str()) ? 0 : detail::LastDosError();
 }
 
-uint16_t NativeFileSize(NativeHandle handle, uint64_t& size) noexcept {
+uint16_t NativeFileSize(FileHandle handle, uint64_t& size) noexcept {
     LARGE_INTEGER bytes{};
     if (!::GetFileSizeEx(ToHandle(handle), &bytes)) return detail::LastDosError();
     size = static_cast<uint64_t>(bytes.QuadPart);
     return 0;
 }
 
-uint16_t NativeGetFileTime(NativeHandle handle, uint16_t& date, uint16_t& time) noexcept {
+uint16_t NativeGetFileTime(FileHandle handle, uint16_t& date, uint16_t& time) noexcept {
     FILETIME written;
     if (!::GetFileTime(ToHandle(handle), nullptr, nullptr, &written)) return detail::LastDosError();
     const PackedDateTime packed = detail::PackFileTime(written);
@@ -149,15 +149,19 @@ uint16_t NativeGetFileTime(NativeHandle handle, uint16_t& date, uint16_t& time) 
     return 0;
 }
 
-uint16_t NativeSetFileTime(NativeHandle handle, uint16_t date, uint16_t time) noexcept {
+uint16_t NativeSetFileTime(FileHandle handle, uint16_t date, uint16_t time) noexcept {
     const FILETIME written = detail::FileTimeOfPacked(PackedDateTime{date, time});
     if (!::SetFileTime(ToHandle(handle), nullptr, nullptr, &written)) return detail::LastDosError();
     return 0;
 }
 
-bool NativeIsTerminal(NativeHandle handle) noexcept {
+bool NativeIsTerminal(FileHandle handle) noexcept {
     DWORD mode = 0;
     return ::GetConsoleMode(ToHandle(handle), &mode) != 0;
+}
+
+FileHandle FileHandle::StandardError() noexcept {
+    return FileHandle(2);
 }
 
 }  // namespace platform

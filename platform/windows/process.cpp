@@ -123,14 +123,6 @@ int QuitWatch::Requested() {
     return state_->Poll();
 }
 
-int QuitWatch::WaitForRequest(int timeoutMs) {
-    if (state_->Poll() != 0) return state_->requested;
-    ::MsgWaitForMultipleObjects(1, &state_->consoleEvent, FALSE,
-                                timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs),
-                                QS_ALLINPUT);
-    return state_->Poll();
-}
-
 uint16_t MakeExecutableForOwner(std::string_view) {
     return 0;  // Windows runs a program by its format, not by a permission bit.
 }
