@@ -9,6 +9,7 @@
 #include "platform/attributes.h"
 #include "platform/directory.h"
 #include "platform/drives.h"
+#include "platform/host_path.h"
 #include "platform/name_case.h"
 #include "platform/replacement.h"
 #include "platform/stream.h"
@@ -23,6 +24,33 @@
 namespace {
 
 constexpr int kT = 'T' - 'A';
+
+// Host paths: each drive and share is a root; '/' is read as '\'; names below
+// a folder compare without case, as the system's file systems do.
+TEST(WindowsHostPath, RootsAreDrivesAndSharesAndFullFormsUseBackslash) {
+    EXPECT_EQ(platform::HostSeparator(), '\\');
+    EXPECT_TRUE(platform::IsAbsoluteHostPath("C:\\"));
+    EXPECT_TRUE(platform::IsAbsoluteHostPath("\\\\server\\share\\x"));
+    EXPECT_FALSE(platform::IsAbsoluteHostPath("C:x"));
+    EXPECT_FALSE(platform::IsAbsoluteHostPath("\\x"));
+    EXPECT_TRUE(platform::IsHostRoot("T:\\"));
+    EXPECT_FALSE(platform::IsHostRoot("T:\\A"));
+    EXPECT_EQ(platform::HostParent("T:\\A"), "T:\\");
+    EXPECT_EQ(platform::HostParent("T:\\"), "T:\\");
+    EXPECT_EQ(platform::HostParent("T:\\A\\B"), "T:\\A");
+    EXPECT_EQ(platform::HostParent("\\\\srv\\share\\A"), "\\\\srv\\share\\");
+    EXPECT_EQ(platform::HostBaseName("T:\\A\\B.TXT"), "B.TXT");
+    EXPECT_EQ(platform::HostJoin("T:\\", "A"), "T:\\A");
+    EXPECT_EQ(platform::HostJoin("T:\\A", "B"), "T:\\A\\B");
+    EXPECT_TRUE(platform::HostPathLiesBelow("T:\\Work\\Sub", "t:\\WORK"));
+    EXPECT_TRUE(platform::HostPathLiesBelow("T:\\A", "T:\\"));
+    EXPECT_FALSE(platform::HostPathLiesBelow("T:\\WorkX", "T:\\Work"));
+    EXPECT_FALSE(platform::HostPathLiesBelow("T:\\Work", "T:\\Work"));
+    EXPECT_EQ(platform::HostFullForm("T:/a/./b/../c/"), "T:\\a\\c");
+    EXPECT_EQ(platform::HostFullForm("T:\\..\\.."), "T:\\");
+    ::SetCurrentDirectoryA("Z:\\");
+    EXPECT_EQ(platform::HostFullForm("x\\y"), "Z:\\x\\y");
+}
 
 class WindowsPlatform : public testing::Test {
   protected:
