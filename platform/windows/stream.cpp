@@ -367,12 +367,4 @@ std::unique_ptr<Stream> Stream::OpenResolved(const ResolvedPath& path, std::stri
     return detail::StreamOnHandle(file, parsed.text);
 }
 
-int64_t Stream::Size() {
-    const int64_t here = Tell();
-    if (here < 0 || !Seek(0, SEEK_END)) return -1;
-    const int64_t size = Tell();
-    Seek(here, SEEK_SET);
-    return size;
-}
-
 }  // namespace platform
