@@ -49,19 +49,19 @@ std::string WithOfficeName(const std::string& briefcasePath, std::string_view na
 
 }  // namespace
 
-uint16_t AddFile(const Briefcase& handle, std::string_view officePath, uint16_t force) {
+Status AddFile(const Briefcase& handle, std::string_view officePath, uint16_t force) {
     return AddOfficeFile(handle, officePath, force, false);
 }
 
-uint16_t AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint16_t force,
-                       bool nameAsListed) {
+Status AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint16_t force,
+                     bool nameAsListed) {
     // The readability test comes before the drive test, so an unreadable path
     // without a drive gives 1, not 9. The stream it opens is the copy's
     // source; the verification reopens the file by its recorded name.
     TrackedFile source;
-    if (source.Open(officePath, "rt") != kStatusSuccess) return kStatusBadFileName;
+    if (source.Open(officePath, "rt") != Status::Success) return Status::BadFileName;
 
-    if (!platform::HasDriveLetter(officePath)) return kStatusNoDriveInPath;
+    if (!platform::HasDriveLetter(officePath)) return Status::NoDriveInPath;
 
     // A root or path too long to map is refused; nothing is cut. The copy's
     // path must also fit the record a return opens it with, or the file
@@ -69,14 +69,14 @@ uint16_t AddOfficeFile(const Briefcase& handle, std::string_view officePath, uin
     const std::optional<std::string> directory = handle.BriefcaseDirectoryOf(officePath);
     const std::optional<std::string> mapped = handle.BriefcasePathOf(officePath);
     if (!directory || !mapped || mapped->size() >= TrackedFile::kNameCapacity)
-        return kStatusBadFileName;
+        return Status::BadFileName;
     // The copy is named after the office file as its folder lists it.
     std::string name;
     if (nameAsListed) {
         name = officePath.substr(officePath.find_last_of("\\:") + 1);
     } else {
         const std::optional<platform::ResolvedPath> office = platform::ResolvePath(officePath);
-        if (!office) return kStatusBadFileName;
+        if (!office) return Status::BadFileName;
         name = platform::LastName(*office);
     }
     const std::string briefcasePath = WithOfficeName(*mapped, name);
@@ -103,7 +103,7 @@ uint16_t AddOfficeFile(const Briefcase& handle, std::string_view officePath, uin
         EnsureDirectory(*directory);  // gone meanwhile: made again, as always
         lookUp();
     }
-    if (!target) return kStatusCopyFailed;  // a link out of the drive, say
+    if (!target) return Status::CopyFailed;  // a link out of the drive, say
     if (exists) {
         // Unforced, an existing copy is never replaced, even an older one.
         if (force == kUnforced) {
@@ -113,16 +113,16 @@ uint16_t AddOfficeFile(const Briefcase& handle, std::string_view officePath, uin
         // A copy that is the office file itself (a hard link, a link inside
         // the drive) already holds its bytes: nothing to write.
         const std::optional<platform::ResolvedPath> office = platform::ResolvePath(officePath);
-        if (office && IsSameFile(*office, *target)) return kStatusIdentical;
+        if (office && IsSameFile(*office, *target)) return Status::Identical;
     }
     // Forced, an old copy is not removed first: the new one takes its place
     // only once whole, so a failed copy leaves the old one as it was.
-    const uint16_t copied = source.CopyOpenTo(*target);
+    const Status copied = source.CopyOpenTo(*target);
     source.Close();
-    if (copied != kStatusSuccess) return kStatusCopyFailed;
+    if (copied != Status::Success) return Status::CopyFailed;
     target->lastMissing = false;  // made just now
-    if (source.CompareContents(*target) != kStatusSuccess) return kStatusNotIdentical;
-    return kStatusSuccess;
+    if (source.CompareContents(*target) != Status::Success) return Status::NotIdentical;
+    return Status::Success;
 }
 
 }  // namespace kwdll

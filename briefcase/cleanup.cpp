@@ -16,7 +16,7 @@ void PruneDirectories(Briefcase& handle, std::string_view directory) {
     if (directory.size() > kMaxPathLength) return;
     const std::string here(directory);
     // A directory that cannot be made current is left alone with its subtree.
-    if (EnterDirectory(here) != kStatusSuccess) return;
+    if (EnterDirectory(here) != Status::Success) return;
 
     std::vector<std::string> subdirectories;
     platform::DirectorySearch search;
@@ -43,14 +43,14 @@ void PruneDirectories(Briefcase& handle, std::string_view directory) {
     }
 }
 
-uint16_t CleanupBriefcaseTree(Briefcase& handle) {
+Status CleanupBriefcaseTree(Briefcase& handle) {
     // A root that is too long or a bare drive is refused with the export's
     // only failure value; nothing is pruned.
-    if (!handle.IsValid()) return kStatusBadParameter;
+    if (!handle.IsValid()) return Status::BadParameter;
     const std::optional<std::string> held =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
     PruneDirectories(handle, handle.Root());
-    return held ? EnterDirectory(*held) : kStatusBadParameter;
+    return held ? EnterDirectory(*held) : Status::BadParameter;
 }
 
 }  // namespace kwdll

@@ -31,21 +31,21 @@ std::vector<std::string_view> SplitPieces(std::string_view text) {
 
 }  // namespace
 
-uint16_t EnterDirectory(std::string_view path) {
+Status EnterDirectory(std::string_view path) {
     if (platform::HasDrivePrefix(path)) {
         const char letter = path[0];
-        if (letter < 'A' || letter > 'Z') return kStatusBadParameter;
+        if (letter < 'A' || letter > 'Z') return Status::BadParameter;
         platform::SelectDrive(letter - 'A');
     }
-    return platform::ChangeDirectory(path) == 0 ? kStatusSuccess : kStatusBadParameter;
+    return platform::ChangeDirectory(path) == 0 ? Status::Success : Status::BadParameter;
 }
 
-uint16_t DeleteDirectory(std::string_view path) {
-    return platform::RemoveDirectory(path) == 0 ? kStatusSuccess : kStatusBadParameter;
+Status DeleteDirectory(std::string_view path) {
+    return platform::RemoveDirectory(path) == 0 ? Status::Success : Status::BadParameter;
 }
 
 uint16_t MakeDirectoryPath(std::string_view path) {
-    if (path.size() > kMaxPathLength) return kStatusBadFileName;
+    if (path.size() > kMaxPathLength) return StatusCode(Status::BadFileName);
     const std::optional<std::string> saved =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
 
@@ -84,7 +84,7 @@ uint16_t MakeDirectoryPath(std::string_view path) {
 }
 
 uint16_t CreateDirectoryOf(std::string_view path) {
-    if (path.size() > kMaxPathLength) return kStatusBadFileName;
+    if (path.size() > kMaxPathLength) return StatusCode(Status::BadFileName);
     const platform::PathParts parts = platform::SplitPath(path);
     return MakeDirectoryPath(parts.drive + parts.directory);
 }

@@ -63,7 +63,7 @@ DriveLetterEntry* ListDriveLetterDirectories(const Briefcase& briefcase) {
         }
         if (saved) EnterDirectory(*saved);
     }
-    SetLastStatus(kStatusFailure);
+    SetLastStatus(Status::Failure);
     return list.Release();
 }
 

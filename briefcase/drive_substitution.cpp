@@ -49,7 +49,7 @@ bool DriveExists(char letter) {
 
 void SubstituteDrives(const Briefcase& briefcase, const CommandTextObserver& observer) {
     if (!briefcase.IsValid()) {
-        SetLastStatus(kStatusFailure);
+        SetLastStatus(Status::Failure);
         return;
     }
     DriveLetterEntry* list = ListDriveLetterDirectories(briefcase);
@@ -62,7 +62,7 @@ void SubstituteDrives(const Briefcase& briefcase, const CommandTextObserver& obs
     for (const DriveLetterEntry* entry = list; entry != nullptr; entry = entry->next) {
         Report(observer, SubstitutionText(briefcase.Root(), entry->name));
         const bool exists = DriveExists(entry->name[0]);
-        SetLastStatus(exists ? kStatusSuccess : kStatusFailure);
+        SetLastStatus(exists ? Status::Success : Status::Failure);
         if (exists) std::printf(kDriveInUseWarning, entry->name[0]);
     }
     std::fflush(stdout);
@@ -75,9 +75,9 @@ void ReleaseDrives(const Briefcase& briefcase, const CommandTextObserver& observ
     if (IsInUse(briefcase) == 0) return;
     TrackedFile marker;
     marker.Open(InUseMarkerPath(briefcase), "rt");
-    const uint16_t status = marker.ReadLine();
+    const Status status = marker.ReadLine();
     SetLastStatus(status);
-    if (status != kStatusSuccess) {
+    if (status != Status::Success) {
         marker.Close();
         return;
     }

@@ -2,42 +2,47 @@
 
 #include "briefcase/library_state.h"
 #include "briefcase/status_codes.h"
+#include "kwdll.h"
 
 namespace kwdll {
 
 namespace {
 
 struct Translation {
-    uint16_t code;
+    Status code;
     uint16_t value;
 };
 
 // The listed codes in the order they are tested, then the value of any other.
 constexpr Translation kAddTable[] = {
-    {kStatusSuccess, 0},
-    {kStatusOfficeNewer, 3},
-    {kStatusBriefcaseNewer, 4},
-    {kStatusDifferentSizes, 5},
+    {Status::Success, KWDLL_ADD_DONE},
+    {Status::OfficeNewer, KWDLL_ADD_OFFICE_NEWER},
+    {Status::BriefcaseNewer, KWDLL_ADD_BRIEFCASE_NEWER},
+    {Status::DifferentSizes, KWDLL_ADD_DIFFERENT_SIZES},
 };
-constexpr uint16_t kAddOther = 1;
+constexpr uint16_t kAddOther = KWDLL_ADD_FAILED;
 
 constexpr Translation kReturnTable[] = {
-    {kStatusSuccess, 0},
-    {kStatusOfficeNewer, 3},
-    {kStatusDestinationInUse, 7},
-    {kStatusDifferentSizes, 5},
+    {Status::Success, KWDLL_RETURN_DONE},
+    {Status::OfficeNewer, KWDLL_RETURN_OFFICE_NEWER},
+    {Status::DestinationInUse, KWDLL_RETURN_IN_USE},
+    {Status::DifferentSizes, KWDLL_RETURN_DIFFERENT_SIZES},
 };
-constexpr uint16_t kReturnOther = 6;
+constexpr uint16_t kReturnOther = KWDLL_RETURN_FAILED;
 
 constexpr Translation kCompareTable[] = {
-    {kStatusIdentical, 11},        {kStatusOfficeNewer, 3},       {kStatusBriefcaseNewer, 4},
-    {kStatusDifferentSizes, 5},    {kStatusDifferentContents, 8}, {kStatusFirstUnopenable, 9},
-    {kStatusSecondUnopenable, 10},
+    {Status::Identical, KWDLL_COMPARE_IDENTICAL},
+    {Status::OfficeNewer, KWDLL_COMPARE_OFFICE_NEWER},
+    {Status::BriefcaseNewer, KWDLL_COMPARE_BRIEFCASE_NEWER},
+    {Status::DifferentSizes, KWDLL_COMPARE_DIFFERENT_SIZES},
+    {Status::DifferentContents, KWDLL_COMPARE_DIFFERENT_CONTENTS},
+    {Status::FirstUnopenable, KWDLL_COMPARE_FIRST_UNOPENABLE},
+    {Status::SecondUnopenable, KWDLL_COMPARE_SECOND_UNOPENABLE},
 };
-constexpr uint16_t kCompareOther = 255;
+constexpr uint16_t kCompareOther = KWDLL_COMPARE_OTHER;
 
 template <size_t N>
-uint16_t Translate(const Translation (&table)[N], uint16_t other, uint16_t code) noexcept {
+uint16_t Translate(const Translation (&table)[N], uint16_t other, Status code) noexcept {
     for (const Translation& entry : table) {
         if (entry.code == code) return entry.value;
     }
@@ -46,7 +51,7 @@ uint16_t Translate(const Translation (&table)[N], uint16_t other, uint16_t code)
 
 }  // namespace
 
-uint16_t MapStatus(uint16_t code, ResultTable table) noexcept {
+uint16_t MapStatus(Status code, ResultTable table) noexcept {
     switch (table) {
         case ResultTable::Add:
             return Translate(kAddTable, kAddOther, code);
@@ -58,7 +63,7 @@ uint16_t MapStatus(uint16_t code, ResultTable table) noexcept {
     return kCompareOther;
 }
 
-uint16_t StoreAndMap(uint16_t code, ResultTable table) noexcept {
+uint16_t StoreAndMap(Status code, ResultTable table) noexcept {
     SetLastStatus(code);
     return MapStatus(code, table);
 }

@@ -13,7 +13,7 @@ uint16_t KWDLL_CALL KWCREATEDIRECTORY(const char* path) {
 
 uint16_t KWDLL_CALL KWREMOVEDIRECTORY(const char* directoryPath) {
     const kwdll::ExportScope scope;
-    return kwdll::DeleteDirectory(kwdll::TextArgument(directoryPath));
+    return kwdll::StatusCode(kwdll::DeleteDirectory(kwdll::TextArgument(directoryPath)));
 }
 
 uint32_t KWDLL_CALL KWDISKSPACEFREE(const char* path) {

@@ -31,16 +31,16 @@ uint16_t KWDLL_CALL KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeD
     kwdll::Briefcase handle(briefcaseRoot);
     // A root that is too long or a bare drive is refused with the export's
     // only failure value; nothing is walked.
-    if (!handle.IsValid()) return kwdll::kStatusBadParameter;
+    if (!handle.IsValid()) return kwdll::StatusCode(kwdll::Status::BadParameter);
     kwdll::AddTreeFiles(kwdll::TextArgument(officeDirectory), kwdll::TextArgument(filePattern),
                         handle);
-    return held ? kwdll::EnterDirectory(*held) : kwdll::kStatusBadParameter;
+    return kwdll::StatusCode(held ? kwdll::EnterDirectory(*held) : kwdll::Status::BadParameter);
 }
 
 uint16_t KWDLL_CALL KWCLEANUPBRIEFCASE(char* briefcaseRoot) {
     const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
-    return kwdll::CleanupBriefcaseTree(handle);
+    return kwdll::StatusCode(kwdll::CleanupBriefcaseTree(handle));
 }
 
 void KWDLL_CALL KWDELETEFILE(const char* filePath) {

@@ -23,42 +23,42 @@ int64_t ReadBlock(platform::Stream& stream, std::span<uint8_t, kTransferBufferSi
 
 }  // namespace
 
-uint16_t CompareFiles(const Briefcase& /*handle*/, std::string_view firstPath,
-                      std::string_view secondPath) {
+Status CompareFiles(const Briefcase& /*handle*/, std::string_view firstPath,
+                    std::string_view secondPath) {
     TrackedFile first;
     TrackedFile second;
-    if (first.Open(firstPath, "rb") != kStatusSuccess) return kStatusFirstUnopenable;
+    if (first.Open(firstPath, "rb") != Status::Success) return Status::FirstUnopenable;
     first.Close();
-    if (second.Open(secondPath, "rb") != kStatusSuccess) return kStatusSecondUnopenable;
+    if (second.Open(secondPath, "rb") != Status::Success) return Status::SecondUnopenable;
     second.Close();
 
     switch (CompareStamps({first.Date(), first.Time()}, {second.Date(), second.Time()})) {
         case NewerSide::First:
-            return kStatusOfficeNewer;
+            return Status::OfficeNewer;
         case NewerSide::Second:
-            return kStatusBriefcaseNewer;
+            return Status::BriefcaseNewer;
         case NewerSide::Neither:
             break;
     }
 
-    if (first.Size() != second.Size()) return kStatusDifferentSizes;
+    if (first.Size() != second.Size()) return Status::DifferentSizes;
 
-    if (first.Reopen() != kStatusSuccess) return kStatusDifferentContents;
-    const uint16_t contents = first.CompareContents(secondPath);
+    if (first.Reopen() != Status::Success) return Status::DifferentContents;
+    const Status contents = first.CompareContents(secondPath);
     first.Close();
-    return contents == kStatusSuccess ? kStatusIdentical : kStatusDifferentContents;
+    return contents == Status::Success ? Status::Identical : Status::DifferentContents;
 }
 
-uint16_t TrackedFile::CompareContents(std::string_view otherPath) {
+Status TrackedFile::CompareContents(std::string_view otherPath) {
     return CompareWith(platform::Stream::Open(otherPath, "rb"));
 }
 
-uint16_t TrackedFile::CompareContents(const platform::ResolvedPath& other) {
+Status TrackedFile::CompareContents(const platform::ResolvedPath& other) {
     return CompareWith(platform::Stream::OpenResolved(other, "rb"));
 }
 
-uint16_t TrackedFile::CompareWith(std::unique_ptr<platform::Stream> other) {
-    if (!other) return kStatusBadFileName;
+Status TrackedFile::CompareWith(std::unique_ptr<platform::Stream> other) {
+    if (!other) return Status::BadFileName;
 
     // A closed tracked file is opened by its recorded name for this call only.
     std::unique_ptr<platform::Stream> ownStream;
@@ -67,7 +67,7 @@ uint16_t TrackedFile::CompareWith(std::unique_ptr<platform::Stream> other) {
         ownStream = platform::Stream::Open(name_, "rb");
         if (!ownStream) {
             other->Close();
-            return kStatusBadFileName;
+            return Status::BadFileName;
         }
         stream = ownStream.get();
     }
@@ -110,7 +110,7 @@ uint16_t TrackedFile::CompareWith(std::unique_ptr<platform::Stream> other) {
     } else {
         stream->Seek(position, SEEK_SET);
     }
-    return same ? kStatusSuccess : kStatusNotIdentical;
+    return same ? Status::Success : Status::NotIdentical;
 }
 
 }  // namespace kwdll

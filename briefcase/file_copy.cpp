@@ -18,7 +18,7 @@ namespace kwdll {
 namespace {
 // Code 20 reports a write that failed outright (the text of the code is older
 // than this use of it).
-constexpr uint16_t kStatusWriteFailed = kStatusInsufficientMemory;
+constexpr Status kWriteFailed = Status::InsufficientMemory;
 
 // The owner's write bit is the DOS read-only attribute, which a copy does not
 // carry: like any new file it can be replaced and removed again.
@@ -27,52 +27,52 @@ constexpr uint32_t kOwnerWrite = 0200;
 constexpr uint32_t kPrivateRights = 0600;
 }  // namespace
 
-uint16_t TrackedFile::CopyTo(std::string_view targetPath) {
+Status TrackedFile::CopyTo(std::string_view targetPath) {
     // The source is opened by name, so this object's own stream (if any) is
     // neither used nor moved. An unopenable source leaves the target alone.
     std::unique_ptr<platform::Stream> source = platform::Stream::Open(name_, "rb");
-    if (!source) return kStatusBadFileName;
+    if (!source) return Status::BadFileName;
     const std::optional<platform::ResolvedPath> target = platform::ResolvePath(targetPath);
-    const uint16_t status = target ? CopyStream(*source, *target) : kStatusBadFileName;
+    const Status status = target ? CopyStream(*source, *target) : Status::BadFileName;
     source->Close();
     return status;
 }
 
-uint16_t TrackedFile::CopyTo(const platform::ResolvedPath& target) {
+Status TrackedFile::CopyTo(const platform::ResolvedPath& target) {
     std::unique_ptr<platform::Stream> source = platform::Stream::Open(name_, "rb");
-    if (!source) return kStatusBadFileName;
-    const uint16_t status = CopyStream(*source, target);
+    if (!source) return Status::BadFileName;
+    const Status status = CopyStream(*source, target);
     source->Close();
     return status;
 }
 
-uint16_t TrackedFile::CopyOpenTo(const platform::ResolvedPath& target) {
-    if (openFlag_ == 0 || !stream_) return kStatusBadFileName;
+Status TrackedFile::CopyOpenTo(const platform::ResolvedPath& target) {
+    if (openFlag_ == 0 || !stream_) return Status::BadFileName;
     return CopyStream(*stream_, target);
 }
 
-uint16_t TrackedFile::CopyStream(platform::Stream& source, const platform::ResolvedPath& target) {
+Status TrackedFile::CopyStream(platform::Stream& source, const platform::ResolvedPath& target) {
     // Never onto itself (a hard link, a link inside the drive): the new file
     // would replace the only one there is with what was read of it.
     platform::FileIdentity from;
     platform::FileIdentity to;
     if (!target.lastMissing && source.GetIdentity(from) && platform::IdentityOf(target, to) &&
         from == to)
-        return kStatusBadFileName;
+        return Status::BadFileName;
 
     std::unique_ptr<platform::Replacement> replacement = platform::Replacement::Begin(target);
-    if (!replacement) return kStatusBadFileName;
-    const uint16_t status = CopyBlocks(source, replacement->File());
-    if (status != kStatusSuccess) return status;  // the new file goes, the target stays
+    if (!replacement) return Status::BadFileName;
+    const Status status = CopyBlocks(source, replacement->File());
+    if (status != Status::Success) return status;  // the new file goes, the target stays
 
     uint32_t rights = kPrivateRights;
     source.GetAccessRights(rights);
     const uint16_t committed = replacement->Commit(rights | kOwnerWrite);
-    if (committed == platform::kDosFileExists) return kStatusBadFileName;
-    return committed == 0 ? kStatusSuccess : kStatusWriteFailed;
+    if (committed == platform::kDosFileExists) return Status::BadFileName;
+    return committed == 0 ? Status::Success : kWriteFailed;
 }
 
-uint16_t TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& target) {
+Status TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& target) {
     auto buffer = TransferBuffer(0);
     ProgressObserver* observer = GetProgressObserver();
     const uint64_t total = size_ > 0 ? static_cast<uint64_t>(size_) : 0;
@@ -80,11 +80,11 @@ uint16_t TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& tar
     for (;;) {
         // A failed read is a failed copy, never the end of the file.
         const int64_t count = source.ReadDirect(buffer.data(), buffer.size());
-        if (count < 0) return kStatusBadFileName;
+        if (count < 0) return Status::BadFileName;
         if (count == 0) break;
         const int64_t written = target.WriteDirect(buffer.data(), static_cast<size_t>(count));
-        if (written < 0) return kStatusWriteFailed;
-        if (written < count) return kStatusNoAccessToTarget;
+        if (written < 0) return kWriteFailed;
+        if (written < count) return Status::NoAccessToTarget;
         if (observer != nullptr) {
             done += static_cast<uint64_t>(count);
             observer->OnFileBytes(name_, done, total);
@@ -98,7 +98,7 @@ uint16_t TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& tar
     // stamp and it stays as set. Failures to read or set it are not reported.
     platform::PackedDateTime stamp;
     if (source.GetDateTime(stamp) == 0) target.SetDateTime(stamp);
-    return kStatusSuccess;
+    return Status::Success;
 }
 
 }  // namespace kwdll

@@ -26,14 +26,14 @@ char* DropTrailingNewline(char* text) noexcept {
 
 DriveLetterEntry* ReadInUseLetters(const Briefcase& briefcase) {
     if (!briefcase.IsValid()) {
-        SetLastStatus(kStatusFileNotOpen);
+        SetLastStatus(Status::FileNotOpen);
         return nullptr;
     }
     TrackedFile marker;
     marker.Open(InUseMarkerPath(briefcase), "rt");
-    const uint16_t status = marker.ReadLine();
+    const Status status = marker.ReadLine();
     SetLastStatus(status);
-    if (status != kStatusSuccess) return nullptr;
+    if (status != Status::Success) return nullptr;
 
     // The line end of a terminated first line is no drive letter.
     char line[TrackedFile::kLineCapacity];
@@ -53,27 +53,27 @@ void MarkInUse(const Briefcase& briefcase) {
     // A marker that is a link is not opened: emptying it would empty the
     // file it leads to.
     TrackedFile marker;
-    if (marker.Open(InUseMarkerPath(briefcase), "wt", platform::Links::kRefuse) == kStatusSuccess)
+    if (marker.Open(InUseMarkerPath(briefcase), "wt", platform::Links::kRefuse) == Status::Success)
         marker.Close();
 }
 
 void ClearInUse(const Briefcase& briefcase) {
     if (!briefcase.IsValid()) {
-        SetLastStatus(kStatusFailure);
+        SetLastStatus(Status::Failure);
         return;
     }
     // Removed by name, never opened: opening for writing would empty the file
     // a marker that is a link leads to; the deletion removes the link itself.
     // A read-only marker stays (DOS refuses it); an absent one is cleared.
     const uint16_t error = platform::DeleteFile(InUseMarkerPath(briefcase));
-    SetLastStatus(error == 0 || error == platform::kDosFileNotFound ? kStatusSuccess
-                                                                    : kStatusFailure);
+    SetLastStatus(error == 0 || error == platform::kDosFileNotFound ? Status::Success
+                                                                    : Status::Failure);
 }
 
 uint16_t IsInUse(const Briefcase& briefcase) {
     if (!briefcase.IsValid()) return 0;
     TrackedFile marker;
-    if (marker.Open(InUseMarkerPath(briefcase), "rb") != kStatusSuccess) return 0;
+    if (marker.Open(InUseMarkerPath(briefcase), "rb") != Status::Success) return 0;
     marker.Close();
     return 1;
 }

@@ -83,8 +83,8 @@ class OfficeNames {
     std::optional<std::string> office_;
 };
 
-uint16_t CollectInventoryWith(Briefcase& handle, std::string_view directory,
-                              platform::SearchDetail detail) {
+Status CollectInventoryWith(Briefcase& handle, std::string_view directory,
+                            platform::SearchDetail detail) {
     const DirectoryVisitor visit = [&handle](const std::string& briefcaseDirectory,
                                              std::vector<platform::FindEntry>& files) {
         if (files.empty()) return WalkStep::kGoOn;
@@ -108,7 +108,7 @@ uint16_t CollectInventoryWith(Briefcase& handle, std::string_view directory,
         return WalkStep::kGoOn;
     };
     return WalkBelow(directory, "*.*", visit, detail) == WalkStep::kAbort
-               ? kStatusListAllocationFailed
+               ? Status::ListAllocationFailed
                : kWalkDone;
 }
 
@@ -117,15 +117,15 @@ InventoryEntry* BuildInventoryWith(Briefcase& handle, platform::SearchDetail det
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
     handle.inventoryHead = nullptr;
     handle.inventoryTail = nullptr;
-    const uint16_t status =
+    const Status status =
         handle.IsValid() ? CollectInventoryWith(handle, handle.Root(), detail) : kWalkDone;
     if (held) EnterDirectory(*held);
-    return status == kStatusListAllocationFailed ? nullptr : handle.inventoryHead;
+    return status == Status::ListAllocationFailed ? nullptr : handle.inventoryHead;
 }
 
 }  // namespace
 
-uint16_t CollectInventory(Briefcase& handle, std::string_view directory) {
+Status CollectInventory(Briefcase& handle, std::string_view directory) {
     return CollectInventoryWith(handle, directory, platform::SearchDetail::kFull);
 }
 

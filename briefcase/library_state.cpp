@@ -6,15 +6,15 @@ namespace kwdll {
 
 namespace {
 // Static storage: zero when the library is loaded.
-uint16_t lastStatus;
+Status lastStatus;
 uint8_t transferBuffers[2][kTransferBufferSize];
 }  // namespace
 
-uint16_t LastStatus() noexcept {
+Status LastStatus() noexcept {
     return lastStatus;
 }
 
-void SetLastStatus(uint16_t status) noexcept {
+void SetLastStatus(Status status) noexcept {
     lastStatus = status;
 }
 
@@ -24,7 +24,7 @@ std::span<uint8_t, kTransferBufferSize> TransferBuffer(int index) noexcept {
 }
 
 void ResetLibraryState() noexcept {
-    lastStatus = 0;
+    lastStatus = Status::Success;
     std::memset(transferBuffers, 0, sizeof transferBuffers);
 }
 

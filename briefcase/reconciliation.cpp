@@ -68,14 +68,14 @@ class NameList {
 
 // The same wrapper for both lists: hold the current directory, reset the
 // handle's list, walk the root, make the held directory current again.
-InventoryEntry* RunListWalk(Briefcase& handle, uint16_t (*collect)(Briefcase&, std::string_view)) {
+InventoryEntry* RunListWalk(Briefcase& handle, Status (*collect)(Briefcase&, std::string_view)) {
     const std::optional<std::string> held =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
     handle.inventoryHead = nullptr;
     handle.inventoryTail = nullptr;
-    const uint16_t status = handle.IsValid() ? collect(handle, handle.Root()) : kWalkDone;
+    const Status status = handle.IsValid() ? collect(handle, handle.Root()) : kWalkDone;
     if (held) EnterDirectory(*held);
-    return status == kStatusListAllocationFailed ? nullptr : handle.inventoryHead;
+    return status == Status::ListAllocationFailed ? nullptr : handle.inventoryHead;
 }
 
 // Appends a result record, or frees the result list and says so.
@@ -106,7 +106,7 @@ bool Differs(const std::string& briefcasePath, const platform::FindEntry& copy,
     if (copy.size != office.size) return true;
     TrackedFile file;
     file.Open(briefcasePath, "rb");
-    const bool differs = file.CompareContents(officePath) != kStatusSuccess;
+    const bool differs = file.CompareContents(officePath) != Status::Success;
     file.Close();
     return differs;
 }
@@ -170,7 +170,7 @@ class OfficeDirectoryIndex {
 
 }  // namespace
 
-uint16_t CollectChangedFiles(Briefcase& handle, std::string_view directory) {
+Status CollectChangedFiles(Briefcase& handle, std::string_view directory) {
     bool outOfMemory = false;
     const DirectoryVisitor visit = [&](const std::string& briefcaseDirectory,
                                        std::vector<platform::FindEntry>& files) {
@@ -178,7 +178,7 @@ uint16_t CollectChangedFiles(Briefcase& handle, std::string_view directory) {
         const std::optional<std::string> office = handle.OfficePathOf(briefcaseDirectory);
         // An office directory that is missing or cannot be entered holds no
         // office file: nothing here is listed.
-        if (!office || EnterDirectory(*office) != kStatusSuccess) return WalkStep::kGoOn;
+        if (!office || EnterDirectory(*office) != Status::Success) return WalkStep::kGoOn;
         // One read of the office directory serves every lookup below.
         const OfficeDirectoryIndex officeFiles(*office);
         for (const platform::FindEntry& copy : files) {
@@ -193,15 +193,15 @@ uint16_t CollectChangedFiles(Briefcase& handle, std::string_view directory) {
         return WalkStep::kGoOn;
     };
     const WalkStep step = WalkBelow(directory, "*.*", visit);
-    return step == WalkStep::kAbort && outOfMemory ? kStatusListAllocationFailed : kWalkDone;
+    return step == WalkStep::kAbort && outOfMemory ? Status::ListAllocationFailed : kWalkDone;
 }
 
-uint16_t CollectMissingFiles(Briefcase& handle, std::string_view directory) {
+Status CollectMissingFiles(Briefcase& handle, std::string_view directory) {
     bool outOfMemory = false;
     const DirectoryVisitor visit = [&](const std::string& briefcaseDirectory,
                                        std::vector<platform::FindEntry>& files) {
         const std::optional<std::string> office = handle.OfficePathOf(briefcaseDirectory);
-        if (!office || EnterDirectory(*office) != kStatusSuccess) return WalkStep::kStopParent;
+        if (!office || EnterDirectory(*office) != Status::Success) return WalkStep::kStopParent;
         // A briefcase directory without files reports nothing, so its office
         // directory need not be read at all.
         if (files.empty()) return WalkStep::kGoOn;
@@ -253,7 +253,7 @@ uint16_t CollectMissingFiles(Briefcase& handle, std::string_view directory) {
     // Only the copies' names count here (the records carry the office stamps).
     const WalkStep step =
         WalkBelow(directory, "*.*", visit, platform::SearchDetail::kNamesAndKinds);
-    return step == WalkStep::kAbort && outOfMemory ? kStatusListAllocationFailed : kWalkDone;
+    return step == WalkStep::kAbort && outOfMemory ? Status::ListAllocationFailed : kWalkDone;
 }
 
 InventoryEntry* ListChangedFiles(Briefcase& handle) {

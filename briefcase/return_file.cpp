@@ -13,19 +13,19 @@
 
 namespace kwdll {
 
-uint16_t ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uint16_t force) {
+Status ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uint16_t force) {
     TrackedFile copy;
-    if (copy.Open(briefcasePath, "rb") != kStatusSuccess) return kStatusBadFileName;
+    if (copy.Open(briefcasePath, "rb") != Status::Success) return Status::BadFileName;
     copy.Close();
 
     // The office path is read from the copy's place below the root, so only a
     // file that really lies there is carried back: "C:\BC\C\..\..\WORK\B.TXT"
     // is an office file, and moving it would delete it.
-    if (!handle.Contains(briefcasePath)) return kStatusBadFileName;
+    if (!handle.Contains(briefcasePath)) return Status::BadFileName;
     // A path of fewer than three pieces (or too long) names no office file.
     const std::optional<std::string> mapped = handle.OfficePathOf(briefcasePath);
     const std::optional<platform::ResolvedPath> own = platform::ResolvePath(briefcasePath);
-    if (!mapped || !own) return kStatusBadFileName;
+    if (!mapped || !own) return Status::BadFileName;
 
     // The office file is looked for under the copy's own name on disk; one in
     // another case is taken only when it is no other copy's office file.
@@ -37,41 +37,41 @@ uint16_t ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uin
 
     TrackedFile officeFile;
     const bool readable =
-        office && !office->lastMissing && officeFile.Open(office->dos, "rb") == kStatusSuccess;
+        office && !office->lastMissing && officeFile.Open(office->dos, "rb") == Status::Success;
     officeFile.Close();
     // Forced, a missing or unreadable office file is not created or emptied
     // first: the copy takes its place only once whole. Its directory must
     // exist; nothing creates it.
-    if (!readable && force == kUnforced) return kStatusDestinationInUse;
-    if (!office) return kStatusCopyFailed;
+    if (!readable && force == kUnforced) return Status::DestinationInUse;
+    if (!office) return Status::CopyFailed;
 
     // One file under both names (a hard link, a link inside the drive): it
     // is neither copied onto itself nor deleted as a finished copy.
-    if (!office->lastMissing && IsSameFile(*office, *own)) return kStatusIdentical;
+    if (!office->lastMissing && IsSameFile(*office, *own)) return Status::Identical;
 
-    const uint16_t comparison =
-        readable ? CompareFiles(handle, office->dos, copy.Name()) : kStatusFirstUnopenable;
-    if (force != kUnforced || comparison == kStatusBriefcaseNewer) {
-        if (copy.CopyTo(*office) != kStatusSuccess) return kStatusCopyFailed;
+    const Status comparison =
+        readable ? CompareFiles(handle, office->dos, copy.Name()) : Status::FirstUnopenable;
+    if (force != kUnforced || comparison == Status::BriefcaseNewer) {
+        if (copy.CopyTo(*office) != Status::Success) return Status::CopyFailed;
         office->lastMissing = false;  // made just now
         copy.Reopen();
-        const uint16_t verified = copy.CompareContents(*office);
+        const Status verified = copy.CompareContents(*office);
         copy.Close();
-        if (verified != kStatusSuccess) return kStatusNotIdentical;
+        if (verified != Status::Success) return Status::NotIdentical;
         copy.CloseAndDelete();
-        return kStatusSuccess;
+        return Status::Success;
     }
 
     switch (comparison) {
-        case kStatusIdentical:
+        case Status::Identical:
             copy.CloseAndDelete();
-            return kStatusSuccess;
-        case kStatusOfficeNewer:
-        case kStatusDifferentSizes:
-        case kStatusDifferentContents:
+            return Status::Success;
+        case Status::OfficeNewer:
+        case Status::DifferentSizes:
+        case Status::DifferentContents:
             return comparison;
         default:
-            return kStatusFailure;
+            return Status::Failure;
     }
 }
 

@@ -35,19 +35,19 @@ void TrackedFile::Clear() noexcept {
     stream_.reset();
 }
 
-uint16_t TrackedFile::Open(std::string_view path, std::string_view mode, platform::Links links) {
+Status TrackedFile::Open(std::string_view path, std::string_view mode, platform::Links links) {
     // A path or mode that does not fit its field is refused like a file that
     // cannot be opened: nothing is cut.
     char name[kNameCapacity];
     char modeText[kModeCapacity];
     if (!CopyField(name, sizeof name, path) || !CopyField(modeText, sizeof modeText, mode)) {
         Clear();
-        return kStatusBadFileName;
+        return Status::BadFileName;
     }
     stream_ = platform::Stream::Open(path, mode, nullptr, links);
     if (!stream_) {
         Clear();
-        return kStatusBadFileName;
+        return Status::BadFileName;
     }
     openFlag_ = 1;
     std::memcpy(name_, name, sizeof name);
@@ -60,35 +60,35 @@ uint16_t TrackedFile::Open(std::string_view path, std::string_view mode, platfor
     size_ = stream_->Size();
 
     std::memcpy(mode_, modeText, sizeof modeText);
-    return kStatusSuccess;
+    return Status::Success;
 }
 
-uint16_t TrackedFile::Reopen() {
+Status TrackedFile::Reopen() {
     if (openFlag_ != 0 && stream_) stream_->Close();
     stream_ = platform::Stream::Open(name_, mode_);
     if (!stream_) {
         Clear();
-        return kStatusBadFileName;
+        return Status::BadFileName;
     }
     openFlag_ = 1;
-    return kStatusSuccess;
+    return Status::Success;
 }
 
-uint16_t TrackedFile::Rewind() {
+Status TrackedFile::Rewind() {
     if (stream_) stream_->Seek(0, SEEK_SET);
-    return kStatusSuccess;
+    return Status::Success;
 }
 
-uint16_t TrackedFile::Close() {
-    if (openFlag_ == 0) return kStatusFileNotOpen;
+Status TrackedFile::Close() {
+    if (openFlag_ == 0) return Status::FileNotOpen;
     if (stream_) stream_->Close();
     stream_.reset();
     openFlag_ = 0;
-    return kStatusSuccess;
+    return Status::Success;
 }
 
-uint16_t TrackedFile::ReadLine() {
-    if (openFlag_ == 0 || !stream_) return kStatusFileNotOpen;
+Status TrackedFile::ReadLine() {
+    if (openFlag_ == 0 || !stream_) return Status::FileNotOpen;
     // Read into a scratch line first: at end of file the buffer keeps the
     // previous line.
     char piece[kLineCapacity];
@@ -99,24 +99,25 @@ uint16_t TrackedFile::ReadLine() {
         piece[stored++] = static_cast<char>(c);
         if (c == '\n') break;
     }
-    if (stream_->HasError()) return kStatusAtEndOfFile;
-    if (stored == 0) return kStatusAtEndOfFile;
+    if (stream_->HasError()) return Status::AtEndOfFile;
+    if (stored == 0) return Status::AtEndOfFile;
     std::memcpy(line_, piece, stored);
     line_[stored] = '\0';
-    return kStatusSuccess;
+    return Status::Success;
 }
 
-uint16_t TrackedFile::Write(const void* block, uint16_t length) {
+Status TrackedFile::Write(const void* block, uint16_t length) {
     const bool whole = stream_ && stream_->Write(block, length) == length;
-    SetLastStatus(whole ? 1 : 0);
-    return whole ? kStatusSuccess : kStatusErrorWriting;
+    // The count of whole blocks written, kept in the last status as it is.
+    SetLastStatus(static_cast<Status>(whole ? 1 : 0));
+    return whole ? Status::Success : Status::ErrorWriting;
 }
 
-uint16_t TrackedFile::CloseAndDelete() {
+Status TrackedFile::CloseAndDelete() {
     if (stream_) stream_->Close();
     stream_.reset();
     const bool deleted = name_[0] != '\0' && platform::DeleteFile(name_) == 0;
-    const uint16_t outcome = deleted ? kStatusSuccess : kStatusFailure;
+    const Status outcome = deleted ? Status::Success : Status::Failure;
     SetLastStatus(outcome);
     Clear();
     return outcome;

@@ -20,7 +20,7 @@ void AddTreeFiles(std::string_view directory, std::string_view pattern, const Br
         for (const platform::FindEntry& file : files) {
             const std::string officePath = JoinPath(officeDirectory, file.name);
             if (officePath.empty()) continue;
-            const uint16_t status = AddOfficeFile(handle, officePath, kUnforced, true);
+            const Status status = AddOfficeFile(handle, officePath, kUnforced, true);
             if (ProgressObserver* observer = GetProgressObserver()) {
                 observer->OnTreeFile(officePath.c_str(), file.size, status);
             }

@@ -57,7 +57,7 @@ uint16_t ReadDirectory(const std::string& directory, std::string_view pattern,
 WalkStep Visit(const std::string& directory, std::string_view pattern, bool isTop,
                const DirectoryVisitor& visit, platform::SearchDetail detail,
                const DirectoryGate* gate) {
-    if (EnterDirectory(directory) != kStatusSuccess) {
+    if (EnterDirectory(directory) != Status::Success) {
         if (!isTop) ReportSkipped(directory, platform::kDosPathNotFound);
         return WalkStep::kGoOn;
     }
@@ -82,7 +82,7 @@ WalkStep Visit(const std::string& directory, std::string_view pattern, bool isTo
         if (step == WalkStep::kStopParent) break;
     }
     if (isTop) return WalkStep::kGoOn;
-    if (!subdirectories.empty() && EnterDirectory(directory) != kStatusSuccess) {
+    if (!subdirectories.empty() && EnterDirectory(directory) != Status::Success) {
         return WalkStep::kGoOn;
     }
     return visit(directory, files);

@@ -10,7 +10,7 @@
 # between sizes (log of the time ratio over log of the size ratio: 1.0 is a
 # straight line). Each time is the best of RUNS runs (default 3; 1 above
 # 100,000 files) on a warm page cache.
-# Sizes above SCALE_MAX files (default 10000) are left out: SCALE_MAX=100000
+# Sizes above SCALE_MAX files (default 10000) and below SCALE_MIN (default 0) are left out: SCALE_MAX=100000
 # takes a quarter of an hour, SCALE_MAX=1000000 needs about 15 GB of disk.
 # With a second build directory, that build's briefcase is timed on the same
 # trees in the same run and reported beside ours (before/after a change).

@@ -10,6 +10,7 @@ import time
 
 briefcase, baseline = sys.argv[1], sys.argv[2]
 scale_max = int(os.environ.get("SCALE_MAX", "10000"))
+scale_min = int(os.environ.get("SCALE_MIN", "0"))
 runs_default = int(os.environ.get("RUNS", "3"))
 PER_FOLDER = 50  # files a folder in the tree shape
 
@@ -149,7 +150,7 @@ def main():
     try:
         for shape, sizes in SHAPES:
             for files in sizes:
-                if files > scale_max:
+                if files > scale_max or files < scale_min:
                     continue
                 for op, res in run_shape(work, shape, files).items():
                     table.append((shape, files, op, res))

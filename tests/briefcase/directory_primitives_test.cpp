@@ -54,21 +54,21 @@ TEST_F(DirectoryPrimitivesTest, EnterDirectoryTakesOnlyUpperCaseDriveLetters) {
     MakeHostDirs(C("DATA"));
     StartOnD();
     for (const char* refused : {"c:\\DATA", "1:\\DATA", "[:\\DATA"}) {
-        EXPECT_EQ(EnterDirectory(refused), 7) << refused;
+        EXPECT_EQ(EnterDirectory(refused), kwdll::Status::BadParameter) << refused;
         EXPECT_EQ(platform::GetCurrentDrive(), kD) << refused;
         EXPECT_EQ(Current(kD), "D:\\HOME") << refused;
         EXPECT_EQ(Current(kC), "C:\\") << refused;
     }
-    EXPECT_EQ(EnterDirectory("C:\\DATA"), 0);
+    EXPECT_EQ(EnterDirectory("C:\\DATA"), kwdll::Status::Success);
     EXPECT_EQ(platform::GetCurrentDrive(), kC);
     EXPECT_EQ(Current(kC), "C:\\DATA");
-    EXPECT_EQ(EnterDirectory(".."), 0);
+    EXPECT_EQ(EnterDirectory(".."), kwdll::Status::Success);
     EXPECT_EQ(Current(kC), "C:\\");
 }
 
 TEST_F(DirectoryPrimitivesTest, EnterDirectoryKeepsTheDriveSelectedWhenTheChangeFails) {
     StartOnD();
-    EXPECT_EQ(EnterDirectory("C:\\MISSING"), 7);
+    EXPECT_EQ(EnterDirectory("C:\\MISSING"), kwdll::Status::BadParameter);
     EXPECT_EQ(platform::GetCurrentDrive(), kC);
     EXPECT_EQ(Current(kC), "C:\\");
 }
@@ -76,12 +76,12 @@ TEST_F(DirectoryPrimitivesTest, EnterDirectoryKeepsTheDriveSelectedWhenTheChange
 TEST_F(DirectoryPrimitivesTest, DeleteDirectoryRemovesOnlyEmptyDirectories) {
     MakeHostDirs(C("EMPTY"));
     WriteHostFile(C("FULL/FILE.TXT"), "x");
-    EXPECT_EQ(DeleteDirectory("C:\\EMPTY"), 0);
+    EXPECT_EQ(DeleteDirectory("C:\\EMPTY"), kwdll::Status::Success);
     EXPECT_FALSE(HostExists(C("EMPTY")));
-    EXPECT_EQ(DeleteDirectory("C:\\FULL"), 7);
+    EXPECT_EQ(DeleteDirectory("C:\\FULL"), kwdll::Status::BadParameter);
     EXPECT_TRUE(HostExists(C("FULL/FILE.TXT")));
-    EXPECT_EQ(DeleteDirectory("C:\\NEVER"), 7);
-    EXPECT_EQ(DeleteDirectory("C:\\FULL\\FILE.TXT"), 7);
+    EXPECT_EQ(DeleteDirectory("C:\\NEVER"), kwdll::Status::BadParameter);
+    EXPECT_EQ(DeleteDirectory("C:\\FULL\\FILE.TXT"), kwdll::Status::BadParameter);
     EXPECT_TRUE(HostExists(C("FULL/FILE.TXT")));
 }
 
@@ -100,7 +100,7 @@ TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathCreatesEachLevelAndRestoresTheC
 
 TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathSplitsLikeTheLibraryAlwaysHas) {
     MakeHostDirs(C("WORK"));
-    ASSERT_EQ(EnterDirectory("C:\\WORK"), 0);
+    ASSERT_EQ(EnterDirectory("C:\\WORK"), kwdll::Status::Success);
     const struct {
         const char* path;
         const char* created;  // host path below C
@@ -127,7 +127,7 @@ TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathStopsAtAPieceThatCannotBeEntere
     // after it must not land in the root or in the current directory.
     WriteHostFile(C("BLOCK"), "file");
     MakeHostDirs(C("WORK"));
-    ASSERT_EQ(EnterDirectory("C:\\WORK"), 0);
+    ASSERT_EQ(EnterDirectory("C:\\WORK"), kwdll::Status::Success);
     const std::set<std::string> before = TreeOf(drives_.Host('C'));
     // The failure is reported: the DOS error of making BLOCK (a file in the way).
     EXPECT_EQ(MakeDirectoryPath("C:\\BLOCK\\NEXT\\LAST"), 5);
@@ -137,7 +137,7 @@ TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathStopsAtAPieceThatCannotBeEntere
 
 TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathOnAnUnmappedDriveCreatesNothing) {
     MakeHostDirs(C("WORK"));
-    ASSERT_EQ(EnterDirectory("C:\\WORK"), 0);
+    ASSERT_EQ(EnterDirectory("C:\\WORK"), kwdll::Status::Success);
     const std::set<std::string> beforeC = TreeOf(drives_.Host('C'));
     const std::set<std::string> beforeD = TreeOf(drives_.Host('D'));
     EXPECT_EQ(MakeDirectoryPath("Q:\\A\\B"), 15);

@@ -45,18 +45,18 @@ const MappingCase kCases[] = {
 
 TEST(ExportFrame, EachTableTranslatesItsCodes) {
     for (const MappingCase& c : kCases) {
-        EXPECT_EQ(kwdll::MapStatus(c.code, c.table), c.value)
+        EXPECT_EQ(kwdll::MapStatus(static_cast<kwdll::Status>(c.code), c.table), c.value)
             << "table " << static_cast<int>(c.table) << " code " << c.code;
     }
 }
 
 TEST(ExportFrame, StoreAndMapKeepsTheCodeAsLastStatus) {
-    EXPECT_EQ(kwdll::StoreAndMap(13, ResultTable::Add), 4);
-    EXPECT_EQ(kwdll::LastStatus(), 13);
-    EXPECT_EQ(kwdll::StoreAndMap(0xFFFF, ResultTable::Return), 6);
-    EXPECT_EQ(kwdll::LastStatus(), 0xFFFF);
+    EXPECT_EQ(kwdll::StoreAndMap(kwdll::Status::BriefcaseNewer, ResultTable::Add), 4);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::BriefcaseNewer);
+    EXPECT_EQ(kwdll::StoreAndMap(kwdll::Status::Failure, ResultTable::Return), 6);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Failure);
     kwdll::ResetLibraryState();
-    EXPECT_EQ(kwdll::LastStatus(), 0);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Success);
 }
 
 TEST(LibraryState, TransferBuffersAreTwoDistinctLibraryWideBlocks) {

@@ -98,7 +98,7 @@ TEST_F(LoadedLibrary, OnlyExportNamesLeaveTheLibrary) {
         EXPECT_TRUE(defined.contains(built)) << built;
     }
     // Internal functions stay hidden even to a host that knows their names.
-    for (const char* internal : {"_ZN5kwdll10LastStatusEv", "_ZN5kwdll13SetLastStatusEt",
+    for (const char* internal : {"_ZN5kwdll10LastStatusEv", "_ZN5kwdll13SetLastStatusENS_6StatusE",
                                  "_ZN8platform13GetDriveTableEv"}) {
         EXPECT_EQ(dlsym(library_, internal), nullptr) << internal;
     }

@@ -33,14 +33,15 @@ TEST(StatusCodes, EveryCodeHasItsTextInCodeOrder) {
     };
     ASSERT_EQ(kwdll::kStatusTexts.size(), std::size(expected));
     for (uint16_t code = 0; code < std::size(expected); ++code) {
-        ASSERT_NE(kwdll::StatusText(code), nullptr) << code;
-        EXPECT_EQ(std::string(kwdll::StatusText(code)), expected[code]) << code;
+        ASSERT_NE(kwdll::StatusText(static_cast<kwdll::Status>(code)), nullptr) << code;
+        EXPECT_EQ(std::string(kwdll::StatusText(static_cast<kwdll::Status>(code))), expected[code])
+            << code;
     }
 }
 
 TEST(StatusCodes, CodesBeyondTheTableHaveNoText) {
     for (uint16_t code : {uint16_t{22}, uint16_t{23}, uint16_t{24}, uint16_t{0xFFFF}}) {
-        EXPECT_EQ(kwdll::StatusText(code), nullptr) << code;
+        EXPECT_EQ(kwdll::StatusText(static_cast<kwdll::Status>(code)), nullptr) << code;
     }
 }
 

@@ -29,7 +29,7 @@ TEST_F(TrackedFileTest, OpenRecordsNameDateTimeSizeAndMode) {
     kwtest::SetHostMtime(Host("WORK/REPORT.DOC"), stamp);
 
     TrackedFile file;
-    ASSERT_EQ(file.Open("C:\\WORK\\REPORT.DOC", "rb"), 0);
+    ASSERT_EQ(file.Open("C:\\WORK\\REPORT.DOC", "rb"), kwdll::Status::Success);
     EXPECT_TRUE(file.IsOpen());
     EXPECT_STREQ(file.Name(), "C:\\WORK\\REPORT.DOC");
     EXPECT_STREQ(file.Mode(), "rb");
@@ -39,20 +39,20 @@ TEST_F(TrackedFileTest, OpenRecordsNameDateTimeSizeAndMode) {
     EXPECT_EQ(file.GetStream()->Tell(), 0) << "the size probe must put the position back";
 
     // Recorded values survive Close; a second Close reports the closed state.
-    EXPECT_EQ(file.Close(), 0);
+    EXPECT_EQ(file.Close(), kwdll::Status::Success);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.Size(), 1000);
     EXPECT_STREQ(file.Name(), "C:\\WORK\\REPORT.DOC");
-    EXPECT_EQ(file.Close(), 3);
-    EXPECT_EQ(file.ReadLine(), 3);
+    EXPECT_EQ(file.Close(), kwdll::Status::FileNotOpen);
+    EXPECT_EQ(file.ReadLine(), kwdll::Status::FileNotOpen);
 }
 
 TEST_F(TrackedFileTest, FailedOpenClearsTheObject) {
     WriteHostFile(Host("A.TXT"), "abc");
     TrackedFile file;
-    ASSERT_EQ(file.Open("C:\\A.TXT", "rb"), 0);
-    ASSERT_EQ(file.Close(), 0);
-    EXPECT_EQ(file.Open("C:\\MISSING.TXT", "rb"), 1);
+    ASSERT_EQ(file.Open("C:\\A.TXT", "rb"), kwdll::Status::Success);
+    ASSERT_EQ(file.Close(), kwdll::Status::Success);
+    EXPECT_EQ(file.Open("C:\\MISSING.TXT", "rb"), kwdll::Status::BadFileName);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_STREQ(file.Name(), "");
     EXPECT_EQ(file.GetStream(), nullptr);
@@ -62,9 +62,9 @@ TEST_F(TrackedFileTest, FailedOpenClearsTheObject) {
 TEST_F(TrackedFileTest, RefusesPathsAndModesThatDoNotFitTheirFields) {
     TrackedFile file;
     const std::string longName = "C:\\" + std::string(252, 'N');  // 255 characters
-    EXPECT_EQ(file.Open(longName, "wb"), 1);
+    EXPECT_EQ(file.Open(longName, "wb"), kwdll::Status::BadFileName);
     EXPECT_FALSE(HostExists(Host(std::string(252, 'N').c_str())));
-    EXPECT_EQ(file.Open("C:\\OK.TXT", "w+btx"), 1);
+    EXPECT_EQ(file.Open("C:\\OK.TXT", "w+btx"), kwdll::Status::BadFileName);
     EXPECT_FALSE(HostExists(Host("OK.TXT")));
 }
 
@@ -72,10 +72,10 @@ TEST_F(TrackedFileTest, EmptyFileAndTruncatingOpenRecordSizeZero) {
     WriteHostFile(Host("EMPTY"), "");
     WriteHostFile(Host("FULL"), "some bytes");
     TrackedFile empty;
-    ASSERT_EQ(empty.Open("C:\\EMPTY", "rb"), 0);
+    ASSERT_EQ(empty.Open("C:\\EMPTY", "rb"), kwdll::Status::Success);
     EXPECT_EQ(empty.Size(), 0);
     TrackedFile truncated;
-    ASSERT_EQ(truncated.Open("C:\\FULL", "wb"), 0);
+    ASSERT_EQ(truncated.Open("C:\\FULL", "wb"), kwdll::Status::Success);
     EXPECT_EQ(truncated.Size(), 0);
     truncated.Close();
     EXPECT_EQ(ReadHostFile(Host("FULL")), "");
@@ -85,62 +85,63 @@ TEST_F(TrackedFileTest, ReadLineGivesLinesAnd254CharacterPieces) {
     const std::string longLine(300, 'L');
     WriteHostFile(Host("T.TXT"), "first\r\n" + longLine + "\r\nlast");
     TrackedFile file;
-    ASSERT_EQ(file.Open("C:\\T.TXT", "rt"), 0);
-    ASSERT_EQ(file.ReadLine(), 0);
+    ASSERT_EQ(file.Open("C:\\T.TXT", "rt"), kwdll::Status::Success);
+    ASSERT_EQ(file.ReadLine(), kwdll::Status::Success);
     EXPECT_STREQ(file.Line(), "first\n");
-    ASSERT_EQ(file.ReadLine(), 0);
+    ASSERT_EQ(file.ReadLine(), kwdll::Status::Success);
     EXPECT_EQ(std::string(file.Line()), longLine.substr(0, 254));
-    ASSERT_EQ(file.ReadLine(), 0);
+    ASSERT_EQ(file.ReadLine(), kwdll::Status::Success);
     EXPECT_EQ(std::string(file.Line()), longLine.substr(254) + "\n");
-    ASSERT_EQ(file.ReadLine(), 0);
+    ASSERT_EQ(file.ReadLine(), kwdll::Status::Success);
     EXPECT_STREQ(file.Line(), "last");
-    EXPECT_EQ(file.ReadLine(), 2);
+    EXPECT_EQ(file.ReadLine(), kwdll::Status::AtEndOfFile);
     EXPECT_STREQ(file.Line(), "last") << "end of file leaves the last line in place";
 
-    EXPECT_EQ(file.Rewind(), 0);
-    ASSERT_EQ(file.ReadLine(), 0);
+    EXPECT_EQ(file.Rewind(), kwdll::Status::Success);
+    ASSERT_EQ(file.ReadLine(), kwdll::Status::Success);
     EXPECT_STREQ(file.Line(), "first\n");
 }
 
 TEST_F(TrackedFileTest, WriteStoresWholeItemCountInLastStatus) {
     TrackedFile file;
-    ASSERT_EQ(file.Open("C:\\OUT.TXT", "wb"), 0);
-    kwdll::SetLastStatus(77);
-    EXPECT_EQ(file.Write("hello", 5), 0);
-    EXPECT_EQ(kwdll::LastStatus(), 1);
+    ASSERT_EQ(file.Open("C:\\OUT.TXT", "wb"), kwdll::Status::Success);
+    kwdll::SetLastStatus(static_cast<kwdll::Status>(77));
+    EXPECT_EQ(file.Write("hello", 5), kwdll::Status::Success);
+    EXPECT_EQ(kwdll::StatusCode(kwdll::LastStatus()), 1);
     file.Close();
     EXPECT_EQ(ReadHostFile(Host("OUT.TXT")), "hello");
 
     TrackedFile reader;
-    ASSERT_EQ(reader.Open("C:\\OUT.TXT", "rb"), 0);
-    EXPECT_EQ(reader.Write("more", 4), 4) << "a read-only stream takes nothing";
-    EXPECT_EQ(kwdll::LastStatus(), 0);
+    ASSERT_EQ(reader.Open("C:\\OUT.TXT", "rb"), kwdll::Status::Success);
+    EXPECT_EQ(reader.Write("more", 4), kwdll::Status::ErrorWriting)
+        << "a read-only stream takes nothing";
+    EXPECT_EQ(kwdll::StatusCode(kwdll::LastStatus()), 0);
     TrackedFile closed;
-    EXPECT_EQ(closed.Write("x", 1), 4);
+    EXPECT_EQ(closed.Write("x", 1), kwdll::Status::ErrorWriting);
 }
 
 TEST_F(TrackedFileTest, ReopenStartsAtTheBeginningAndTruncatesWriteModes) {
     WriteHostFile(Host("R.TXT"), "one\ntwo\n");
     TrackedFile file;
-    ASSERT_EQ(file.Open("C:\\R.TXT", "rb"), 0);
-    ASSERT_EQ(file.ReadLine(), 0);
-    ASSERT_EQ(file.Close(), 0);
-    ASSERT_EQ(file.Reopen(), 0);
+    ASSERT_EQ(file.Open("C:\\R.TXT", "rb"), kwdll::Status::Success);
+    ASSERT_EQ(file.ReadLine(), kwdll::Status::Success);
+    ASSERT_EQ(file.Close(), kwdll::Status::Success);
+    ASSERT_EQ(file.Reopen(), kwdll::Status::Success);
     EXPECT_TRUE(file.IsOpen());
-    ASSERT_EQ(file.ReadLine(), 0);
+    ASSERT_EQ(file.ReadLine(), kwdll::Status::Success);
     EXPECT_STREQ(file.Line(), "one\n");
     file.Close();
 
     TrackedFile writer;
-    ASSERT_EQ(writer.Open("C:\\R.TXT", "wb"), 0);
+    ASSERT_EQ(writer.Open("C:\\R.TXT", "wb"), kwdll::Status::Success);
     writer.Write("abc", 3);
     writer.Close();
-    ASSERT_EQ(writer.Reopen(), 0);
+    ASSERT_EQ(writer.Reopen(), kwdll::Status::Success);
     writer.Close();
     EXPECT_EQ(ReadHostFile(Host("R.TXT")), "");
 
     kwtest::RemoveHostTree(Host("R.TXT"));
-    EXPECT_EQ(file.Reopen(), 1);
+    EXPECT_EQ(file.Reopen(), kwdll::Status::BadFileName);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_STREQ(file.Name(), "");
 }
@@ -148,32 +149,32 @@ TEST_F(TrackedFileTest, ReopenStartsAtTheBeginningAndTruncatesWriteModes) {
 TEST_F(TrackedFileTest, CloseAndDeleteReportsTheDeletionInLastStatus) {
     WriteHostFile(Host("GONE.TXT"), "x");
     TrackedFile file;
-    ASSERT_EQ(file.Open("C:\\GONE.TXT", "rb"), 0);
-    kwdll::SetLastStatus(77);
-    EXPECT_EQ(file.CloseAndDelete(), 0);
-    EXPECT_EQ(kwdll::LastStatus(), 0);
+    ASSERT_EQ(file.Open("C:\\GONE.TXT", "rb"), kwdll::Status::Success);
+    kwdll::SetLastStatus(static_cast<kwdll::Status>(77));
+    EXPECT_EQ(file.CloseAndDelete(), kwdll::Status::Success);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Success);
     EXPECT_FALSE(HostExists(Host("GONE.TXT")));
     EXPECT_FALSE(file.IsOpen());
     EXPECT_STREQ(file.Name(), "");
 
     TrackedFile neverOpened;
-    EXPECT_EQ(neverOpened.Open("C:\\MISSING", "rb"), 1);
-    EXPECT_EQ(neverOpened.CloseAndDelete(), 0xFFFF);
-    EXPECT_EQ(kwdll::LastStatus(), 0xFFFF);
+    EXPECT_EQ(neverOpened.Open("C:\\MISSING", "rb"), kwdll::Status::BadFileName);
+    EXPECT_EQ(neverOpened.CloseAndDelete(), kwdll::Status::Failure);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Failure);
 
     WriteHostFile(Host("KEEP.TXT"), "x");
     kwtest::SetHostWritable(Host("KEEP.TXT"), false);
     TrackedFile readOnly;
-    ASSERT_EQ(readOnly.Open("C:\\KEEP.TXT", "rb"), 0);
-    EXPECT_EQ(readOnly.CloseAndDelete(), 0xFFFF);
-    EXPECT_EQ(kwdll::LastStatus(), 0xFFFF);
+    ASSERT_EQ(readOnly.Open("C:\\KEEP.TXT", "rb"), kwdll::Status::Success);
+    EXPECT_EQ(readOnly.CloseAndDelete(), kwdll::Status::Failure);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Failure);
     EXPECT_TRUE(HostExists(Host("KEEP.TXT")));
 }
 
 TEST_F(TrackedFileTest, ExistsLooksAtThePathOnly) {
     WriteHostFile(Host("HERE.TXT"), "x");
     TrackedFile file;
-    ASSERT_EQ(file.Open("C:\\HERE.TXT", "rb"), 0);
+    ASSERT_EQ(file.Open("C:\\HERE.TXT", "rb"), kwdll::Status::Success);
     EXPECT_EQ(TrackedFile::Exists("C:\\HERE.TXT"), 1);
     EXPECT_EQ(file.Exists("C:\\NOWHERE.TXT"), 0);
     EXPECT_EQ(file.Exists("Q:\\HERE.TXT"), 0);

@@ -44,7 +44,8 @@ TEST_F(DriveSubstitutionTest, BuildsTextsAndWarnsOnlyForExistingDrives) {
     const auto [texts, output] = Substitute();
     EXPECT_EQ(texts, (Texts{"SUBST C: D:\\BRIEFCAS\\C > NUL", "SUBST Q: D:\\BRIEFCAS\\Q > NUL"}));
     EXPECT_EQ(output, "WARNING: Drive C: already in use!\n");
-    EXPECT_EQ(kwdll::LastStatus(), 0xFFFF) << "the last test was Q, which does not exist";
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Failure)
+        << "the last test was Q, which does not exist";
     // The marker is present and empty; the current drive and directories stay.
     EXPECT_EQ(kwtest::ReadHostFile(Marker()), "");
     EXPECT_EQ(kwdll::IsInUse(briefcase_), 1);
@@ -58,16 +59,16 @@ TEST_F(DriveSubstitutionTest, LowerCaseNameKeepsItsCaseAndTestsTheUpperCaseDrive
     const auto [texts, output] = Substitute();
     EXPECT_EQ(texts, (Texts{"SUBST c: D:\\BRIEFCAS\\c > NUL"}));
     EXPECT_EQ(output, "WARNING: Drive c: already in use!\n");
-    EXPECT_EQ(kwdll::LastStatus(), 0);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Success);
 }
 
 TEST_F(DriveSubstitutionTest, NoLetterDirectoriesStillCreatesTheMarker) {
     MakeHostDirs(Host("WORK"));
-    kwdll::SetLastStatus(0);
+    kwdll::SetLastStatus(kwdll::Status::Success);
     const auto [texts, output] = Substitute();
     EXPECT_TRUE(texts.empty());
     EXPECT_EQ(output, "");
-    EXPECT_EQ(kwdll::LastStatus(), 0xFFFF);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Failure);
     EXPECT_EQ(kwdll::IsInUse(briefcase_), 1);
 }
 
@@ -98,20 +99,20 @@ TEST_F(DriveSubstitutionTest, ReleaseBuildsRemovalTextsAndLeavesTheDriveBeingRel
          }) {
         WriteHostFile(Marker(), c.marker);
         ASSERT_TRUE(platform::SelectDrive(c.currentBefore));
-        kwdll::SetLastStatus(7);
+        kwdll::SetLastStatus(kwdll::Status::BadParameter);
         EXPECT_EQ(Release(), c.texts) << c.marker;
         EXPECT_EQ(platform::GetCurrentDrive(), c.currentAfter) << c.marker;
-        EXPECT_EQ(kwdll::LastStatus(), 0);
+        EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Success);
         EXPECT_EQ(kwtest::ReadHostFile(Marker()), c.marker) << "the marker stays as it was";
     }
 }
 
 TEST_F(DriveSubstitutionTest, ReleaseWithoutMarkerDoesNothing) {
     ASSERT_TRUE(platform::SelectDrive(kD));
-    kwdll::SetLastStatus(7);
+    kwdll::SetLastStatus(kwdll::Status::BadParameter);
     EXPECT_TRUE(Release().empty());
     EXPECT_EQ(platform::GetCurrentDrive(), kD);
-    EXPECT_EQ(kwdll::LastStatus(), 7);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::BadParameter);
 }
 
 TEST(DriveExists, FollowsTheDriveTableAndKeepsTheCurrentDrive) {

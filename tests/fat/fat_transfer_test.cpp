@@ -22,7 +22,7 @@ class FatTransfer : public FatStickTest {
   protected:
     uint16_t Compare(const char* office, const char* copy) {
         kwdll::Briefcase handle(root_);
-        return kwdll::CompareFiles(handle, office, copy);
+        return kwdll::StatusCode(kwdll::CompareFiles(handle, office, copy));
     }
 };
 

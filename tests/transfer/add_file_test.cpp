@@ -28,7 +28,7 @@ class AddFileTest : public TransferTest {
 
     void SetUp() override { Put(Office("WORK/REPORT.DOC"), report_, kMonday); }
     uint16_t Add(const char* office, uint16_t force = kwdll::kUnforced) {
-        return kwdll::AddFile(handle_, office, force);
+        return kwdll::StatusCode(kwdll::AddFile(handle_, office, force));
     }
 };
 
@@ -138,12 +138,12 @@ TEST_F(AddFileTest, ExportsTranslateAndKeepTheLastStatus) {
     char root[] = "A:\\BRIEFCAS\\";
     EXPECT_EQ(KWADDFILE(root, "C:\\WORK\\REPORT.DOC"), 0);
     EXPECT_STREQ(root, "A:\\BRIEFCAS");
-    EXPECT_EQ(kwdll::LastStatus(), 0);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Success);
     EXPECT_EQ(KWADDFILE(root, "C:\\WORK\\REPORT.DOC"), 1);
-    EXPECT_EQ(kwdll::LastStatus(), 11);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Identical);
     Put(Office("WORK/REPORT.DOC"), "edited", kTuesday);
     EXPECT_EQ(KWADDFILE(root, "C:\\WORK\\REPORT.DOC"), 3);
-    EXPECT_EQ(kwdll::LastStatus(), 12);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::OfficeNewer);
     EXPECT_EQ(KWADDFILETRUE(root, "C:\\WORK\\REPORT.DOC"), 0);
     EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/WORK/REPORT.DOC")), "edited");
     SetStamp(Case("BRIEFCAS/C/WORK/REPORT.DOC"), {2024, 4, 1, 0, 0, 0});
@@ -153,7 +153,7 @@ TEST_F(AddFileTest, ExportsTranslateAndKeepTheLastStatus) {
     SetStamp(Case("BRIEFCAS/C/WORK/REPORT.DOC"), kTuesday);
     EXPECT_EQ(KWADDFILE(root, "C:\\WORK\\REPORT.DOC"), 5);
     EXPECT_EQ(KWADDFILE(root, "WORK\\REPORT.DOC"), 1);
-    EXPECT_EQ(kwdll::LastStatus(), 9);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::NoDriveInPath);
 }
 
 }  // namespace

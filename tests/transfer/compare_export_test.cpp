@@ -34,13 +34,13 @@ TEST_F(CompareExportTest, EveryCodeHasItsValue) {
         SCOPED_TRACE(c.what);
         Put(Office("SECOND.TXT"), c.second, c.secondStamp);
         EXPECT_EQ(KWCOMPAREFILES(root, "C:\\FIRST.TXT", "C:\\SECOND.TXT"), c.value);
-        EXPECT_EQ(kwdll::LastStatus(), c.status);
+        EXPECT_EQ(kwdll::StatusCode(kwdll::LastStatus()), c.status);
     }
     EXPECT_STREQ(root, "A:\\BRIEFCAS");
     EXPECT_EQ(KWCOMPAREFILES(root, "C:\\NONE.TXT", "C:\\SECOND.TXT"), 9);
-    EXPECT_EQ(kwdll::LastStatus(), 22);
+    EXPECT_EQ(kwdll::StatusCode(kwdll::LastStatus()), 22);
     EXPECT_EQ(KWCOMPAREFILES(root, "C:\\FIRST.TXT", "C:\\NONE.TXT"), 10);
-    EXPECT_EQ(kwdll::LastStatus(), 23);
+    EXPECT_EQ(kwdll::StatusCode(kwdll::LastStatus()), 23);
     EXPECT_EQ(KWCOMPAREFILES(root, nullptr, nullptr), 9) << "null texts are empty paths";
 }
 

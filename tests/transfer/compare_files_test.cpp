@@ -21,7 +21,7 @@ class CompareFilesTest : public TransferTest {
     kwdll::Briefcase handle_{root_};
 
     uint16_t Compare(const char* first = "C:\\FIRST.DAT", const char* second = "C:\\SECOND.DAT") {
-        return kwdll::CompareFiles(handle_, first, second);
+        return kwdll::StatusCode(kwdll::CompareFiles(handle_, first, second));
     }
     // Marks both transfer buffers so a test can tell whether contents were read.
     static void MarkBuffers() {
@@ -119,9 +119,9 @@ class CompareContentsTest : public CompareFilesTest {
         kwtest::WriteHostFile(Office("MINE.DAT"), mine);
         kwtest::WriteHostFile(Office("OTHER.DAT"), other);
         kwdll::TrackedFile file;
-        EXPECT_EQ(file.Open("C:\\MINE.DAT", "rb"), 0);
+        EXPECT_EQ(file.Open("C:\\MINE.DAT", "rb"), kwdll::Status::Success);
         file.Close();
-        return file.CompareContents("C:\\OTHER.DAT");
+        return kwdll::StatusCode(file.CompareContents("C:\\OTHER.DAT"));
     }
 };
 
@@ -146,14 +146,15 @@ TEST_F(CompareContentsTest, LengthsAndBytesDecide) {
 TEST_F(CompareContentsTest, UnopenableFileGives1AndClosedStaysClosed) {
     kwtest::WriteHostFile(Office("MINE.DAT"), "abc");
     kwdll::TrackedFile file;
-    ASSERT_EQ(file.Open("C:\\MINE.DAT", "rb"), 0);
+    ASSERT_EQ(file.Open("C:\\MINE.DAT", "rb"), kwdll::Status::Success);
     file.Close();
-    EXPECT_EQ(file.CompareContents("C:\\MISSING.DAT"), 1);
-    EXPECT_EQ(file.CompareContents("C:\\MINE.DAT"), 0);
+    EXPECT_EQ(file.CompareContents("C:\\MISSING.DAT"), kwdll::Status::BadFileName);
+    EXPECT_EQ(file.CompareContents("C:\\MINE.DAT"), kwdll::Status::Success);
     EXPECT_FALSE(file.IsOpen());
     kwtest::RemoveHostTree(Office("MINE.DAT"));
     kwtest::WriteHostFile(Office("OTHER.DAT"), "abc");
-    EXPECT_EQ(file.CompareContents("C:\\OTHER.DAT"), 1) << "its own file vanished";
+    EXPECT_EQ(file.CompareContents("C:\\OTHER.DAT"), kwdll::Status::BadFileName)
+        << "its own file vanished";
 }
 
 TEST_F(CompareContentsTest, OpenFileKeepsItsPosition) {
@@ -161,11 +162,11 @@ TEST_F(CompareContentsTest, OpenFileKeepsItsPosition) {
     kwtest::WriteHostFile(Office("MINE.DAT"), bytes);
     kwtest::WriteHostFile(Office("OTHER.DAT"), bytes);
     kwdll::TrackedFile file;
-    ASSERT_EQ(file.Open("C:\\MINE.DAT", "rb"), 0);
+    ASSERT_EQ(file.Open("C:\\MINE.DAT", "rb"), kwdll::Status::Success);
     char head[500];
     ASSERT_EQ(file.GetStream()->Read(head, sizeof head), sizeof head);
 
-    EXPECT_EQ(file.CompareContents("C:\\OTHER.DAT"), 0);
+    EXPECT_EQ(file.CompareContents("C:\\OTHER.DAT"), kwdll::Status::Success);
     ASSERT_TRUE(file.IsOpen());
     EXPECT_EQ(file.GetStream()->Tell(), 500);
     char next[4];

@@ -66,12 +66,12 @@ TEST_F(DataSafetyTest, OneFileUnderBothNamesIsNeverCopiedOntoItself) {
             Put(office, bytes, kMonday);
             kwtest::MakeHostDirs(Office("BRIEFCAS/C/WORK"));
             row.link();
-            const uint16_t status =
+            const uint16_t status = kwdll::StatusCode(
                 op == 0 ? kwdll::AddFile(handle, "C:\\WORK\\REPORT.DOC", kwdll::kForced)
                 : op == 1
                     ? kwdll::ReturnFile(handle, "C:\\BRIEFCAS\\C\\WORK\\REPORT.DOC", kwdll::kForced)
                     : kwdll::ReturnFile(handle, "C:\\BRIEFCAS\\C\\WORK\\REPORT.DOC",
-                                        kwdll::kUnforced);
+                                        kwdll::kUnforced));
             EXPECT_EQ(status, 11);
             EXPECT_EQ(ReadHostFile(office), bytes);
             EXPECT_EQ(ReadHostFile(copy), bytes);
@@ -92,14 +92,15 @@ TEST_F(DataSafetyTest, CopiesCarryPermissionBitsBothWays) {
         kwtest::RemoveHostTree(Case("BRIEFCAS"));
         Put(office, "secret", kMonday);
         ASSERT_EQ(::chmod(office.c_str(), row.office), 0);
-        ASSERT_EQ(kwdll::AddFile(handle_, "C:\\WORK\\REPORT.DOC", kwdll::kUnforced), 0);
+        ASSERT_EQ(kwdll::AddFile(handle_, "C:\\WORK\\REPORT.DOC", kwdll::kUnforced),
+                  kwdll::Status::Success);
         EXPECT_EQ(ModeOf(copy), row.copy);
 
         // Edited on the road, and back: the office file gets the copy's bits.
         ASSERT_EQ(::chmod(office.c_str(), 0600), 0);
         Put(copy, "secret, revised", kTuesday);
         ASSERT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC", kwdll::kUnforced),
-                  0);
+                  kwdll::Status::Success);
         EXPECT_EQ(ReadHostFile(office), "secret, revised");
         EXPECT_EQ(ModeOf(office), row.copy);
     }
@@ -110,36 +111,41 @@ TEST_F(DataSafetyTest, CopiesCarryPermissionBitsBothWays) {
 TEST_F(DataSafetyTest, NamesThatDifferOnlyInCaseKeepTheirOwnCopies) {
     Put(Office("NET/xt_CONNMARK.h"), "target", kMonday);
     Put(Office("NET/xt_connmark.h"), "match", kMonday);
-    ASSERT_EQ(kwdll::AddFile(handle_, "C:\\NET\\xt_CONNMARK.h", kwdll::kUnforced), 0);
-    ASSERT_EQ(kwdll::AddFile(handle_, "C:\\NET\\xt_connmark.h", kwdll::kUnforced), 0);
+    ASSERT_EQ(kwdll::AddFile(handle_, "C:\\NET\\xt_CONNMARK.h", kwdll::kUnforced),
+              kwdll::Status::Success);
+    ASSERT_EQ(kwdll::AddFile(handle_, "C:\\NET\\xt_connmark.h", kwdll::kUnforced),
+              kwdll::Status::Success);
     EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/NET/xt_CONNMARK.h")), "target");
     EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/NET/xt_connmark.h")), "match");
-    EXPECT_EQ(kwdll::AddFile(handle_, "C:\\NET\\xt_connmark.h", kwdll::kUnforced), 11);
+    EXPECT_EQ(kwdll::AddFile(handle_, "C:\\NET\\xt_connmark.h", kwdll::kUnforced),
+              kwdll::Status::Identical);
 
     Put(Office("NET/xt_connmark.h"), "match, edited", kTuesday);
-    ASSERT_EQ(kwdll::AddFile(handle_, "C:\\NET\\xt_connmark.h", kwdll::kForced), 0);
+    ASSERT_EQ(kwdll::AddFile(handle_, "C:\\NET\\xt_connmark.h", kwdll::kForced),
+              kwdll::Status::Success);
     EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/NET/xt_CONNMARK.h")), "target");
     EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/NET/xt_connmark.h")), "match, edited");
 
     Put(Case("BRIEFCAS/C/NET/xt_CONNMARK.h"), "target, revised", kTuesday);
     ASSERT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\NET\\xt_CONNMARK.h", kwdll::kUnforced),
-              0);
+              kwdll::Status::Success);
     EXPECT_EQ(ReadHostFile(Office("NET/xt_CONNMARK.h")), "target, revised");
     EXPECT_EQ(ReadHostFile(Office("NET/xt_connmark.h")), "match, edited");
     ASSERT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\NET\\xt_connmark.h", kwdll::kUnforced),
-              0);
+              kwdll::Status::Success);
     EXPECT_EQ(ReadHostFile(Office("NET/xt_connmark.h")), "match, edited");
     EXPECT_FALSE(HostExists(Case("BRIEFCAS/C/NET/xt_connmark.h")));
 
     // With xt_connmark.h gone from the office, its copy does not go back
-    // over xt_CONNMARK.h: its office file is missing (17), and forced it is
+    // over xt_CONNMARK.h: its office file is missing (DestinationInUse), and forced it is
     // made again under its own name.
     Put(Case("BRIEFCAS/C/NET/xt_connmark.h"), "match", kMonday);
     Put(Case("BRIEFCAS/C/NET/xt_CONNMARK.h"), "target", kMonday);
     kwtest::RemoveHostTree(Office("NET/xt_connmark.h"));
     EXPECT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\NET\\xt_connmark.h", kwdll::kUnforced),
-              17);
-    ASSERT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\NET\\xt_connmark.h", kwdll::kForced), 0);
+              kwdll::Status::DestinationInUse);
+    ASSERT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\NET\\xt_connmark.h", kwdll::kForced),
+              kwdll::Status::Success);
     EXPECT_EQ(ReadHostFile(Office("NET/xt_CONNMARK.h")), "target, revised");
     EXPECT_EQ(ReadHostFile(Office("NET/xt_connmark.h")), "match");
 }
@@ -147,10 +153,13 @@ TEST_F(DataSafetyTest, NamesThatDifferOnlyInCaseKeepTheirOwnCopies) {
 // A name typed in another case still finds its one file and its one copy.
 TEST_F(DataSafetyTest, NameTypedInAnotherCaseFindsItsOwnCopy) {
     Put(Office("WORK/Report.doc"), "text", kMonday);
-    ASSERT_EQ(kwdll::AddFile(handle_, "C:\\WORK\\REPORT.DOC", kwdll::kUnforced), 0);
+    ASSERT_EQ(kwdll::AddFile(handle_, "C:\\WORK\\REPORT.DOC", kwdll::kUnforced),
+              kwdll::Status::Success);
     EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/WORK/Report.doc")), "text");
-    EXPECT_EQ(kwdll::AddFile(handle_, "c:\\work\\report.doc", kwdll::kUnforced), 11);
-    EXPECT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC", kwdll::kUnforced), 0);
+    EXPECT_EQ(kwdll::AddFile(handle_, "c:\\work\\report.doc", kwdll::kUnforced),
+              kwdll::Status::Identical);
+    EXPECT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC", kwdll::kUnforced),
+              kwdll::Status::Success);
     EXPECT_FALSE(HostExists(Case("BRIEFCAS/C/WORK/Report.doc")));
     EXPECT_EQ(ReadHostFile(Office("WORK/Report.doc")), "text");
 }
@@ -164,12 +173,13 @@ TEST_F(DataSafetyTest, WhatGoesInComesBack) {
         SCOPED_TRACE(length);
         const std::string name(length - prefix.size(), 'n');
         Put(Office(("D/" + name).c_str()), "long", kMonday);
-        const uint16_t added =
-            kwdll::AddFile(handle_, ("C:\\D\\" + name).c_str(), kwdll::kUnforced);
+        const uint16_t added = kwdll::StatusCode(
+            kwdll::AddFile(handle_, ("C:\\D\\" + name).c_str(), kwdll::kUnforced));
         if (length < kwdll::TrackedFile::kNameCapacity) {
             ASSERT_EQ(added, 0);
             Put(Case(("BRIEFCAS/C/D/" + name).c_str()), "long, revised", kTuesday);
-            EXPECT_EQ(kwdll::ReturnFile(handle_, (prefix + name).c_str(), kwdll::kUnforced), 0);
+            EXPECT_EQ(kwdll::ReturnFile(handle_, (prefix + name).c_str(), kwdll::kUnforced),
+                      kwdll::Status::Success);
             EXPECT_EQ(ReadHostFile(Office(("D/" + name).c_str())), "long, revised");
         } else {
             EXPECT_EQ(added, 1);

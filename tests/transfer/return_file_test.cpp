@@ -29,7 +29,7 @@ class ReturnFileTest : public TransferTest {
     std::string OfficeHost() const { return Office("WORK/REPORT.DOC"); }
     std::string CopyHost() const { return Case("BRIEFCAS/C/WORK/REPORT.DOC"); }
     uint16_t Return(uint16_t force = kwdll::kUnforced, const char* path = kCopy) {
-        return kwdll::ReturnFile(handle_, path, force);
+        return kwdll::StatusCode(kwdll::ReturnFile(handle_, path, force));
     }
 };
 
@@ -159,16 +159,16 @@ TEST_F(ReturnFileTest, ExportsTranslateAndKeepTheLastStatus) {
     Put(CopyHost(), copy_, kMonday);
     EXPECT_EQ(KWRETURNFILE(root, kCopy), 3);
     EXPECT_STREQ(root, "A:\\BRIEFCAS");
-    EXPECT_EQ(kwdll::LastStatus(), 12);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::OfficeNewer);
     SetStamp(OfficeHost(), kMonday);
     EXPECT_EQ(KWRETURNFILE(root, kCopy), 5);
     EXPECT_EQ(KWRETURNFILE(root, "A:\\BRIEFCAS\\C\\NONE.DOC"), 6);
-    EXPECT_EQ(kwdll::LastStatus(), 1);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::BadFileName);
     kwtest::RemoveHostTree(OfficeHost());
     EXPECT_EQ(KWRETURNFILE(root, kCopy), 7);
     EXPECT_EQ(KWRETURNFILETRUE(root, kCopy), 0);
     EXPECT_EQ(ReadHostFile(OfficeHost()), copy_);
-    EXPECT_EQ(kwdll::LastStatus(), 0);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Success);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(ReconciliationTest, ChangedListsEachKindOfDifferenceWithTheCopysStamp) {
     Write('C', "ROOT.TXT", "office root", Moment(9));
     Write('A', "BRIEFCAS/C/ROOT.TXT", "briefcase root", Moment(8));
 
-    const uint16_t lastStatus = kwdll::LastStatus();
+    const kwdll::Status lastStatus = kwdll::LastStatus();
     const treetest::Place before = CurrentPlace();
     EXPECT_EQ(Changed(),
               (std::vector<Record>{At("C:\\W\\BYTES.TXT", 0, 4), At("C:\\W\\SIZE.TXT", 0, 5),
@@ -110,7 +110,7 @@ TEST_F(ReconciliationTest, MissingListsOfficeFilesWithoutCopiesWithTheOfficeStam
     Write('C', "CASE/B.TXT", "B");
     Write('A', "BRIEFCAS/C/CASE/b.txt", "b");
 
-    const uint16_t lastStatus = kwdll::LastStatus();
+    const kwdll::Status lastStatus = kwdll::LastStatus();
     const treetest::Place before = CurrentPlace();
     EXPECT_EQ(Missing(),
               (std::vector<Record>{At("C:\\CASE\\B.TXT", 0, 1), At("C:\\W\\B.TXT", 6, 3)}));

@@ -24,10 +24,10 @@ class RecordingObserver : public kwdll::ProgressObserver {
   public:
     RecordingObserver() { previous_ = kwdll::SetProgressObserver(this); }
     ~RecordingObserver() override { kwdll::SetProgressObserver(previous_); }
-    void OnTreeFile(const char* officePath, uint64_t size, uint16_t status) override {
+    void OnTreeFile(const char* officePath, uint64_t size, kwdll::Status status) override {
         paths.emplace_back(officePath);
         sizes.push_back(size);
-        statuses.push_back(status);
+        statuses.push_back(kwdll::StatusCode(status));
     }
     std::vector<std::string> paths;
     std::vector<uint64_t> sizes;
@@ -123,8 +123,8 @@ TEST_F(TreeAddTest, CurrentDriveAndDirectoryAreRestored) {
     Write('C', "D/A/ONE.TXT", "one");
     kwtest::MakeHostDirs(Host('A', "ELSEWHERE"));
     kwtest::MakeHostDirs(Host('C', "HOME/WORK"));
-    ASSERT_EQ(kwdll::EnterDirectory("C:\\HOME\\WORK"), 0);
-    ASSERT_EQ(kwdll::EnterDirectory("A:\\ELSEWHERE"), 0);  // current drive A
+    ASSERT_EQ(kwdll::EnterDirectory("C:\\HOME\\WORK"), kwdll::Status::Success);
+    ASSERT_EQ(kwdll::EnterDirectory("A:\\ELSEWHERE"), kwdll::Status::Success);  // current drive A
     const treetest::Place before = CurrentPlace();
 
     EXPECT_EQ(AddSubdirectories("C:\\D", "*.*"), 0);
@@ -179,8 +179,8 @@ TEST_F(TreeAddTest, BriefcaseDirectoryRemovedBetweenTwoFilesIsMadeAgain) {
     Write('C', "D/A.TXT", "a");
     Write('C', "D/B.TXT", "b");
     kwdll::Briefcase handle(root_);
-    ASSERT_EQ(kwdll::AddFile(handle, "C:\\D\\A.TXT", kwdll::kUnforced), 0);
+    ASSERT_EQ(kwdll::AddFile(handle, "C:\\D\\A.TXT", kwdll::kUnforced), kwdll::Status::Success);
     kwtest::RemoveHostTree(Host('A', "BRIEFCAS/C"));
-    EXPECT_EQ(kwdll::AddFile(handle, "C:\\D\\B.TXT", kwdll::kUnforced), 0);
+    EXPECT_EQ(kwdll::AddFile(handle, "C:\\D\\B.TXT", kwdll::kUnforced), kwdll::Status::Success);
     EXPECT_EQ(kwtest::ReadHostFile(Host('A', "BRIEFCAS/C/D/B.TXT")), "b");
 }

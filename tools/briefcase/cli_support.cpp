@@ -129,12 +129,12 @@ std::optional<std::string> DosPathArgument(std::string_view argument) {
     return std::string(argument);
 }
 
-void PrintStatus(uint16_t code) {
-    const char* text = kwdll::StatusText(code);
+void PrintStatus(kwdll::Status status) {
+    const char* text = kwdll::StatusText(status);
     if (text != nullptr && *text != '\0') {
         std::printf("%s\n", text);
     } else {
-        std::printf("status %u\n", static_cast<unsigned>(code));
+        std::printf("status %u\n", static_cast<unsigned>(kwdll::StatusCode(status)));
     }
     // Keep the status ahead of any message that follows on standard error.
     std::fflush(stdout);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "briefcase/status_codes.h"
+
 namespace CLI {
 class App;
 }
@@ -61,7 +63,7 @@ void ReportUnmappedDrive(char letter);
 
 // Prints the status text of a code on standard output (codes without a text
 // print as "status N").
-void PrintStatus(uint16_t code);
+void PrintStatus(kwdll::Status status);
 
 // Installs the drive table from --drive options ("X=DIR", DIR may be relative
 // or start with '~'). With no options the table of KWDLL_DRIVES stays. False

@@ -46,10 +46,10 @@ int Run(const Options& options) {
         std::string rootText = *root;  // the export may change its root buffer
         const uint16_t value = options.force ? KWADDFILETRUE(rootText.data(), file.c_str())
                                              : KWADDFILE(rootText.data(), file.c_str());
-        const uint16_t status = kwdll::LastStatus();
+        const kwdll::Status status = kwdll::LastStatus();
         progress.EndFile();
         // A copy that is already identical is in the briefcase as asked.
-        const bool failed = value != KWDLL_ADD_DONE && status != kwdll::kStatusIdentical;
+        const bool failed = value != KWDLL_ADD_DONE && status != kwdll::Status::Identical;
         std::string reason;
         if (failed) {
             std::string handleRoot = *root;

@@ -51,37 +51,37 @@ class TreeProgress final : public kwdll::ProgressObserver {
     TreeProgress(const TreeProgress&) = delete;
     TreeProgress& operator=(const TreeProgress&) = delete;
 
-    void OnTreeFile(const char* officePath, uint64_t size, uint16_t status) override {
+    void OnTreeFile(const char* officePath, uint64_t size, kwdll::Status status) override {
         ++files_;
         bytes_ += size;
         // A copy found under another case is another file's: this one is
         // not in the briefcase, and refreshing it would overwrite that copy.
         bool collision = false;
-        if (status >= kwdll::kStatusIdentical && status <= kwdll::kStatusDifferentContents) {
+        if (status >= kwdll::Status::Identical && status <= kwdll::Status::DifferentContents) {
             std::string rootText = root_;
             collision = !briefcase_cli::CaseCollision(kwdll::Briefcase(rootText.data()), officePath)
                              .empty();
         }
-        switch (collision ? kwdll::kStatusFailure : status) {
-            case kwdll::kStatusSuccess:
+        switch (collision ? kwdll::Status::Failure : status) {
+            case kwdll::Status::Success:
                 ++added_;
                 addedBytes_ += size;
                 Verbose("added", officePath);
                 break;
-            case kwdll::kStatusIdentical:
+            case kwdll::Status::Identical:
                 ++identical_;
                 Verbose("identical", officePath);
                 break;
-            case kwdll::kStatusOfficeNewer:
+            case kwdll::Status::OfficeNewer:
                 // Refreshed afterwards with --refresh; an unforced add leaves it.
                 officeNewer_.push_back(officePath);
                 Verbose("office newer", officePath);
                 break;
-            case kwdll::kStatusBriefcaseNewer:
-            case kwdll::kStatusDifferentSizes:
-            case kwdll::kStatusDifferentContents:
+            case kwdll::Status::BriefcaseNewer:
+            case kwdll::Status::DifferentSizes:
+            case kwdll::Status::DifferentContents:
                 ++kept_;
-                Verbose(status == kwdll::kStatusBriefcaseNewer ? "briefcase newer" : "different",
+                Verbose(status == kwdll::Status::BriefcaseNewer ? "briefcase newer" : "different",
                         officePath);
                 break;
             default:
@@ -99,8 +99,8 @@ class TreeProgress final : public kwdll::ProgressObserver {
     }
 
     // The outcome of a forced add that refreshes an office-newer copy.
-    void OnRefreshed(const std::string& officePath, uint16_t status) {
-        if (status != kwdll::kStatusSuccess) {
+    void OnRefreshed(const std::string& officePath, kwdll::Status status) {
+        if (status != kwdll::Status::Success) {
             Fail(officePath.c_str(), status);
             return;
         }
@@ -148,7 +148,7 @@ class TreeProgress final : public kwdll::ProgressObserver {
         std::fflush(stdout);
     }
 
-    void Fail(const char* officePath, uint16_t status) {
+    void Fail(const char* officePath, kwdll::Status status) {
         ++failed_;
         Clear();
         std::string rootText = root_;  // the handle may change its text
@@ -157,7 +157,8 @@ class TreeProgress final : public kwdll::ProgressObserver {
         const char* text = kwdll::StatusText(status);
         std::fprintf(stderr, "briefcase: %s: not added: %s (status %u)%s%s\n", officePath,
                      text != nullptr && *text != '\0' ? text : "failed",
-                     static_cast<unsigned>(status), reason.empty() ? "" : ": ", reason.c_str());
+                     static_cast<unsigned>(kwdll::StatusCode(status)), reason.empty() ? "" : ": ",
+                     reason.c_str());
     }
 
     void Draw() {
@@ -237,8 +238,8 @@ int Run(const Arguments& arguments) {
                 }
                 std::string rootText = *root;
                 KWADDFILETRUE(rootText.data(), officePath.c_str());
-                const uint16_t refreshed = kwdll::LastStatus();
-                if (refreshed == kwdll::kStatusSuccess) record.Added(officePath, true);
+                const kwdll::Status refreshed = kwdll::LastStatus();
+                if (refreshed == kwdll::Status::Success) record.Added(officePath, true);
                 progress.OnRefreshed(officePath, refreshed);
             }
         }

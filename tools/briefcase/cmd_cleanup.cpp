@@ -14,7 +14,7 @@ int Run(const std::string& argument) {
     std::optional<std::string> root = briefcase_cli::ReadableRootArgument(argument);
     if (!root) return briefcase_cli::kExitUsage;
     const uint16_t status = KWCLEANUPBRIEFCASE(root->data());
-    briefcase_cli::PrintStatus(status);
+    briefcase_cli::PrintStatus(kwdll::Status{status});
     if (status != 0) {
         std::fprintf(stderr, "briefcase: the current directory could not be restored\n");
         return briefcase_cli::kExitFailure;

@@ -30,7 +30,7 @@ int Run(const Options& options) {
 
     std::string rootText = *root;
     uint16_t value = 0;
-    uint16_t status = 0;
+    kwdll::Status status = kwdll::Status::Success;
     {
         briefcase_cli::FileProgress progress{"comparing"};
         value = KWCOMPAREFILES(rootText.data(), office->c_str(), copy->c_str());
@@ -38,14 +38,14 @@ int Run(const Options& options) {
     }
     // As cmp: 0 identical, 1 different, 2 trouble (on standard error, with why).
     const bool trouble =
-        status == kwdll::kStatusFirstUnopenable || status == kwdll::kStatusSecondUnopenable;
-    const std::string reason = !trouble
-                                   ? std::string()
-                                   : briefcase_cli::ReadFailureReason(
-                                         status == kwdll::kStatusFirstUnopenable ? *office : *copy);
+        status == kwdll::Status::FirstUnopenable || status == kwdll::Status::SecondUnopenable;
+    const std::string reason =
+        !trouble ? std::string()
+                 : briefcase_cli::ReadFailureReason(
+                       status == kwdll::Status::FirstUnopenable ? *office : *copy);
     briefcase_cli::PrintOutcome(*office + " and " + *copy, status, "KWCOMPAREFILES", value, trouble,
                                 reason);
-    if (status == kwdll::kStatusIdentical) return briefcase_cli::kExitSuccess;
+    if (status == kwdll::Status::Identical) return briefcase_cli::kExitSuccess;
     return trouble ? briefcase_cli::kExitUsage : briefcase_cli::kExitFailure;
 }
 

@@ -24,7 +24,7 @@ int Run(const std::string& argument) {
                      static_cast<unsigned>(error));
         return briefcase_cli::kExitFailure;
     }
-    briefcase_cli::PrintStatus(error);
+    briefcase_cli::PrintStatus(kwdll::Status::Success);
     return briefcase_cli::kExitSuccess;
 }
 

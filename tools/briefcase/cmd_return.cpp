@@ -54,7 +54,7 @@ int Run(const Options& options) {
         std::string rootText = *root;
         const uint16_t value = options.force ? KWRETURNFILETRUE(rootText.data(), file.c_str())
                                              : KWRETURNFILE(rootText.data(), file.c_str());
-        const uint16_t status = kwdll::LastStatus();
+        const kwdll::Status status = kwdll::LastStatus();
         progress.EndFile();
         const bool failed = value != KWDLL_RETURN_DONE;
         std::string reason;

@@ -13,7 +13,7 @@ int Run(const std::string& argument) {
     const std::optional<std::string> path = briefcase_cli::DosPathArgument(argument);
     if (!path) return briefcase_cli::kExitUsage;
     const uint16_t status = KWREMOVEDIRECTORY(path->c_str());
-    briefcase_cli::PrintStatus(status);
+    briefcase_cli::PrintStatus(kwdll::Status{status});
     if (status != 0) {
         std::fprintf(stderr,
                      "briefcase: %s was not removed (missing, not a directory, or not empty)\n",

@@ -35,7 +35,7 @@ struct Tally {
            gone = 0, failed = 0, unchanged = 0;
 };
 
-const char* StatusWords(uint16_t status) {
+const char* StatusWords(kwdll::Status status) {
     const char* text = kwdll::StatusText(status);
     return text != nullptr && *text != '\0' ? text : "the file cannot be read";
 }
@@ -90,11 +90,11 @@ class Sync {
         std::fflush(stdout);
     }
 
-    void Failed(const SyncItem& item, const char* what, uint16_t status) {
+    void Failed(const SyncItem& item, const char* what, kwdll::Status status) {
         ++tally_.failed;
         std::fflush(stdout);
         std::fprintf(stderr, "briefcase: sync: %s: %s: %s (status %u)\n", item.officePath.c_str(),
-                     what, StatusWords(status), static_cast<unsigned>(status));
+                     what, StatusWords(status), static_cast<unsigned>(kwdll::StatusCode(status)));
     }
 
     void Record(const std::string& officePath, const briefcase_cli::RecordedCopy& copy) {

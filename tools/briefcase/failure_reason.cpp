@@ -205,19 +205,19 @@ std::string CaseCollision(const kwdll::Briefcase& handle, std::string_view offic
 }
 
 std::string AddFailureReason(const kwdll::Briefcase& handle, std::string_view officePath,
-                             uint16_t status) {
+                             kwdll::Status status) {
     const std::optional<std::string> copy = handle.BriefcasePathOf(officePath);
     switch (status) {
-        case kwdll::kStatusBadFileName:
+        case kwdll::Status::BadFileName:
             return FirstOf({ReadFailureReason(officePath), copy ? std::string() : kTooLong});
-        case kwdll::kStatusCopyFailed:
-        case kwdll::kStatusErrorWriting:
-        case kwdll::kStatusNoAccessToTarget:
+        case kwdll::Status::CopyFailed:
+        case kwdll::Status::ErrorWriting:
+        case kwdll::Status::NoAccessToTarget:
             if (!copy) return kTooLong;
             return FirstOf(
                 {WriteFailureReason(*copy, SizeOf(officePath)), ReadFailureReason(officePath)});
-        case kwdll::kStatusNotIdentical:
-        case kwdll::kStatusCopyCorrupted:
+        case kwdll::Status::NotIdentical:
+        case kwdll::Status::CopyCorrupted:
             return FirstOf(
                 {ReadFailureReason(officePath), copy ? ReadFailureReason(*copy) : std::string()});
         default:
@@ -227,24 +227,24 @@ std::string AddFailureReason(const kwdll::Briefcase& handle, std::string_view of
 }
 
 std::string ReturnFailureReason(const kwdll::Briefcase& handle, std::string_view briefcasePath,
-                                uint16_t status) {
+                                kwdll::Status status) {
     const std::optional<std::string> office = handle.OfficePathOf(briefcasePath);
     switch (status) {
-        case kwdll::kStatusBadFileName:
+        case kwdll::Status::BadFileName:
             return ReadFailureReason(briefcasePath);
-        case kwdll::kStatusDestinationInUse:
+        case kwdll::Status::DestinationInUse:
             if (!office) return {};
             if (DosPathMissing(*office))
                 return "(the office file does not exist; --force creates it)";
             return ReadFailureReason(*office);
-        case kwdll::kStatusCopyFailed:
-        case kwdll::kStatusErrorWriting:
-        case kwdll::kStatusNoAccessToTarget:
+        case kwdll::Status::CopyFailed:
+        case kwdll::Status::ErrorWriting:
+        case kwdll::Status::NoAccessToTarget:
             if (!office) return {};
             return FirstOf({WriteFailureReason(*office, SizeOf(briefcasePath)),
                             ReadFailureReason(briefcasePath)});
-        case kwdll::kStatusNotIdentical:
-        case kwdll::kStatusCopyCorrupted:
+        case kwdll::Status::NotIdentical:
+        case kwdll::Status::CopyCorrupted:
             return FirstOf({ReadFailureReason(briefcasePath),
                             office ? ReadFailureReason(*office) : std::string()});
         default:

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "briefcase/status_codes.h"
+
 namespace kwdll {
 class Briefcase;
 }
@@ -40,12 +42,12 @@ std::string CaseCollision(const kwdll::Briefcase& handle, std::string_view offic
 // The reason for an add of an office file that ended with status; empty when
 // the status text says it all (a comparison result) or no cause is seen.
 std::string AddFailureReason(const kwdll::Briefcase& handle, std::string_view officePath,
-                             uint16_t status);
+                             kwdll::Status status);
 
 // The same for a return of a briefcase copy. A missing office file behind
 // "Destination file is in use" gives "(the office file does not exist;
 // --force creates it)", parentheses included.
 std::string ReturnFailureReason(const kwdll::Briefcase& handle, std::string_view briefcasePath,
-                                uint16_t status);
+                                kwdll::Status status);
 
 }  // namespace briefcase_cli

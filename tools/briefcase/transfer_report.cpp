@@ -11,18 +11,18 @@ namespace briefcase_cli {
 namespace {
 
 // Words for the codes the library has no text for.
-const char* StatusWords(uint16_t code) {
-    switch (code) {
-        case kwdll::kStatusFirstUnopenable:
+const char* StatusWords(kwdll::Status status) {
+    switch (status) {
+        case kwdll::Status::FirstUnopenable:
             return "First (office) file cannot be opened";
-        case kwdll::kStatusSecondUnopenable:
+        case kwdll::Status::SecondUnopenable:
             return "Second (briefcase) file cannot be opened";
-        case kwdll::kStatusFailure:
+        case kwdll::Status::Failure:
             return "Files could not be compared";
         default:
             break;
     }
-    const char* text = kwdll::StatusText(code);
+    const char* text = kwdll::StatusText(status);
     return text != nullptr && *text != '\0' ? text : "Unknown status";
 }
 
@@ -57,13 +57,13 @@ std::optional<std::vector<std::string>> FullDosPaths(const std::vector<std::stri
     return paths;
 }
 
-void PrintOutcome(std::string_view path, uint16_t status, const char* exportName, uint16_t value,
-                  bool failed, std::string_view reason) {
+void PrintOutcome(std::string_view path, kwdll::Status status, const char* exportName,
+                  uint16_t value, bool failed, std::string_view reason) {
     std::FILE* stream = failed ? stderr : stdout;
     const char* joint = reason.empty() ? "" : reason.starts_with('(') ? " " : ": ";
     std::fprintf(stream, "%.*s: %s (status %u, %s %u)%s%.*s\n", static_cast<int>(path.size()),
-                 path.data(), StatusWords(status), static_cast<unsigned>(status), exportName,
-                 static_cast<unsigned>(value), joint, static_cast<int>(reason.size()),
+                 path.data(), StatusWords(status), static_cast<unsigned>(kwdll::StatusCode(status)),
+                 exportName, static_cast<unsigned>(value), joint, static_cast<int>(reason.size()),
                  reason.data());
     std::fflush(stream);
 }

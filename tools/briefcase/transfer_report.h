@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "briefcase/status_codes.h"
+
 namespace briefcase_cli {
 
 // A file argument as a full DOS path: host paths are mapped (a relative name
@@ -24,7 +26,7 @@ std::optional<std::vector<std::string>> FullDosPaths(const std::vector<std::stri
 // "<path>: <words> (status <code>, <export> <value>)" on standard output, or
 // for a failure on standard error, followed by the reason when there is one
 // (": Permission denied", or " (...)" for a reason in parentheses).
-void PrintOutcome(std::string_view path, uint16_t status, const char* exportName, uint16_t value,
-                  bool failed = false, std::string_view reason = {});
+void PrintOutcome(std::string_view path, kwdll::Status status, const char* exportName,
+                  uint16_t value, bool failed = false, std::string_view reason = {});
 
 }  // namespace briefcase_cli

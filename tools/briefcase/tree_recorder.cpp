@@ -15,8 +15,8 @@ void TreeRecorder::OnFileBytes(const char* path, uint64_t done, uint64_t total) 
     if (previous_ != nullptr) previous_->OnFileBytes(path, done, total);
 }
 
-void TreeRecorder::OnTreeFile(const char* officePath, uint64_t size, uint16_t status) {
-    if (status == kwdll::kStatusSuccess || status == kwdll::kStatusIdentical) {
+void TreeRecorder::OnTreeFile(const char* officePath, uint64_t size, kwdll::Status status) {
+    if (status == kwdll::Status::Success || status == kwdll::Status::Identical) {
         record_.Added(officePath, true);
     }
     if (previous_ != nullptr) previous_->OnTreeFile(officePath, size, status);

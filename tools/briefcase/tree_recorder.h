@@ -16,7 +16,7 @@ class TreeRecorder final : public kwdll::ProgressObserver {
     TreeRecorder& operator=(const TreeRecorder&) = delete;
 
     void OnFileBytes(const char* path, uint64_t done, uint64_t total) override;
-    void OnTreeFile(const char* officePath, uint64_t size, uint16_t status) override;
+    void OnTreeFile(const char* officePath, uint64_t size, kwdll::Status status) override;
     void OnSkippedDirectory(const char* path, uint16_t dosError) override;
 
   private:

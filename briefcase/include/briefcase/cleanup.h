@@ -6,13 +6,14 @@
 #include <string_view>
 
 #include "briefcase/briefcase_handle.h"
+#include "briefcase/status_codes.h"
 
 namespace kwdll {
 
 // Prunes below the handle's root and makes the held current directory (and
 // its drive) current again: that status, 0 or 7. 7 at once for an invalid
 // handle (a root over 79 characters or a bare drive).
-uint16_t CleanupBriefcaseTree(Briefcase& handle);
+Status CleanupBriefcaseTree(Briefcase& handle);
 
 // Removes each empty subdirectory of directory, after pruning its own
 // subdirectories. Failed removals are ignored: a directory that still holds a

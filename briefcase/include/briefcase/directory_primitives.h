@@ -6,15 +6,17 @@
 #include <cstdint>
 #include <string_view>
 
+#include "briefcase/status_codes.h"
+
 namespace kwdll {
 
 // Selects the drive when the path has a prefix (upper-case A-Z only; anything
 // else is refused with 7 and nothing changes), then makes the whole path the
 // current directory. 0, or 7. A failed change leaves the drive selected.
-uint16_t EnterDirectory(std::string_view path);
+Status EnterDirectory(std::string_view path);
 
 // Removes one empty directory. 0, or 7.
-uint16_t DeleteDirectory(std::string_view path);
+Status DeleteDirectory(std::string_view path);
 
 // Creates every directory along the path, one level at a time, from the root
 // of the named drive (with a drive prefix; the first piece, everything before

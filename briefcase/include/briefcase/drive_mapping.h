@@ -55,12 +55,13 @@ using CommandTextObserver = std::function<void(const char* text)>;
 
 // The one-character names in the briefcase root, in search order, found with
 // the directory filter (so an ordinary file named E counts as well). Makes the
-// noted current directory current again. Last status: 0xFFFF, the search's end.
+// noted current directory current again. Last status: Failure, the search's end.
 // A failed allocation ends the list: the entries built so far are returned.
 DriveLetterEntry* ListDriveLetterDirectories(const Briefcase& briefcase);
 
 // One entry per character of the marker's first line; a line end is not a
-// letter. Last status: the status of the read (0; 2 empty; 3 no marker).
+// letter. Last status: the status of the read (Success; AtEndOfFile empty;
+// FileNotOpen no marker).
 DriveLetterEntry* ReadInUseLetters(const Briefcase& briefcase);
 
 // Releases a list from either builder; null is fine.
@@ -68,7 +69,7 @@ void FreeDriveLetterList(DriveLetterEntry* list) noexcept;
 
 // Creates the marker empty (or truncates it).
 void MarkInUse(const Briefcase& briefcase);
-// Removes the marker. Last status: 0 when deleted, 0xFFFF when the marker
+// Removes the marker. Last status: Success when deleted, Failure when the marker
 // could not be opened for writing or deleted.
 void ClearInUse(const Briefcase& briefcase);
 // 1 when the marker can be opened for reading, else 0.
@@ -76,8 +77,8 @@ uint16_t IsInUse(const Briefcase& briefcase);
 
 // Builds the substitution text of every drive-letter directory, tests whether
 // its drive exists (warning on standard output when it does) and leaves the
-// marker present and empty. Last status: the last drive test (0 exists,
-// 0xFFFF not), or 0xFFFF when there was no directory.
+// marker present and empty. Last status: the last drive test (Success exists,
+// Failure not), or Failure when there was no directory.
 void SubstituteDrives(const Briefcase& briefcase, const CommandTextObserver& observer = {});
 
 // When the marker is present and has a first line, builds the removal text of

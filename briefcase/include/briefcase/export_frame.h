@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "briefcase/status_codes.h"
 #include "platform/drives.h"
 
 namespace kwdll {
@@ -23,12 +24,12 @@ enum class ResultTable {
     Compare,  // KWCOMPAREFILES
 };
 
-// Translates an internal status code into the export value of a table.
-uint16_t MapStatus(uint16_t code, ResultTable table) noexcept;
+// Translates an internal status into the export value of a table.
+uint16_t MapStatus(Status code, ResultTable table) noexcept;
 
 // Steps 3 and 4 of a status-mapping export: stores the code as the last status
 // and returns its export value.
-uint16_t StoreAndMap(uint16_t code, ResultTable table) noexcept;
+uint16_t StoreAndMap(Status code, ResultTable table) noexcept;
 
 // Opened at the start of every export that touches files: when the call
 // returns, nothing the platform opened for it stays open.

@@ -13,6 +13,7 @@
 
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/path_text.h"
+#include "briefcase/status_codes.h"
 
 namespace kwdll {
 
@@ -38,7 +39,7 @@ struct InventoryEntry {
 
 // The walk status of the list-building walks: done, or a record could not be
 // allocated (the list is freed by then).
-inline constexpr uint16_t kWalkDone = 0;
+inline constexpr Status kWalkDone = Status::Success;
 
 // Appends a record (whose next is null) at the handle's tail.
 void AppendEntry(Briefcase& handle, InventoryEntry* entry) noexcept;
@@ -48,9 +49,10 @@ void AppendEntry(Briefcase& handle, InventoryEntry* entry) noexcept;
 void FreeEntryList(InventoryEntry* first) noexcept;
 
 // Walks the subtree of directory (not its own files) and appends a record per
-// briefcase file: office path, and the copy's time, date and size. 0, or 21
-// when an allocation failed (every record is freed then).
-uint16_t CollectInventory(Briefcase& handle, std::string_view directory);
+// briefcase file: office path, and the copy's time, date and size. kWalkDone,
+// or ListAllocationFailed when an allocation failed (every record is freed
+// then).
+Status CollectInventory(Briefcase& handle, std::string_view directory);
 
 // Resets the handle's list, collects the whole briefcase and makes the
 // current directory (and drive) current again. The head, nullptr when empty or

@@ -9,14 +9,16 @@
 #include <cstdint>
 #include <span>
 
+#include "briefcase/status_codes.h"
+
 namespace kwdll {
 
 inline constexpr size_t kTransferBufferSize = 16384;
 
 // The last status: the five status-mapping exports store their code here, and
 // TrackedFile::Write and TrackedFile::CloseAndDelete store their outcome.
-uint16_t LastStatus() noexcept;
-void SetLastStatus(uint16_t status) noexcept;
+Status LastStatus() noexcept;
+void SetLastStatus(Status status) noexcept;
 
 // The two transfer buffers: 0 is the first (copy source, compared file), 1 the
 // second (the other file of a comparison).

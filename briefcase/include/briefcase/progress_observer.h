@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "briefcase/status_codes.h"
+
 namespace kwdll {
 
 class ProgressObserver {
@@ -17,7 +19,7 @@ class ProgressObserver {
     virtual void OnFileBytes(const char* /*path*/, uint64_t /*done*/, uint64_t /*total*/) {}
 
     // A tree walk finished one file with the given status code.
-    virtual void OnTreeFile(const char* /*officePath*/, uint64_t /*size*/, uint16_t /*status*/) {}
+    virtual void OnTreeFile(const char* /*officePath*/, uint64_t /*size*/, Status /*status*/) {}
 
     // A tree walk left out a directory and everything below it: its path
     // would exceed 255 characters (dosError 0; the path given is the one it

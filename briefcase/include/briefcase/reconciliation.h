@@ -27,12 +27,13 @@ InventoryEntry* ListChangedFiles(Briefcase& handle);
 // memory ran out.
 InventoryEntry* ListMissingFiles(Briefcase& handle);
 
-// The walks behind them: 0, or 21 when an allocation failed (every record
-// built, temporary lists included, is freed by then).
-uint16_t CollectChangedFiles(Briefcase& handle, std::string_view directory);
+// The walks behind them: kWalkDone, or ListAllocationFailed when an
+// allocation failed (every record built, temporary lists included, is freed
+// by then).
+Status CollectChangedFiles(Briefcase& handle, std::string_view directory);
 // An office directory that cannot be entered ends the handling of its
 // briefcase directory's parent: neither that directory's files nor its later
 // siblings (in search order) are looked at.
-uint16_t CollectMissingFiles(Briefcase& handle, std::string_view directory);
+Status CollectMissingFiles(Briefcase& handle, std::string_view directory);
 
 }  // namespace kwdll

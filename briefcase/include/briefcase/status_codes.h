@@ -1,7 +1,8 @@
-// Status codes: the 16-bit result of every internal operation, and their texts.
+// Status: the 16-bit result of every internal operation, and its texts.
 //
 // The table is header-only so that hosts print the same texts the library
-// defines. Codes 22, 23 and 0xFFFF lie beyond the table and have no text.
+// defines. FirstUnopenable, SecondUnopenable and Failure lie beyond the
+// table and have no text.
 #pragma once
 
 #include <array>
@@ -10,34 +11,41 @@
 
 namespace kwdll {
 
-inline constexpr uint16_t kStatusSuccess = 0;
-inline constexpr uint16_t kStatusBadFileName = 1;
-inline constexpr uint16_t kStatusAtEndOfFile = 2;
-inline constexpr uint16_t kStatusFileNotOpen = 3;
-inline constexpr uint16_t kStatusErrorWriting = 4;
-inline constexpr uint16_t kStatusBadCommand = 5;
-inline constexpr uint16_t kStatusNotIdentical = 6;
-inline constexpr uint16_t kStatusBadParameter = 7;
-inline constexpr uint16_t kStatusBadBriefcasePath = 8;
-inline constexpr uint16_t kStatusNoDriveInPath = 9;
-inline constexpr uint16_t kStatusCopyFailed = 10;
-inline constexpr uint16_t kStatusIdentical = 11;
-inline constexpr uint16_t kStatusOfficeNewer = 12;
-inline constexpr uint16_t kStatusBriefcaseNewer = 13;
-inline constexpr uint16_t kStatusDifferentSizes = 14;
-inline constexpr uint16_t kStatusDifferentContents = 15;
-inline constexpr uint16_t kStatusNotInOffice = 16;
-inline constexpr uint16_t kStatusDestinationInUse = 17;
-inline constexpr uint16_t kStatusCopyCorrupted = 18;
-inline constexpr uint16_t kStatusNoAccessToTarget = 19;
-inline constexpr uint16_t kStatusInsufficientMemory = 20;
-// A list entry could not be allocated (inventory and reconciliation walks).
-inline constexpr uint16_t kStatusListAllocationFailed = 21;
-// The first or second file of a comparison cannot be opened.
-inline constexpr uint16_t kStatusFirstUnopenable = 22;
-inline constexpr uint16_t kStatusSecondUnopenable = 23;
-// -1 as a 16-bit word: a failed deletion, an unexpected comparison result.
-inline constexpr uint16_t kStatusFailure = 0xFFFF;
+enum class Status : uint16_t {
+    Success = 0,
+    BadFileName = 1,
+    AtEndOfFile = 2,
+    FileNotOpen = 3,
+    ErrorWriting = 4,
+    BadCommand = 5,
+    NotIdentical = 6,
+    BadParameter = 7,
+    BadBriefcasePath = 8,
+    NoDriveInPath = 9,
+    CopyFailed = 10,
+    Identical = 11,
+    OfficeNewer = 12,
+    BriefcaseNewer = 13,
+    DifferentSizes = 14,
+    DifferentContents = 15,
+    NotInOffice = 16,
+    DestinationInUse = 17,
+    CopyCorrupted = 18,
+    NoAccessToTarget = 19,
+    InsufficientMemory = 20,
+    // A list entry could not be allocated (inventory and reconciliation walks).
+    ListAllocationFailed = 21,
+    // The first or second file of a comparison cannot be opened.
+    FirstUnopenable = 22,
+    SecondUnopenable = 23,
+    // -1 as a 16-bit word: a failed deletion, an unexpected comparison result.
+    Failure = 0xFFFF,
+};
+
+// The number of a status, for the C boundary and for texts that show it.
+constexpr uint16_t StatusCode(Status status) noexcept {
+    return static_cast<uint16_t>(status);
+}
 
 // The texts, in code order. "Insufficent" is the library's own spelling and
 // stays as it is: hosts may match on it.
@@ -66,8 +74,10 @@ inline constexpr std::array<const char*, 22> kStatusTexts = {
     "",
 };
 
-// The text of a code, or nullptr for a code beyond the table (22, 23, 0xFFFF).
-constexpr const char* StatusText(uint16_t code) noexcept {
+// The text of a status, or nullptr for one beyond the table (FirstUnopenable,
+// SecondUnopenable, Failure).
+constexpr const char* StatusText(Status status) noexcept {
+    const uint16_t code = StatusCode(status);
     return code < kStatusTexts.size() ? kStatusTexts[code] : nullptr;
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string_view>
 
+#include "briefcase/status_codes.h"
 #include "platform/stream.h"
 
 namespace kwdll {
@@ -29,56 +30,61 @@ class TrackedFile {
     TrackedFile& operator=(const TrackedFile&) = delete;
 
     // Opens a buffered stream with a mode of "r"/"w", "+", "b"/"t" and records
-    // the name, date, time and size. 0, or 1 when the file cannot be opened (or
-    // the path or mode does not fit its field); the object is then cleared.
-    // With Links::kRefuse a symbolic link is not opened (1).
-    uint16_t Open(std::string_view path, std::string_view mode,
-                  platform::Links links = platform::Links::kFollow);
+    // the name, date, time and size. Success, or BadFileName when the file
+    // cannot be opened (or the path or mode does not fit its field); the object
+    // is then cleared. With Links::kRefuse a symbolic link is not opened
+    // (BadFileName).
+    Status Open(std::string_view path, std::string_view mode,
+                platform::Links links = platform::Links::kFollow);
     // Opens the recorded name with the recorded mode again, at the start of the
-    // file; date, time and size are not read again. 0 or 1 (object cleared).
-    uint16_t Reopen();
-    // Moves the stream to the start of the file. 0.
-    uint16_t Rewind();
-    // 0, or 3 when no stream is open.
-    uint16_t Close();
+    // file; date, time and size are not read again. Success or BadFileName
+    // (object cleared).
+    Status Reopen();
+    // Moves the stream to the start of the file. Success.
+    Status Rewind();
+    // Success, or FileNotOpen when no stream is open.
+    Status Close();
     // Reads up to a newline (kept) or 254 characters into the line buffer.
-    // 0; 2 at end of file (the buffer keeps the last line) or on a read error;
-    // 3 when no stream is open.
-    uint16_t ReadLine();
-    // Writes the block whole; stores 1 (written) or 0 in the last status.
-    // 0, or 4 when the block was not written whole.
-    uint16_t Write(const void* block, uint16_t length);
-    // Closes any stream, deletes the recorded name, stores 0 or 0xFFFF in the
-    // last status and clears the object. 0 when deleted, else 0xFFFF.
-    uint16_t CloseAndDelete();
+    // Success; AtEndOfFile at end of file (the buffer keeps the last line) or
+    // on a read error; FileNotOpen when no stream is open.
+    Status ReadLine();
+    // Writes the block whole; stores the count of blocks written (1 or 0) in
+    // the last status. Success, or ErrorWriting when not written whole.
+    Status Write(const void* block, uint16_t length);
+    // Closes any stream, deletes the recorded name, stores its outcome in the
+    // last status and clears the object. Success when deleted, else Failure.
+    Status CloseAndDelete();
     // 1 when the path can be opened for reading as text, else 0. Uses no field.
     static uint16_t Exists(std::string_view path);
     // The same for a path already resolved (platform::ResolvePath).
     static uint16_t Exists(const platform::ResolvedPath& path);
 
     // Byte-for-byte comparison with another file through the two transfer
-    // buffers: 0 same, 6 different, 1 when a file cannot be opened. Leaves an
+    // buffers: Success same, NotIdentical different, BadFileName when a file
+    // cannot be opened. Leaves an
     // open stream open at its former position, a closed object closed.
-    uint16_t CompareContents(std::string_view otherPath);
+    Status CompareContents(std::string_view otherPath);
     // The same with the other file already resolved.
-    uint16_t CompareContents(const platform::ResolvedPath& other);
+    Status CompareContents(const platform::ResolvedPath& other);
     // Copies the file by its recorded name to the target through the first
     // transfer buffer and gives the target the source's date and time and its
     // permission bits (never the owner's write bit: the DOS read-only
     // attribute is not carried). The copy is written under a hidden temporary
     // name beside the target and renamed over it only once whole and stamped;
     // on any failure the target stays exactly as it was.
-    // 0; 1 source or target cannot be opened, a read of the source failed, the
-    // target is the source itself, or the target's folder holds its name only
-    // in another case on a file system that cannot hold both; 19 short write
-    // (a full disk); 20 a write failed outright.
-    uint16_t CopyTo(std::string_view targetPath);
+    // Success; BadFileName when source or target cannot be opened, a read of
+    // the source failed, the target is the source itself, or the target's
+    // folder holds its name only in another case on a file system that cannot
+    // hold both; NoAccessToTarget a short write (a full disk);
+    // InsufficientMemory a write failed outright.
+    Status CopyTo(std::string_view targetPath);
     // The same with the target already resolved (its last name taken as it is).
-    uint16_t CopyTo(const platform::ResolvedPath& target);
+    Status CopyTo(const platform::ResolvedPath& target);
     // CopyTo from this object's open stream (from its current position; the
     // stream stays open) to a target already resolved, so that an operation
-    // handling one file looks no name up twice. 1 also when no stream is open.
-    uint16_t CopyOpenTo(const platform::ResolvedPath& target);
+    // handling one file looks no name up twice. BadFileName also when no stream
+    // is open.
+    Status CopyOpenTo(const platform::ResolvedPath& target);
 
     bool IsOpen() const noexcept { return openFlag_ != 0; }
     const char* Line() const noexcept { return line_; }
@@ -96,10 +102,10 @@ class TrackedFile {
     void Clear() noexcept;
     // The copy behind CopyTo and CopyOpenTo: the same-file test, the new file
     // beside the target, the blocks and the stamp, and the rename.
-    uint16_t CopyStream(platform::Stream& source, const platform::ResolvedPath& target);
-    uint16_t CopyBlocks(platform::Stream& source, platform::Stream& target);
+    Status CopyStream(platform::Stream& source, const platform::ResolvedPath& target);
+    Status CopyBlocks(platform::Stream& source, platform::Stream& target);
     // The byte comparison behind both CompareContents; 1 when other is null.
-    uint16_t CompareWith(std::unique_ptr<platform::Stream> other);
+    Status CompareWith(std::unique_ptr<platform::Stream> other);
 
     uint16_t openFlag_ = 0;
     char line_[kLineCapacity] = {};
