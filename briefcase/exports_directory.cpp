@@ -6,17 +6,17 @@
 
 extern "C" {
 
-uint16_t KWCREATEDIRECTORY(const char* path) {
+uint16_t KWDLL_CALL KWCREATEDIRECTORY(const char* path) {
     const kwdll::ExportScope scope;
     return kwdll::CreateDirectoryOf(kwdll::TextArgument(path));
 }
 
-uint16_t KWREMOVEDIRECTORY(const char* directoryPath) {
+uint16_t KWDLL_CALL KWREMOVEDIRECTORY(const char* directoryPath) {
     const kwdll::ExportScope scope;
     return kwdll::StatusCode(kwdll::DeleteDirectory(kwdll::TextArgument(directoryPath)));
 }
 
-uint32_t KWDISKSPACEFREE(const char* path) {
+uint32_t KWDLL_CALL KWDISKSPACEFREE(const char* path) {
     const kwdll::ExportScope scope;
     return kwdll::DiskSpaceFree(kwdll::TextArgument(path));
 }

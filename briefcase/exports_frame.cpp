@@ -24,14 +24,14 @@ void kwdll::OnModuleUnload() noexcept {
 
 extern "C" {
 
-uint16_t WEP(uint16_t /*exitCode*/) {
+uint16_t KWDLL_CALL WEP(uint16_t /*exitCode*/) {
     return 1;
 }
 
-uint16_t KWDLLVERSION(void) {
+uint16_t KWDLL_CALL KWDLLVERSION(void) {
     return 1;
 }
 
-void KWDLLINIT(void) {}
+void KWDLL_CALL KWDLLINIT(void) {}
 
 }  // extern "C"

@@ -8,7 +8,7 @@
 
 extern "C" {
 
-uint16_t KWADDFILE(char* briefcaseRoot, const char* officeFile) {
+uint16_t KWDLL_CALL KWADDFILE(char* briefcaseRoot, const char* officeFile) {
     const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
@@ -16,7 +16,7 @@ uint16_t KWADDFILE(char* briefcaseRoot, const char* officeFile) {
         kwdll::ResultTable::Add);
 }
 
-uint16_t KWADDFILETRUE(char* briefcaseRoot, const char* officeFile) {
+uint16_t KWDLL_CALL KWADDFILETRUE(char* briefcaseRoot, const char* officeFile) {
     const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
@@ -24,7 +24,7 @@ uint16_t KWADDFILETRUE(char* briefcaseRoot, const char* officeFile) {
         kwdll::ResultTable::Add);
 }
 
-uint16_t KWRETURNFILE(char* briefcaseRoot, const char* briefcaseFile) {
+uint16_t KWDLL_CALL KWRETURNFILE(char* briefcaseRoot, const char* briefcaseFile) {
     const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
@@ -32,7 +32,7 @@ uint16_t KWRETURNFILE(char* briefcaseRoot, const char* briefcaseFile) {
         kwdll::ResultTable::Return);
 }
 
-uint16_t KWRETURNFILETRUE(char* briefcaseRoot, const char* briefcaseFile) {
+uint16_t KWDLL_CALL KWRETURNFILETRUE(char* briefcaseRoot, const char* briefcaseFile) {
     const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
@@ -40,7 +40,8 @@ uint16_t KWRETURNFILETRUE(char* briefcaseRoot, const char* briefcaseFile) {
         kwdll::ResultTable::Return);
 }
 
-uint16_t KWCOMPAREFILES(char* briefcaseRoot, const char* firstFile, const char* secondFile) {
+uint16_t KWDLL_CALL KWCOMPAREFILES(char* briefcaseRoot, const char* firstFile,
+                                   const char* secondFile) {
     const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(kwdll::CompareFiles(handle, kwdll::TextArgument(firstFile),

@@ -17,14 +17,14 @@
 
 extern "C" {
 
-uint32_t KWFILESINBRIEFCASE(char* briefcaseRoot) {
+uint32_t KWDLL_CALL KWFILESINBRIEFCASE(char* briefcaseRoot) {
     const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::CountBriefcaseFiles(handle);
 }
 
-uint16_t KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeDirectory,
-                             const char* filePattern) {
+uint16_t KWDLL_CALL KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeDirectory,
+                                        const char* filePattern) {
     const kwdll::ExportScope scope;
     const std::optional<std::string> held =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
@@ -37,13 +37,13 @@ uint16_t KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeDirectory,
     return kwdll::StatusCode(held ? kwdll::EnterDirectory(*held) : kwdll::Status::BadParameter);
 }
 
-uint16_t KWCLEANUPBRIEFCASE(char* briefcaseRoot) {
+uint16_t KWDLL_CALL KWCLEANUPBRIEFCASE(char* briefcaseRoot) {
     const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StatusCode(kwdll::CleanupBriefcaseTree(handle));
 }
 
-void KWDELETEFILE(const char* filePath) {
+void KWDLL_CALL KWDELETEFILE(const char* filePath) {
     const kwdll::ExportScope scope;
     kwdll::TrackedFile file;
     file.Open(kwdll::TextArgument(filePath), "rb");

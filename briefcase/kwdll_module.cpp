@@ -1,13 +1,19 @@
-// The module KWDLL: libkwdll.so is kwbriefcase linked whole, with only the
-// export names of kwdll.map visible. A shared library needs one source of its
-// own; this one also checks that the public header stands alone, and holds
-// the system's load hook.
+// The module KWDLL: libkwdll.so (or KWDLL.dll) is kwbriefcase linked whole,
+// exporting only the names of kwdll.map (or of the .def file made from
+// kwdll.h). A shared library needs one source of its own; this one also
+// checks that the public header stands alone, and holds the system's load hook.
 #include "kwdll.h"
 
 #include "briefcase/library_state.h"
 
 #if defined(_WIN32)
-// DllMain, calling kwdll::OnModuleLoad and OnModuleUnload, takes this place.
+#include <windows.h>
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) kwdll::OnModuleLoad();
+    if (reason == DLL_PROCESS_DETACH) kwdll::OnModuleUnload();
+    return TRUE;
+}
 #else
 namespace {
 

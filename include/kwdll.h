@@ -1,7 +1,8 @@
 /* kwdll.h: the public interface of KWDLL (libkwdll.so), the briefcase library.
  *
- * A host loads the library (link with -lkwdll, or dlopen "libkwdll.so.1") and
- * calls the exports below by name. Every text argument is a NUL-terminated
+ * A host loads the library (link with -lkwdll, or dlopen "libkwdll.so.1"; on
+ * Windows KWDLL.dll through its import library or LoadLibrary) and calls the
+ * exports below by name (or, on Windows, by ordinal). Every text argument is a NUL-terminated
  * 8-bit DOS path ("A:\BRIEFCAS", "C:\WORK\REPORT.DOC"); drive letters map to
  * host directories through the environment variable KWDLL_DRIVES
  * ("C=/home/me/office;A=/media/usb"). Calls must not overlap: one thread, one
@@ -15,10 +16,19 @@
 
 #include <stdint.h>
 
-#if defined(__GNUC__)
+/* KWDLL_CALL: the calling convention of the exports. On Windows it is that of
+ * exported Windows functions (WINAPI: __stdcall on 32-bit x86, the one
+ * convention of x86-64); elsewhere the platform's own. KWDLL.dll's export
+ * table (names and ordinals) comes from its .def file. */
+#if defined(_WIN32)
+#define KWDLL_API
+#define KWDLL_CALL __stdcall
+#elif defined(__GNUC__)
 #define KWDLL_API __attribute__((visibility("default")))
+#define KWDLL_CALL
 #else
 #define KWDLL_API
+#define KWDLL_CALL
 #endif
 
 #ifdef __cplusplus
@@ -76,46 +86,46 @@ enum KwdllCompareResult {
 };
 
 /* Library exit, run when the library is unloaded; always 1. */
-KWDLL_API uint16_t WEP(uint16_t exitCode);
+KWDLL_API uint16_t KWDLL_CALL WEP(uint16_t exitCode);
 /* Number of files the briefcase holds; 0 when memory ran out or the root is
  * over 79 characters or a bare drive ("A:\"). Linked folders are not entered. */
-KWDLL_API uint32_t KWFILESINBRIEFCASE(char* briefcaseRoot);
+KWDLL_API uint32_t KWDLL_CALL KWFILESINBRIEFCASE(char* briefcaseRoot);
 /* Adds the matching files of every subdirectory below the office directory;
  * 0, or 7 when the current directory could not be restored or the root is over
  * 79 characters or a bare drive ("A:\"; nothing is added then). */
-KWDLL_API uint16_t KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeDirectory,
-                                       const char* filePattern);
+KWDLL_API uint16_t KWDLL_CALL KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeDirectory,
+                                                  const char* filePattern);
 /* Free bytes on the drive named by the first character; 0 for an invalid drive. */
-KWDLL_API uint32_t KWDISKSPACEFREE(const char* path);
+KWDLL_API uint32_t KWDLL_CALL KWDISKSPACEFREE(const char* path);
 /* Removes the briefcase's empty directories; 0, or 7 (the current directory
  * could not be restored, or the root is over 79 characters or a bare drive). */
-KWDLL_API uint16_t KWCLEANUPBRIEFCASE(char* briefcaseRoot);
+KWDLL_API uint16_t KWDLL_CALL KWCLEANUPBRIEFCASE(char* briefcaseRoot);
 /* Deletes a file that can be opened for reading. Returns nothing. */
-KWDLL_API void KWDELETEFILE(const char* filePath);
+KWDLL_API void KWDLL_CALL KWDELETEFILE(const char* filePath);
 /* Removes an empty directory; 0, or 7. */
-KWDLL_API uint16_t KWREMOVEDIRECTORY(const char* directoryPath);
+KWDLL_API uint16_t KWDLL_CALL KWREMOVEDIRECTORY(const char* directoryPath);
 /* Creates the directory that would hold the named file, and every directory
  * above it (end the path with a backslash to create its last component).
  * 0 when it exists; 1 for a path over 255 characters; otherwise the DOS error
  * of the first directory that could not be made (5 a file in the way or no
  * permission, 15 an invalid drive). */
-KWDLL_API uint16_t KWCREATEDIRECTORY(const char* path);
+KWDLL_API uint16_t KWDLL_CALL KWCREATEDIRECTORY(const char* path);
 /* Compares two files by date, time, size and contents (KwdllCompareResult). */
-KWDLL_API uint16_t KWCOMPAREFILES(char* briefcaseRoot, const char* firstFile,
-                                  const char* secondFile);
+KWDLL_API uint16_t KWDLL_CALL KWCOMPAREFILES(char* briefcaseRoot, const char* firstFile,
+                                             const char* secondFile);
 /* Returns a briefcase file to the office, forced (KwdllReturnResult). The file
  * must lie below the root once both are resolved; anything else fails (6). */
-KWDLL_API uint16_t KWRETURNFILETRUE(char* briefcaseRoot, const char* briefcaseFile);
+KWDLL_API uint16_t KWDLL_CALL KWRETURNFILETRUE(char* briefcaseRoot, const char* briefcaseFile);
 /* Returns a briefcase file to the office when the copy is newer (KwdllReturnResult). */
-KWDLL_API uint16_t KWRETURNFILE(char* briefcaseRoot, const char* briefcaseFile);
+KWDLL_API uint16_t KWDLL_CALL KWRETURNFILE(char* briefcaseRoot, const char* briefcaseFile);
 /* Adds an office file to the briefcase, forced (KwdllAddResult). */
-KWDLL_API uint16_t KWADDFILETRUE(char* briefcaseRoot, const char* officeFile);
+KWDLL_API uint16_t KWDLL_CALL KWADDFILETRUE(char* briefcaseRoot, const char* officeFile);
 /* Adds an office file to the briefcase unless a copy exists (KwdllAddResult). */
-KWDLL_API uint16_t KWADDFILE(char* briefcaseRoot, const char* officeFile);
+KWDLL_API uint16_t KWDLL_CALL KWADDFILE(char* briefcaseRoot, const char* officeFile);
 /* Always 1. */
-KWDLL_API uint16_t KWDLLVERSION(void);
+KWDLL_API uint16_t KWDLL_CALL KWDLLVERSION(void);
 /* Has no effect; may be called any number of times. */
-KWDLL_API void KWDLLINIT(void);
+KWDLL_API void KWDLL_CALL KWDLLINIT(void);
 
 #ifdef __cplusplus
 }

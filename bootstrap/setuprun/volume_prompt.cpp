@@ -6,6 +6,7 @@
 #include "bootstrap/dos_file.h"
 #include "bootstrap/path_helpers.h"
 #include "bootstrap/printable_text.h"
+#include "platform/message_box.h"
 #include "platform/terminal.h"
 #include "setup_sequence.h"
 
@@ -35,6 +36,14 @@ bool HoldsContinuation(const std::string& path) {
 enum class Asked { kYes, kNo, kNotAsked, kQuit };
 
 Asked AskInDialog(const std::string& text, platform::QuitWatch& watch) {
+    switch (platform::ShowMessageBox(text, kCaption, platform::MessageBoxKind::kQuestion)) {
+        case platform::MessageBoxAnswer::kOk:
+            return Asked::kYes;
+        case platform::MessageBoxAnswer::kCancel:
+            return Asked::kNo;
+        case platform::MessageBoxAnswer::kNotShown:
+            break;  // no box of the system's own: a dialog helper, if there is one
+    }
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') return Asked::kNotAsked;
     const int answer =

@@ -10,6 +10,7 @@
 #include "bootstrap/archive.h"
 #include "extract_recorder.h"
 #include "packer/lzhuf_encoder.h"
+#include "support/host_files.h"
 #include "temp_dir.h"
 
 namespace archive_test {
@@ -20,10 +21,8 @@ constexpr time_t kStampUtc = 981173106;
 
 class ExtractArchiveTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        setenv("TZ", "UTC", 1);
-        tzset();
-    }
+    // The stamps below are written in UTC.
+    kwtest::ScopedTimeZone utc{"UTC"};
 
     // A stored archive of data in the given chunks (sizes add up to data's size).
     Bytes StoredArchive(const Bytes& data, std::vector<std::pair<uint32_t, size_t>> chunks,
@@ -272,7 +271,13 @@ TEST_F(ExtractArchiveTest, MissingArchiveGivesTheOpenErrorAndCreatesNothing) {
 
 TEST_F(ExtractArchiveTest, OutputThatCannotBeCreatedGivesItsDosError) {
     const std::string archive = dir.Write("A", StoredArchive(SampleData(5, 12), {{0, 5}}));
+#if defined(_WIN32)
+    // Windows tells a missing folder (3, path not found) from a missing file.
+    EXPECT_EQ(recorder.Extract(archive, dir.Path("NO/SUCH/DIR/OUT")), 3);
+#else
+    // POSIX has one error (ENOENT) for both: file not found.
     EXPECT_EQ(recorder.Extract(archive, dir.Path("NO/SUCH/DIR/OUT")), 2);
+#endif
     EXPECT_TRUE(recorder.calls.empty());
 }
 

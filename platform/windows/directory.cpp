@@ -1,0 +1,212 @@
+// Directory search and services on Windows: the system's directory listing,
+// its attribute bits and its file times, with the DOS rules of the interface
+// (sorted snapshots, the attribute filter, refusals as DOS gives them).
+#include "win32.h"
+
+#include <algorithm>
+
+#include "current_directories.h"
+#include "file_times.h"
+#include "platform/attributes.h"
+#include "platform/directory.h"
+#include "platform/dos_error.h"
+#include "platform/dos_text.h"
+#include "platform/drives.h"
+#include "platform/replacement.h"
+#include "system_text.h"
+
+namespace platform {
+
+namespace {
+
+// The DOS bits of a Windows attribute word (NORMAL and the rest drop out).
+uint8_t DosBits(DWORD attributes) {
+    return static_cast<uint8_t>(
+        attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory | kAttrArchive));
+}
+
+FindEntry EntryOf(const WIN32_FIND_DATAW& found) {
+    FindEntry entry;
+    entry.name = detail::Narrow(found.cFileName);
+    entry.attributes = DosBits(found.dwFileAttributes);
+    entry.stamp = detail::PackFileTime(found.ftLastWriteTime);
+    entry.size = (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+    entry.symbolicLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (entry.attributes & kAttrDirectory) entry.size = 0;
+    return entry;
+}
+
+bool IsRoot(const ResolvedPath& path) {
+    return path.dos.size() == 3;
+}
+
+// Whether some drive has this directory as its current one.
+bool IsCurrentSomewhere(const std::string& dos) {
+    for (int d = 0; d < kDriveCount; ++d) {
+        const std::optional<std::string> current = GetCurrentDirectory(d);
+        if (current && EqualIgnoringCase(*current, dos)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEntry& entry,
+                                SearchDetail) {
+    entries_.clear();
+    next_ = 0;
+    if (pattern.find('\0') != std::string_view::npos) return kDosPathNotFound;
+
+    size_t cut = pattern.size();
+    while (cut > 0 && !IsSeparator(pattern[cut - 1])) --cut;
+    if (cut == 0 && HasDrivePrefix(pattern)) cut = 2;
+    const std::string_view namePattern = pattern.substr(cut);
+    std::string directory(pattern.substr(0, cut));
+    if (directory.empty() || (directory.size() == 2 && directory[1] == ':')) directory += '.';
+
+    uint16_t error = 0;
+    const std::optional<ResolvedPath> resolved = ResolvePath(directory, &error);
+    if (!resolved) return error;
+    const DWORD kind = ::GetFileAttributesW(detail::Wide(resolved->host).c_str());
+    if (kind == INVALID_FILE_ATTRIBUTES || (kind & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return kDosPathNotFound;
+    if (namePattern.empty()) return kDosNoMoreFiles;
+
+    std::string all = resolved->host;
+    if (!IsRoot(*resolved)) all += '\\';
+    all += '*';
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileExW(detail::Wide(all).c_str(), FindExInfoBasic, &found,
+                                             FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD why = ::GetLastError();
+        return why == ERROR_FILE_NOT_FOUND ? kDosNoMoreFiles : detail::DosErrorFromWindows(why);
+    }
+    constexpr uint8_t kGuarded = kAttrHidden | kAttrSystem | kAttrDirectory;
+    std::vector<FindEntry> dots;
+    do {
+        FindEntry candidate = EntryOf(found);
+        const bool dot = candidate.name == "." || candidate.name == "..";
+        if (IsReplacementName(candidate.name)) continue;
+        if (!MatchesWildcard(namePattern, candidate.name)) continue;
+        if ((candidate.attributes & kAttrVolume) != 0) continue;
+        if ((candidate.attributes & kGuarded & ~filter) != 0) continue;
+        (dot ? dots : entries_).push_back(std::move(candidate));
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+
+    std::sort(entries_.begin(), entries_.end(),
+              [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+    // DOS shows "." and ".." first, and not in a drive's root.
+    if (!IsRoot(*resolved)) {
+        std::sort(dots.begin(), dots.end(),
+                  [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+        entries_.insert(entries_.begin(), dots.begin(), dots.end());
+    }
+    return Next(entry);
+}
+
+uint16_t DirectorySearch::Next(FindEntry& entry) {
+    if (next_ >= entries_.size()) return kDosNoMoreFiles;
+    entry = std::move(entries_[next_++]);
+    return 0;
+}
+
+uint16_t ChangeDirectory(std::string_view path) {
+    uint16_t error = 0;
+    const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
+    if (!resolved) return error == kDosInvalidDrive ? error : kDosPathNotFound;
+    const DWORD kind = ::GetFileAttributesW(detail::Wide(resolved->host).c_str());
+    if (kind == INVALID_FILE_ATTRIBUTES || (kind & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        return kDosPathNotFound;
+    const std::wstring wide = detail::Wide(resolved->host);
+    if (resolved->drive == GetCurrentDrive() && !::SetCurrentDirectoryW(wide.c_str()))
+        return detail::LastDosError();
+    // The system keeps another drive's directory in "=X:" until that drive is
+    // selected, as the command interpreter does.
+    detail::RememberCurrentDirectory(resolved->drive, wide);
+    return 0;
+}
+
+uint16_t MakeDirectory(std::string_view path) {
+    uint16_t error = 0;
+    const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
+    if (!resolved) return error;
+    if (::CreateDirectoryW(detail::Wide(resolved->host).c_str(), nullptr)) return 0;
+    const DWORD why = ::GetLastError();
+    if (why == ERROR_ALREADY_EXISTS) return kDosAccessDenied;
+    return detail::DosErrorFromWindows(why);
+}
+
+uint16_t RemoveDirectory(std::string_view path) {
+    uint16_t error = 0;
+    const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
+    if (!resolved) return error;
+    if (IsRoot(*resolved)) return kDosAccessDenied;
+    const DWORD kind = ::GetFileAttributesW(detail::Wide(resolved->host).c_str());
+    if (kind == INVALID_FILE_ATTRIBUTES) return kDosPathNotFound;
+    if ((kind & FILE_ATTRIBUTE_DIRECTORY) == 0) return kDosPathNotFound;
+    if (IsCurrentSomewhere(resolved->dos)) return kDosCurrentDirectory;
+    if (::RemoveDirectoryW(detail::Wide(resolved->host).c_str())) return 0;
+    const DWORD why = ::GetLastError();
+    if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) return kDosPathNotFound;
+    return detail::DosErrorFromWindows(why);
+}
+
+uint16_t DeleteFile(std::string_view path) {
+    uint16_t error = 0;
+    const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
+    if (!resolved) return error;
+    const std::wstring wide = detail::Wide(resolved->host);
+    const DWORD kind = ::GetFileAttributesW(wide.c_str());
+    if (kind == INVALID_FILE_ATTRIBUTES) return detail::LastDosError();
+    if ((kind & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return kDosAccessDenied;
+    if (::DeleteFileW(wide.c_str())) return 0;
+    return detail::LastDosError();
+}
+
+uint16_t GetAttributes(std::string_view path, uint8_t& attributes) {
+    uint16_t error = 0;
+    const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
+    if (!resolved) return error;
+    return GetHostAttributes(resolved->host, attributes);
+}
+
+uint16_t SetAttributes(std::string_view path, uint8_t attributes) {
+    uint16_t error = 0;
+    const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
+    if (!resolved) return error;
+    return SetHostAttributes(resolved->host, attributes);
+}
+
+uint16_t GetHostAttributes(const std::string& hostPath, uint8_t& attributes) {
+    const DWORD found = ::GetFileAttributesW(detail::Wide(hostPath).c_str());
+    if (found == INVALID_FILE_ATTRIBUTES) return detail::LastDosError();
+    attributes = DosBits(found);
+    return 0;
+}
+
+uint16_t SetHostAttributes(const std::string& hostPath, uint8_t attributes) {
+    const std::wstring wide = detail::Wide(hostPath);
+    const DWORD found = ::GetFileAttributesW(wide.c_str());
+    if (found == INVALID_FILE_ATTRIBUTES) return detail::LastDosError();
+    // The directory bit is the entry's kind, not something to set.
+    DWORD wanted = attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive);
+    if (wanted == 0 && (found & FILE_ATTRIBUTE_DIRECTORY) == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+    if (!::SetFileAttributesW(wide.c_str(), wanted)) return detail::LastDosError();
+    return 0;
+}
+
+uint16_t SetHostDateTime(const std::string& hostPath, uint16_t date, uint16_t time) {
+    const HANDLE file = ::CreateFileW(detail::Wide(hostPath).c_str(), FILE_WRITE_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return detail::LastDosError();
+    const FILETIME stamp = detail::FileTimeOfPacked(PackedDateTime{date, time});
+    const bool ok = ::SetFileTime(file, nullptr, nullptr, &stamp) != 0;
+    const uint16_t error = ok ? 0 : detail::LastDosError();
+    ::CloseHandle(file);
+    return error;
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+// Texts between the 8-bit interface (the system code page, as the exports'
+// paths come) and the wide (UTF-16) system calls, and Windows errors in DOS
+// terms.
+#pragma once
+
+#include "win32.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform::detail {
+
+std::wstring Wide(std::string_view text);
+std::string Narrow(std::wstring_view text);
+
+// A Windows error code as a DOS error number: the file errors of Windows are
+// DOS's own numbers; the few later ones map to their DOS meaning, anything
+// else unknown to 31.
+uint16_t DosErrorFromWindows(DWORD error) noexcept;
+inline uint16_t LastDosError() noexcept {
+    return DosErrorFromWindows(::GetLastError());
+}
+
+}  // namespace platform::detail
