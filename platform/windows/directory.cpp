@@ -51,11 +51,11 @@ bool IsCurrentSomewhere(const std::string& dos) {
 
 }  // namespace
 
-uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEntry& entry,
+DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEntry& entry,
                                 SearchDetail) {
     entries_.clear();
     next_ = 0;
-    if (pattern.find('\0') != std::string_view::npos) return kDosPathNotFound;
+    if (pattern.find('\0') != std::string_view::npos) return DosError::kPathNotFound;
 
     size_t cut = pattern.size();
     while (cut > 0 && !IsSeparator(pattern[cut - 1])) --cut;
@@ -64,13 +64,13 @@ uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     std::string directory(pattern.substr(0, cut));
     if (directory.empty() || (directory.size() == 2 && directory[1] == ':')) directory += '.';
 
-    uint16_t error = 0;
+    DosError error = DosError::kNone;
     const std::optional<ResolvedPath> resolved = ResolvePath(directory, &error);
     if (!resolved) return error;
     const DWORD kind = ::GetFileAttributesW(detail::Wide(resolved->host).c_str());
     if (kind == INVALID_FILE_ATTRIBUTES || (kind & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return kDosPathNotFound;
-    if (namePattern.empty()) return kDosNoMoreFiles;
+        return DosError::kPathNotFound;
+    if (namePattern.empty()) return DosError::kNoMoreFiles;
 
     std::string all = resolved->host;
     if (!IsRoot(*resolved)) all += '\\';
@@ -80,7 +80,8 @@ uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
                                              FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
         const DWORD why = ::GetLastError();
-        return why == ERROR_FILE_NOT_FOUND ? kDosNoMoreFiles : detail::DosErrorFromWindows(why);
+        return why == ERROR_FILE_NOT_FOUND ? DosError::kNoMoreFiles
+                                           : detail::DosErrorFromWindows(why);
     }
     constexpr uint8_t kGuarded = kAttrHidden | kAttrSystem | kAttrDirectory;
     std::vector<FindEntry> dots;
@@ -106,87 +107,88 @@ uint16_t DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     return Next(entry);
 }
 
-uint16_t DirectorySearch::Next(FindEntry& entry) {
-    if (next_ >= entries_.size()) return kDosNoMoreFiles;
+DosError DirectorySearch::Next(FindEntry& entry) {
+    if (next_ >= entries_.size()) return DosError::kNoMoreFiles;
     entry = std::move(entries_[next_++]);
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t ChangeDirectory(std::string_view path) {
-    uint16_t error = 0;
+DosError ChangeDirectory(std::string_view path) {
+    DosError error = DosError::kNone;
     const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
-    if (!resolved) return error == kDosInvalidDrive ? error : kDosPathNotFound;
+    if (!resolved) return error == DosError::kInvalidDrive ? error : DosError::kPathNotFound;
     const DWORD kind = ::GetFileAttributesW(detail::Wide(resolved->host).c_str());
     if (kind == INVALID_FILE_ATTRIBUTES || (kind & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return kDosPathNotFound;
+        return DosError::kPathNotFound;
     const std::wstring wide = detail::Wide(resolved->host);
     if (resolved->drive == GetCurrentDrive() && !::SetCurrentDirectoryW(wide.c_str()))
         return detail::LastDosError();
     // The system keeps another drive's directory in "=X:" until that drive is
     // selected, as the command interpreter does.
     detail::RememberCurrentDirectory(resolved->drive, wide);
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t MakeDirectory(std::string_view path) {
-    uint16_t error = 0;
+DosError MakeDirectory(std::string_view path) {
+    DosError error = DosError::kNone;
     const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
     if (!resolved) return error;
-    if (::CreateDirectoryW(detail::Wide(resolved->host).c_str(), nullptr)) return 0;
+    if (::CreateDirectoryW(detail::Wide(resolved->host).c_str(), nullptr)) return DosError::kNone;
     const DWORD why = ::GetLastError();
-    if (why == ERROR_ALREADY_EXISTS) return kDosAccessDenied;
+    if (why == ERROR_ALREADY_EXISTS) return DosError::kAccessDenied;
     return detail::DosErrorFromWindows(why);
 }
 
-uint16_t RemoveDirectory(std::string_view path) {
-    uint16_t error = 0;
+DosError RemoveDirectory(std::string_view path) {
+    DosError error = DosError::kNone;
     const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
     if (!resolved) return error;
-    if (IsRoot(*resolved)) return kDosAccessDenied;
+    if (IsRoot(*resolved)) return DosError::kAccessDenied;
     const DWORD kind = ::GetFileAttributesW(detail::Wide(resolved->host).c_str());
-    if (kind == INVALID_FILE_ATTRIBUTES) return kDosPathNotFound;
-    if ((kind & FILE_ATTRIBUTE_DIRECTORY) == 0) return kDosPathNotFound;
-    if (IsCurrentSomewhere(resolved->dos)) return kDosCurrentDirectory;
-    if (::RemoveDirectoryW(detail::Wide(resolved->host).c_str())) return 0;
+    if (kind == INVALID_FILE_ATTRIBUTES) return DosError::kPathNotFound;
+    if ((kind & FILE_ATTRIBUTE_DIRECTORY) == 0) return DosError::kPathNotFound;
+    if (IsCurrentSomewhere(resolved->dos)) return DosError::kCurrentDirectory;
+    if (::RemoveDirectoryW(detail::Wide(resolved->host).c_str())) return DosError::kNone;
     const DWORD why = ::GetLastError();
-    if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) return kDosPathNotFound;
+    if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) return DosError::kPathNotFound;
     return detail::DosErrorFromWindows(why);
 }
 
-uint16_t DeleteFile(std::string_view path) {
-    uint16_t error = 0;
+DosError DeleteFile(std::string_view path) {
+    DosError error = DosError::kNone;
     const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
     if (!resolved) return error;
     const std::wstring wide = detail::Wide(resolved->host);
     const DWORD kind = ::GetFileAttributesW(wide.c_str());
     if (kind == INVALID_FILE_ATTRIBUTES) return detail::LastDosError();
-    if ((kind & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) return kDosAccessDenied;
-    if (::DeleteFileW(wide.c_str())) return 0;
+    if ((kind & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+        return DosError::kAccessDenied;
+    if (::DeleteFileW(wide.c_str())) return DosError::kNone;
     return detail::LastDosError();
 }
 
-uint16_t GetAttributes(std::string_view path, uint8_t& attributes) {
-    uint16_t error = 0;
+DosError GetAttributes(std::string_view path, uint8_t& attributes) {
+    DosError error = DosError::kNone;
     const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
     if (!resolved) return error;
     return GetHostAttributes(resolved->host, attributes);
 }
 
-uint16_t SetAttributes(std::string_view path, uint8_t attributes) {
-    uint16_t error = 0;
+DosError SetAttributes(std::string_view path, uint8_t attributes) {
+    DosError error = DosError::kNone;
     const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
     if (!resolved) return error;
     return SetHostAttributes(resolved->host, attributes);
 }
 
-uint16_t GetHostAttributes(const std::string& hostPath, uint8_t& attributes) {
+DosError GetHostAttributes(const std::string& hostPath, uint8_t& attributes) {
     const DWORD found = ::GetFileAttributesW(detail::Wide(hostPath).c_str());
     if (found == INVALID_FILE_ATTRIBUTES) return detail::LastDosError();
     attributes = DosBits(found);
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t SetHostAttributes(const std::string& hostPath, uint8_t attributes) {
+DosError SetHostAttributes(const std::string& hostPath, uint8_t attributes) {
     const std::wstring wide = detail::Wide(hostPath);
     const DWORD found = ::GetFileAttributesW(wide.c_str());
     if (found == INVALID_FILE_ATTRIBUTES) return detail::LastDosError();
@@ -194,17 +196,17 @@ uint16_t SetHostAttributes(const std::string& hostPath, uint8_t attributes) {
     DWORD wanted = attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive);
     if (wanted == 0 && (found & FILE_ATTRIBUTE_DIRECTORY) == 0) wanted = FILE_ATTRIBUTE_NORMAL;
     if (!::SetFileAttributesW(wide.c_str(), wanted)) return detail::LastDosError();
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t SetHostDateTime(const std::string& hostPath, uint16_t date, uint16_t time) {
+DosError SetHostDateTime(const std::string& hostPath, uint16_t date, uint16_t time) {
     const HANDLE file = ::CreateFileW(detail::Wide(hostPath).c_str(), FILE_WRITE_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return detail::LastDosError();
     const FILETIME stamp = detail::FileTimeOfPacked(PackedDateTime{date, time});
     const bool ok = ::SetFileTime(file, nullptr, nullptr, &stamp) != 0;
-    const uint16_t error = ok ? 0 : detail::LastDosError();
+    const DosError error = ok ? DosError::kNone : detail::LastDosError();
     ::CloseHandle(file);
     return error;
 }

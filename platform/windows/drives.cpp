@@ -102,18 +102,20 @@ std::optional<ResolvedPath> ResolvePath(std::string_view path) {
     return ResolvePath(path, nullptr);
 }
 
-std::optional<ResolvedPath> ResolvePath(std::string_view path, uint16_t* error) {
-    if (error != nullptr) *error = 0;
-    auto fail = [error](uint16_t code) -> std::optional<ResolvedPath> {
+std::optional<ResolvedPath> ResolvePath(std::string_view path, DosError* error) {
+    if (error != nullptr) *error = DosError::kNone;
+    auto fail = [error](DosError code) -> std::optional<ResolvedPath> {
         if (error != nullptr) *error = code;
         return std::nullopt;
     };
-    if (path.empty() || path.find('\0') != std::string_view::npos) return fail(3);
-    if (HasDrivePrefix(path) && !IsDriveMapped(DriveIndex(path[0]))) return fail(15);
+    if (path.empty() || path.find('\0') != std::string_view::npos)
+        return fail(DosError::kPathNotFound);
+    if (HasDrivePrefix(path) && !IsDriveMapped(DriveIndex(path[0])))
+        return fail(DosError::kInvalidDrive);
     std::optional<std::string> full = FullPath(path);
-    if (!full) return fail(15);
+    if (!full) return fail(DosError::kInvalidDrive);
     const int drive = DriveIndex((*full)[0]);
-    if (!IsDriveMapped(drive)) return fail(15);
+    if (!IsDriveMapped(drive)) return fail(DosError::kInvalidDrive);
 
     ResolvedPath resolved;
     resolved.drive = drive;

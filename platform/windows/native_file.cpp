@@ -38,56 +38,56 @@ FileHandle FromHandle(HANDLE handle) {
 
 // Opens or creates; anything but a regular file (a directory, a device, a
 // pipe) gives 5.
-uint16_t OpenFile(const char* path, DWORD access, DWORD disposition, DWORD attributes,
+DosError OpenFile(const char* path, DWORD access, DWORD disposition, DWORD attributes,
                   FileHandle& handle) {
     handle = FileHandle();
     const std::wstring wide = detail::Wide(path);
     const DWORD kind = ::GetFileAttributesW(wide.c_str());
     if (kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return disposition == CREATE_NEW ? kDosFileExists : kDosAccessDenied;
+        return disposition == CREATE_NEW ? DosError::kFileExists : DosError::kAccessDenied;
     const HANDLE file =
         ::CreateFileW(wide.c_str(), access, kShare, nullptr, disposition, attributes, nullptr);
     if (file == INVALID_HANDLE_VALUE) return detail::LastDosError();
     if (::GetFileType(file) != FILE_TYPE_DISK) {
         ::CloseHandle(file);
-        return kDosAccessDenied;
+        return DosError::kAccessDenied;
     }
     handle = FromHandle(file);
-    return 0;
+    return DosError::kNone;
 }
 
 }  // namespace
 
-uint16_t NativeOpen(const char* path, uint16_t accessMode, FileHandle& handle) noexcept {
+DosError NativeOpen(const char* path, uint16_t accessMode, FileHandle& handle) noexcept {
     handle = FileHandle();
     static constexpr DWORD kAccess[] = {GENERIC_READ, GENERIC_WRITE, GENERIC_READ | GENERIC_WRITE};
     const unsigned code = accessMode & 7u;
-    if (code > 2) return 12;
+    if (code > 2) return DosError::kInvalidAccessCode;
     return OpenFile(path, kAccess[code], OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, handle);
 }
 
-uint16_t NativeCreate(const char* path, uint8_t attribute, FileHandle& handle) noexcept {
+DosError NativeCreate(const char* path, uint8_t attribute, FileHandle& handle) noexcept {
     const DWORD attributes = (attribute & 0x01) ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
     return OpenFile(path, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS, attributes, handle);
 }
 
-uint16_t NativeCreateNew(const char* path, FileHandle& handle) noexcept {
+DosError NativeCreateNew(const char* path, FileHandle& handle) noexcept {
     return OpenFile(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, handle);
 }
 
-uint16_t NativeClose(FileHandle handle) noexcept {
-    if (handle.Value() >= 0 && handle.Value() <= 2) return 0;
-    return ::CloseHandle(ToHandle(handle)) ? 0 : kDosInvalidHandle;
+DosError NativeClose(FileHandle handle) noexcept {
+    if (handle.Value() >= 0 && handle.Value() <= 2) return DosError::kNone;
+    return ::CloseHandle(ToHandle(handle)) ? DosError::kNone : DosError::kInvalidHandle;
 }
 
-uint16_t NativeRead(FileHandle handle, void* buffer, uint32_t& count) noexcept {
+DosError NativeRead(FileHandle handle, void* buffer, uint32_t& count) noexcept {
     DWORD got = 0;
     const bool ok = ::ReadFile(ToHandle(handle), buffer, count, &got, nullptr) != 0;
     count = ok ? got : 0;
-    return ok ? 0 : detail::LastDosError();
+    return ok ? DosError::kNone : detail::LastDosError();
 }
 
-uint16_t NativeWrite(FileHandle handle, const void* buffer, uint32_t& count) noexcept {
+DosError NativeWrite(FileHandle handle, const void* buffer, uint32_t& count) noexcept {
     const char* bytes = static_cast<const char*>(buffer);
     uint32_t done = 0;
     while (done < count) {
@@ -97,19 +97,19 @@ uint16_t NativeWrite(FileHandle handle, const void* buffer, uint32_t& count) noe
             const DWORD why = ::GetLastError();
             count = done;
             // A full disk stops the write short, as under DOS.
-            if (why == ERROR_DISK_FULL || why == ERROR_HANDLE_DISK_FULL) return 0;
+            if (why == ERROR_DISK_FULL || why == ERROR_HANDLE_DISK_FULL) return DosError::kNone;
             // A handle opened for reading only is no handle to write with.
-            if (why == ERROR_ACCESS_DENIED) return kDosInvalidHandle;
+            if (why == ERROR_ACCESS_DENIED) return DosError::kInvalidHandle;
             return detail::DosErrorFromWindows(why);
         }
         if (put == 0) break;
         done += put;
     }
     count = done;
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t NativeWriteAt(FileHandle handle, uint64_t offset, const void* buffer,
+DosError NativeWriteAt(FileHandle handle, uint64_t offset, const void* buffer,
                        uint32_t count) noexcept {
     const HANDLE file = ToHandle(handle);
     LARGE_INTEGER zero{}, here{};
@@ -119,40 +119,42 @@ uint16_t NativeWriteAt(FileHandle handle, uint64_t offset, const void* buffer,
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD put = 0;
     const bool ok = ::WriteFile(file, buffer, count, &put, &at) != 0 && put == count;
-    const uint16_t error = ok ? 0 : (::GetLastError() != 0 ? detail::LastDosError() : 39);
+    const DosError error =
+        ok ? DosError::kNone
+           : (::GetLastError() != 0 ? detail::LastDosError() : DosError::kDiskFull);
     // A synchronous handle moves its position with such a write: put it back.
     ::SetFilePointerEx(file, here, nullptr, FILE_BEGIN);
     return error;
 }
 
-uint16_t NativeDelete(const char* path) noexcept {
+DosError NativeDelete(const char* path) noexcept {
     const std::wstring wide = detail::Wide(path);
     const DWORD kind = ::GetFileAttributesW(wide.c_str());
     if (kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) != 0)
-        return kDosAccessDenied;
-    return ::DeleteFileW(wide.c_str()) ? 0 : detail::LastDosError();
+        return DosError::kAccessDenied;
+    return ::DeleteFileW(wide.c_str()) ? DosError::kNone : detail::LastDosError();
 }
 
-uint16_t NativeFileSize(FileHandle handle, uint64_t& size) noexcept {
+DosError NativeFileSize(FileHandle handle, uint64_t& size) noexcept {
     LARGE_INTEGER bytes{};
     if (!::GetFileSizeEx(ToHandle(handle), &bytes)) return detail::LastDosError();
     size = static_cast<uint64_t>(bytes.QuadPart);
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t NativeGetFileTime(FileHandle handle, uint16_t& date, uint16_t& time) noexcept {
+DosError NativeGetFileTime(FileHandle handle, uint16_t& date, uint16_t& time) noexcept {
     FILETIME written;
     if (!::GetFileTime(ToHandle(handle), nullptr, nullptr, &written)) return detail::LastDosError();
     const PackedDateTime packed = detail::PackFileTime(written);
     date = packed.date;
     time = packed.time;
-    return 0;
+    return DosError::kNone;
 }
 
-uint16_t NativeSetFileTime(FileHandle handle, uint16_t date, uint16_t time) noexcept {
+DosError NativeSetFileTime(FileHandle handle, uint16_t date, uint16_t time) noexcept {
     const FILETIME written = detail::FileTimeOfPacked(PackedDateTime{date, time});
     if (!::SetFileTime(ToHandle(handle), nullptr, nullptr, &written)) return detail::LastDosError();
-    return 0;
+    return DosError::kNone;
 }
 
 bool NativeIsTerminal(FileHandle handle) noexcept {

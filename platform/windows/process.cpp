@@ -59,25 +59,25 @@ std::wstring Quoted(const std::wstring& argument) {
     return out;
 }
 
-uint16_t StartCode(DWORD error) {
+DosError StartCode(DWORD error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
-            return kStartFileNotFound;
+            return DosError::kFileNotFound;
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_NAME:
         case ERROR_DIRECTORY:
-            return kStartPathNotFound;
+            return DosError::kPathNotFound;
         case ERROR_ACCESS_DENIED:
-            return kStartAccessDenied;
+            return DosError::kAccessDenied;
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY:
-            return kStartNotEnoughMemory;
+            return DosError::kNotEnoughMemory;
         case ERROR_BAD_EXE_FORMAT:
         case ERROR_EXE_MACHINE_TYPE_MISMATCH:
         case ERROR_BAD_FORMAT:
-            return kStartBadFormat;
+            return DosError::kBadFormat;
         default:
-            return kStartFailed;
+            return DosError::kGeneralFailure;
     }
 }
 
@@ -123,8 +123,8 @@ int QuitWatch::Requested() {
     return state_->Poll();
 }
 
-uint16_t MakeExecutableForOwner(std::string_view) {
-    return 0;  // Windows runs a program by its format, not by a permission bit.
+DosError MakeExecutableForOwner(std::string_view) {
+    return DosError::kNone;  // Windows runs a program by its format, not by a permission bit.
 }
 
 ChildProcess::ChildProcess(QuitWatch& watch) : watch_(watch) {}
@@ -136,7 +136,7 @@ ChildProcess::~ChildProcess() {
     watch_.state_->children.erase(found);
 }
 
-uint16_t ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
+DosError ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
                              bool searchPath) {
     const std::wstring wideProgram = detail::Wide(program);
     std::wstring commandLine = Quoted(wideProgram);
@@ -155,7 +155,7 @@ uint16_t ChildProcess::Start(const std::string& program, const std::vector<std::
     ::CloseHandle(started.hThread);
     pid_ = static_cast<int>(started.dwProcessId);
     watch_.state_->children[pid_] = started.hProcess;
-    return 0;
+    return DosError::kNone;
 }
 
 ChildProcess::WaitResult ChildProcess::Wait() {
@@ -191,7 +191,7 @@ void ChildProcess::Stop() {
 int RunHelper(const std::string& name, const std::vector<std::string>& arguments,
               QuitWatch& watch) {
     ChildProcess child(watch);
-    if (child.Start(name, arguments, true) != 0) return kHelperNotRun;
+    if (child.Start(name, arguments, true) != DosError::kNone) return kHelperNotRun;
     const ChildProcess::WaitResult end = child.Wait();
     if (end.end == ChildProcess::WaitEnd::QuitRequested) {
         child.Stop();

@@ -45,23 +45,23 @@ bool IsReplacementName(std::string_view name) noexcept {
     return true;
 }
 
-std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint16_t* error) {
-    auto fail = [error](uint16_t code) -> std::unique_ptr<Replacement> {
+std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosError* error) {
+    auto fail = [error](DosError code) -> std::unique_ptr<Replacement> {
         if (error != nullptr) *error = code;
         return nullptr;
     };
-    if (error != nullptr) *error = 0;
+    if (error != nullptr) *error = DosError::kNone;
     const std::string& final = target.host;
     const DWORD kind = ::GetFileAttributesW(detail::Wide(final).c_str());
     if (kind != INVALID_FILE_ATTRIBUTES &&
         (kind & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
-        return fail(kDosAccessDenied);
+        return fail(DosError::kAccessDenied);
     const size_t cut = final.find_last_of('\\');
-    if (cut == std::string::npos) return fail(kDosPathNotFound);
+    if (cut == std::string::npos) return fail(DosError::kPathNotFound);
     const std::string folder = final.substr(0, cut + 1);
     const DWORD folderKind = ::GetFileAttributesW(detail::Wide(folder).c_str());
     if (folderKind == INVALID_FILE_ATTRIBUTES || (folderKind & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        return fail(kDosPathNotFound);
+        return fail(DosError::kPathNotFound);
 
     // Five hexadecimal digits from a counter started at a varying point.
     static unsigned counter = ::GetTickCount() ^ ::GetCurrentProcessId();
@@ -81,7 +81,7 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, uint
         return std::unique_ptr<Replacement>(
             new Replacement(final, temporary, detail::StreamOnHandle(file, false)));
     }
-    return fail(kDosFileExists);
+    return fail(DosError::kFileExists);
 }
 
 Replacement::Replacement(std::string final, std::string temporary, std::unique_ptr<Stream> file)
@@ -98,9 +98,9 @@ void Replacement::Abandon() noexcept {
     temporary_.clear();
 }
 
-uint16_t Replacement::Commit(uint32_t) {
-    if (temporary_.empty()) return kDosInvalidHandle;
-    if (const uint16_t closed = file_->Close(); closed != 0) {
+DosError Replacement::Commit(uint32_t) {
+    if (temporary_.empty()) return DosError::kInvalidHandle;
+    if (const DosError closed = file_->Close(); closed != DosError::kNone) {
         Abandon();
         return closed;
     }
@@ -111,18 +111,18 @@ uint16_t Replacement::Commit(uint32_t) {
     if (const std::optional<std::wstring> listed = ListedName(final);
         listed && *listed != LastComponent(final)) {
         Abandon();
-        return kDosFileExists;
+        return DosError::kFileExists;
     }
     // The copy is no temporary any more; it keeps only the archive bit.
     ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_ARCHIVE);
     if (!::MoveFileExW(temporary.c_str(), final.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const uint16_t error = detail::LastDosError();
+        const DosError error = detail::LastDosError();
         Abandon();
         return error;
     }
     temporary_.clear();
-    return 0;
+    return DosError::kNone;
 }
 
 }  // namespace platform

@@ -169,10 +169,10 @@ class HandleStream final : public Stream {
     bool HasError() const override { return error_; }
     bool Flush() override { return file_ != INVALID_HANDLE_VALUE && FlushWrites(); }
 
-    uint16_t Close() override {
-        if (file_ == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
-        uint16_t result = FlushWrites() ? 0 : flushError_;
-        if (!::CloseHandle(file_) && result == 0) result = detail::LastDosError();
+    DosError Close() override {
+        if (file_ == INVALID_HANDLE_VALUE) return DosError::kInvalidHandle;
+        DosError result = FlushWrites() ? DosError::kNone : flushError_;
+        if (!::CloseHandle(file_) && result == DosError::kNone) result = detail::LastDosError();
         file_ = INVALID_HANDLE_VALUE;
         return result;
     }
@@ -188,20 +188,20 @@ class HandleStream final : public Stream {
         return static_cast<int64_t>(size);
     }
 
-    uint16_t GetDateTime(PackedDateTime& stamp) override {
-        if (file_ == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
+    DosError GetDateTime(PackedDateTime& stamp) override {
+        if (file_ == INVALID_HANDLE_VALUE) return DosError::kInvalidHandle;
         FILETIME written;
         if (!::GetFileTime(file_, nullptr, nullptr, &written)) return detail::LastDosError();
         stamp = detail::PackFileTime(written);
-        return 0;
+        return DosError::kNone;
     }
 
-    uint16_t SetDateTime(PackedDateTime stamp) override {
-        if (file_ == INVALID_HANDLE_VALUE) return kDosInvalidHandle;
+    DosError SetDateTime(PackedDateTime stamp) override {
+        if (file_ == INVALID_HANDLE_VALUE) return DosError::kInvalidHandle;
         if (!FlushWrites()) return flushError_;
         const FILETIME written = detail::FileTimeOfPacked(stamp);
         if (!::SetFileTime(file_, nullptr, nullptr, &written)) return detail::LastDosError();
-        return 0;
+        return DosError::kNone;
     }
 
     bool GetIdentity(FileIdentity& identity) override {
@@ -276,7 +276,7 @@ class HandleStream final : public Stream {
         if (!ok) {
             error_ = true;
             flushError_ = detail::LastDosError();
-            if (flushError_ == 0) flushError_ = kDosDiskFull;
+            if (flushError_ == DosError::kNone) flushError_ = DosError::kDiskFull;
         }
         end_ = pos_ = 0;
         return ok;
@@ -290,7 +290,7 @@ class HandleStream final : public Stream {
     bool writing_ = false;
     bool eof_ = false;
     bool error_ = false;
-    uint16_t flushError_ = 0;
+    DosError flushError_ = DosError::kNone;
 };
 
 }  // namespace
@@ -321,9 +321,9 @@ bool IdentityOf(const ResolvedPath& path, FileIdentity& identity) {
     return ok;
 }
 
-std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mode, uint16_t* error,
+std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mode, DosError* error,
                                      Links links) {
-    uint16_t why = 0;
+    DosError why = DosError::kNone;
     const std::optional<ResolvedPath> resolved = ResolvePath(path, &why);
     if (!resolved) {
         if (error != nullptr) *error = why;
@@ -333,23 +333,23 @@ std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mod
 }
 
 std::unique_ptr<Stream> Stream::OpenResolved(const ResolvedPath& path, std::string_view mode,
-                                             uint16_t* error, Links links) {
-    auto fail = [error](uint16_t code) -> std::unique_ptr<Stream> {
+                                             DosError* error, Links links) {
+    auto fail = [error](DosError code) -> std::unique_ptr<Stream> {
         if (error != nullptr) *error = code;
         return nullptr;
     };
-    if (error != nullptr) *error = 0;
+    if (error != nullptr) *error = DosError::kNone;
     OpenMode parsed;
-    if (!ParseMode(mode, parsed)) return fail(kDosInvalidParameter);
-    if (path.lastMissing && !parsed.write) return fail(kDosFileNotFound);
+    if (!ParseMode(mode, parsed)) return fail(DosError::kInvalidParameter);
+    if (path.lastMissing && !parsed.write) return fail(DosError::kFileNotFound);
     const std::wstring wide = detail::Wide(path.host);
     const DWORD kind = ::GetFileAttributesW(wide.c_str());
     if (kind != INVALID_FILE_ATTRIBUTES) {
-        if ((kind & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail(kDosAccessDenied);
+        if ((kind & FILE_ATTRIBUTE_DIRECTORY) != 0) return fail(DosError::kAccessDenied);
         if (links == Links::kRefuse && (kind & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
-            return fail(kDosAccessDenied);
+            return fail(DosError::kAccessDenied);
         if ((parsed.write || parsed.update) && (kind & FILE_ATTRIBUTE_READONLY) != 0)
-            return fail(kDosAccessDenied);
+            return fail(DosError::kAccessDenied);
     }
     const DWORD access =
         parsed.write || parsed.update ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
@@ -362,7 +362,7 @@ std::unique_ptr<Stream> Stream::OpenResolved(const ResolvedPath& path, std::stri
     if (file == INVALID_HANDLE_VALUE) return fail(detail::LastDosError());
     if (::GetFileType(file) != FILE_TYPE_DISK) {
         ::CloseHandle(file);
-        return fail(kDosAccessDenied);
+        return fail(DosError::kAccessDenied);
     }
     return detail::StreamOnHandle(file, parsed.text);
 }

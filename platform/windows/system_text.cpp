@@ -21,35 +21,35 @@ std::string Narrow(std::wstring_view text) {
     return narrow;
 }
 
-uint16_t DosErrorFromWindows(DWORD error) noexcept {
+DosError DosErrorFromWindows(DWORD error) noexcept {
     switch (error) {
         case ERROR_SUCCESS:
-            return 0;
+            return DosError::kNone;
         case ERROR_FILE_EXISTS:
         case ERROR_ALREADY_EXISTS:
-            return 80;
+            return DosError::kFileExists;
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
-            return 39;
+            return DosError::kDiskFull;
         case ERROR_DIR_NOT_EMPTY:
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
-            return 5;
+            return DosError::kAccessDenied;
         case ERROR_INVALID_NAME:
         case ERROR_BAD_PATHNAME:
         case ERROR_DIRECTORY:
-            return 3;
+            return DosError::kPathNotFound;
         case ERROR_NOT_ENOUGH_MEMORY:
         case ERROR_OUTOFMEMORY:
-            return 8;
+            return DosError::kNotEnoughMemory;
         case ERROR_INVALID_DRIVE:
         case ERROR_NOT_READY:
-            return 15;
+            return DosError::kInvalidDrive;
         default:
             break;
     }
     // Below 89 the Windows codes are the DOS error numbers themselves.
-    return error < 89 ? static_cast<uint16_t>(error) : 31;
+    return error < 89 ? static_cast<DosError>(error) : DosError::kGeneralFailure;
 }
 
 }  // namespace platform::detail

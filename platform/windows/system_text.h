@@ -9,16 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_error.h"
+
 namespace platform::detail {
 
 std::wstring Wide(std::string_view text);
 std::string Narrow(std::wstring_view text);
 
-// A Windows error code as a DOS error number: the file errors of Windows are
-// DOS's own numbers; the few later ones map to their DOS meaning, anything
-// else unknown to 31.
-uint16_t DosErrorFromWindows(DWORD error) noexcept;
-inline uint16_t LastDosError() noexcept {
+// A Windows error code as a DOS error: the file errors of Windows are DOS's
+// own numbers; the few later ones map to their DOS meaning, anything else
+// unknown to kGeneralFailure.
+DosError DosErrorFromWindows(DWORD error) noexcept;
+inline DosError LastDosError() noexcept {
     return DosErrorFromWindows(::GetLastError());
 }
 

@@ -18,7 +18,7 @@ std::string TempFolderRoot() {
     return detail::Narrow(std::wstring_view(folder, length));
 }
 
-uint16_t CreatePrivateTempFile(std::string_view prefix, std::string& path) {
+DosError CreatePrivateTempFile(std::string_view prefix, std::string& path) {
     path.clear();
     std::string root = TempFolderRoot();
     if (!root.empty() && root.back() != '\\') root += '\\';
@@ -26,7 +26,7 @@ uint16_t CreatePrivateTempFile(std::string_view prefix, std::string& path) {
     unsigned seed = ::GetTickCount() ^ (::GetCurrentProcessId() << 16);
     std::wstring folder;
     for (int attempt = 0;; ++attempt) {
-        if (attempt == 100) return kDosAccessDenied;
+        if (attempt == 100) return DosError::kAccessDenied;
         char name[16];
         std::snprintf(name, sizeof name, "KW%08X", seed++);
         folder = detail::Wide(root + name);
@@ -36,12 +36,12 @@ uint16_t CreatePrivateTempFile(std::string_view prefix, std::string& path) {
     }
     wchar_t file[MAX_PATH];
     if (::GetTempFileNameW(folder.c_str(), detail::Wide(prefix).c_str(), 0, file) == 0) {
-        const uint16_t error = detail::LastDosError();
+        const DosError error = detail::LastDosError();
         ::RemoveDirectoryW(folder.c_str());
-        return error != 0 ? error : kDosGeneralFailure;
+        return error != DosError::kNone ? error : DosError::kGeneralFailure;
     }
     path = detail::Narrow(file);
-    return 0;
+    return DosError::kNone;
 }
 
 bool RemoveTempDirectoryIfEmpty(std::string_view path) {

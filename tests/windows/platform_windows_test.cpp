@@ -76,7 +76,7 @@ TEST_F(WindowsPlatform, DrivesAreTheSystemsAndKeepTheirOwnCurrentDirectories) {
     kwtest::MakeHostDirs(dir_ + "\\Sub");
     ASSERT_TRUE(platform::SelectDrive('Z' - 'A'));
     // Like DOS chdir: T:'s directory changes, the current drive does not.
-    EXPECT_EQ(platform::ChangeDirectory(dir_ + "\\SUB"), 0);
+    EXPECT_EQ(platform::ChangeDirectory(dir_ + "\\SUB"), platform::DosError::kNone);
     EXPECT_EQ(platform::GetCurrentDrive(), 'Z' - 'A');
     EXPECT_EQ(platform::GetCurrentDirectory(kT), dir_ + "\\Sub");  // the case on disk
     EXPECT_EQ(platform::FullPath("T:X.TXT"), dir_ + "\\Sub\\X.TXT");
@@ -84,11 +84,11 @@ TEST_F(WindowsPlatform, DrivesAreTheSystemsAndKeepTheirOwnCurrentDirectories) {
     EXPECT_EQ(platform::GetCurrentDrive(), kT);
     EXPECT_EQ(platform::GetCurrentDirectory(kT), dir_ + "\\Sub");
     // The directory current on a drive cannot be removed.
-    EXPECT_EQ(platform::RemoveDirectory(dir_ + "\\Sub"), 16);
+    EXPECT_EQ(platform::RemoveDirectory(dir_ + "\\Sub"), platform::DosError::kCurrentDirectory);
     ASSERT_TRUE(platform::SelectDrive('Z' - 'A'));
     EXPECT_EQ(platform::GetCurrentDirectory(kT), dir_ + "\\Sub");
-    EXPECT_EQ(platform::ChangeDirectory("T:\\"), 0);
-    EXPECT_EQ(platform::RemoveDirectory(dir_ + "\\Sub"), 0);
+    EXPECT_EQ(platform::ChangeDirectory("T:\\"), platform::DosError::kNone);
+    EXPECT_EQ(platform::RemoveDirectory(dir_ + "\\Sub"), platform::DosError::kNone);
 }
 
 TEST_F(WindowsPlatform, NamesResolveToTheCaseTheFolderLists) {
@@ -107,45 +107,47 @@ TEST_F(WindowsPlatform, NamesResolveToTheCaseTheFolderLists) {
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->dos, dir_ + "\\Folder\\New.TXT");
     EXPECT_TRUE(missing->lastMissing);
-    uint16_t error = 0;
+    platform::DosError error = platform::DosError::kNone;
     EXPECT_FALSE(platform::ResolvePath("Q:\\X", &error));
-    EXPECT_EQ(error, 15);
+    EXPECT_EQ(error, platform::DosError::kInvalidDrive);
 }
 
 TEST_F(WindowsPlatform, AttributesAreTheRealBits) {
     const std::string file = dir_ + "\\A.TXT";
     kwtest::WriteHostFile(file, "x");
     // Set and read back: read-only, hidden, system and archive, as stored.
-    EXPECT_EQ(platform::SetAttributes(file, 0x27), 0);
+    EXPECT_EQ(platform::SetAttributes(file, 0x27), platform::DosError::kNone);
     uint8_t attributes = 0;
-    EXPECT_EQ(platform::GetAttributes(file, attributes), 0);
+    EXPECT_EQ(platform::GetAttributes(file, attributes), platform::DosError::kNone);
     EXPECT_EQ(attributes, 0x27);
     EXPECT_EQ(::GetFileAttributesA(file.c_str()) & 0x27u, 0x27u);
 
     // DOS's refusals hold: read-only cannot be opened for writing or deleted.
-    uint16_t error = 0;
+    platform::DosError error = platform::DosError::kNone;
     EXPECT_EQ(platform::Stream::Open(file, "r+b", &error), nullptr);
-    EXPECT_EQ(error, 5);
-    EXPECT_EQ(platform::DeleteFile(file), 5);
+    EXPECT_EQ(error, platform::DosError::kAccessDenied);
+    EXPECT_EQ(platform::DeleteFile(file), platform::DosError::kAccessDenied);
     // A hidden or system entry needs its bit in the search filter.
     kwtest::WriteHostFile(dir_ + "\\H.TXT", "x");
-    EXPECT_EQ(platform::SetAttributes(dir_ + "\\H.TXT", 0x02), 0);
+    EXPECT_EQ(platform::SetAttributes(dir_ + "\\H.TXT", 0x02), platform::DosError::kNone);
     kwtest::MakeHostDirs(dir_ + "\\D");
     platform::DirectorySearch search;
     platform::FindEntry entry;
     std::vector<std::string> names;
-    for (uint16_t r = search.First(dir_ + "\\*.*", 0x10, entry); r == 0; r = search.Next(entry))
+    for (platform::DosError r = search.First(dir_ + "\\*.*", 0x10, entry);
+         r == platform::DosError::kNone; r = search.Next(entry))
         names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", "D"}));
     names.clear();
-    for (uint16_t r = search.First(dir_ + "\\*.*", 0x16, entry); r == 0; r = search.Next(entry))
+    for (platform::DosError r = search.First(dir_ + "\\*.*", 0x16, entry);
+         r == platform::DosError::kNone; r = search.Next(entry))
         names.push_back(entry.name);
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", "A.TXT", "D", "H.TXT"}));
 
-    EXPECT_EQ(platform::SetAttributes(file, 0), 0);
-    EXPECT_EQ(platform::GetAttributes(file, attributes), 0);
+    EXPECT_EQ(platform::SetAttributes(file, 0), platform::DosError::kNone);
+    EXPECT_EQ(platform::GetAttributes(file, attributes), platform::DosError::kNone);
     EXPECT_EQ(attributes & 0x07, 0);  // (Wine shows every file with the archive bit)
-    EXPECT_EQ(platform::DeleteFile(file), 0);
+    EXPECT_EQ(platform::DeleteFile(file), platform::DosError::kNone);
 }
 
 TEST_F(WindowsPlatform, PackedDatesComeFromTheFileTimes) {
@@ -155,7 +157,7 @@ TEST_F(WindowsPlatform, PackedDatesComeFromTheFileTimes) {
     kwtest::SetHostMtime(file, 981173107);  // 2001-02-03 04:05:07 UTC: odd seconds round down
     platform::DirectorySearch search;
     platform::FindEntry entry;
-    ASSERT_EQ(search.First(file, 0, entry), 0);
+    ASSERT_EQ(search.First(file, 0, entry), platform::DosError::kNone);
     EXPECT_EQ(entry.stamp.date, platform::MakePackedDate(2001, 2, 3));
     EXPECT_EQ(entry.stamp.time, platform::MakePackedTime(4, 5, 6));
     EXPECT_EQ(entry.size, 1u);
@@ -165,8 +167,8 @@ TEST_F(WindowsPlatform, PackedDatesComeFromTheFileTimes) {
     ASSERT_NE(stream, nullptr);
     EXPECT_EQ(stream->SetDateTime(
                   {platform::MakePackedDate(1999, 12, 31), platform::MakePackedTime(23, 59, 58)}),
-              0);
-    EXPECT_EQ(stream->Close(), 0);
+              platform::DosError::kNone);
+    EXPECT_EQ(stream->Close(), platform::DosError::kNone);
     EXPECT_EQ(kwtest::GetHostMtime(file), 946684798);
 }
 
@@ -175,7 +177,7 @@ TEST_F(WindowsPlatform, TextStreamsTranslateLineEnds) {
     std::unique_ptr<platform::Stream> out = platform::Stream::Open(file, "wt");
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(out->Write("a\nb\n", 4), 4u);
-    EXPECT_EQ(out->Close(), 0);
+    EXPECT_EQ(out->Close(), platform::DosError::kNone);
     EXPECT_EQ(kwtest::ReadHostFile(file), "a\r\nb\r\n");
     kwtest::WriteHostFile(file, std::string("x\r\ny\x1Az"));
     std::unique_ptr<platform::Stream> in = platform::Stream::Open(file, "rt");
@@ -200,7 +202,7 @@ TEST_F(WindowsPlatform, AReplacementTakesTheTargetsPlaceOnlyOnCommit) {
     std::unique_ptr<platform::Replacement> kept = platform::Replacement::Begin(*resolved);
     ASSERT_NE(kept, nullptr);
     kept->File().Write("new", 3);
-    EXPECT_EQ(kept->Commit(0), 0);
+    EXPECT_EQ(kept->Commit(0), platform::DosError::kNone);
     EXPECT_EQ(kwtest::ReadHostFile(target), "new");
     // Nothing hidden left beside it, and the copy is no hidden file.
     EXPECT_EQ(::GetFileAttributesA(target.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
