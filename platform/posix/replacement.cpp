@@ -19,6 +19,7 @@
 #include "modification_time.h"
 #include "name_index.h"
 #include "platform/dos_error.h"
+#include "replacement_name.h"
 #include "stream_on_descriptor.h"
 
 namespace platform {
@@ -77,10 +78,6 @@ unsigned NameSeed() {
 
 constexpr unsigned long kFuseMagic = 0x65735546;
 
-bool IsUpperHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
-
 // fusefat damages a folder when it renames into it (entries land in other
 // files' clusters), while it creates files soundly. So in a folder that folds
 // case (the upper-case temporary name answers in lower case too: FAT) a target
@@ -113,18 +110,6 @@ int OpenDirectIfFolding(const std::string& temporary, size_t slash, const std::s
 
 }  // namespace
 
-bool IsReplacementName(std::string_view name) noexcept {
-    constexpr std::string_view kSuffix = ".TMP";
-    constexpr size_t kDigits = 5;
-    if (name.size() != kReplacementPrefix.size() + kDigits + kSuffix.size() ||
-        !name.starts_with(kReplacementPrefix) || !name.ends_with(kSuffix))
-        return false;
-    for (size_t i = kReplacementPrefix.size(); i < kReplacementPrefix.size() + kDigits; ++i) {
-        if (!IsUpperHex(name[i])) return false;
-    }
-    return true;
-}
-
 std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosError* error) {
     DosError ignored = DosError::kNone;
     DosError& err = error != nullptr ? *error : ignored;
@@ -136,11 +121,8 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
     const unsigned seed = NameSeed();
     // Private until it takes the target's place: mode 0600 at first.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%.*s%05X.TMP",
-                      static_cast<int>(kReplacementPrefix.size()), kReplacementPrefix.data(),
-                      (seed + 7919u * attempt) & 0xFFFFFu);
-        std::string temporary = final.substr(0, slash + 1) + name;
+        std::string temporary =
+            final.substr(0, slash + 1) + detail::ReplacementName(seed + 7919u * attempt);
         detail::NameChange change(temporary);
         const int fd =
             ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -7,15 +7,12 @@
 #include "file_handle.h"
 #include "platform/dos_error.h"
 #include "platform/dos_text.h"
+#include "replacement_name.h"
 #include "system_text.h"
 
 namespace platform {
 
 namespace {
-
-bool IsUpperHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
-}
 
 // The name the folder lists for path (its own case), or nothing.
 std::optional<std::wstring> ListedName(const std::wstring& path) {
@@ -32,18 +29,6 @@ std::wstring LastComponent(const std::wstring& path) {
 }
 
 }  // namespace
-
-bool IsReplacementName(std::string_view name) noexcept {
-    constexpr std::string_view kSuffix = ".TMP";
-    constexpr size_t kDigits = 5;
-    if (name.size() != kReplacementPrefix.size() + kDigits + kSuffix.size() ||
-        !name.starts_with(kReplacementPrefix) || !name.ends_with(kSuffix))
-        return false;
-    for (size_t i = kReplacementPrefix.size(); i < kReplacementPrefix.size() + kDigits; ++i) {
-        if (!IsUpperHex(name[i])) return false;
-    }
-    return true;
-}
 
 std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosError* error) {
     auto fail = [error](DosError code) -> std::unique_ptr<Replacement> {
@@ -66,10 +51,7 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
     // Five hexadecimal digits from a counter started at a varying point.
     static unsigned counter = ::GetTickCount() ^ ::GetCurrentProcessId();
     for (int attempt = 0; attempt < 64; ++attempt) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%.3s%05X.TMP", kReplacementPrefix.data(),
-                      ++counter & 0xFFFFFu);
-        const std::string temporary = folder + name;
+        const std::string temporary = folder + detail::ReplacementName(++counter);
         const HANDLE file =
             ::CreateFileW(detail::Wide(temporary).c_str(), GENERIC_READ | GENERIC_WRITE,
                           FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);

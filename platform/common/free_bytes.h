@@ -1,0 +1,19 @@
+// What the system part reports for a drive's free space; common/disk_free.cpp
+// turns it into the DOS figures, the same on every system.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace platform::detail {
+
+struct FreeBytes {
+    uint64_t available = 0;  // what this user may still use
+    uint64_t total = 0;
+};
+
+// driveNumber as GetDiskFree takes it; nullopt for a drive that is not mapped
+// or cannot be asked.
+std::optional<FreeBytes> SystemFreeBytes(unsigned driveNumber);
+
+}  // namespace platform::detail
