@@ -4,15 +4,12 @@
 
 #include <CLI/CLI.hpp>
 
+#include "tools/exit_code.h"
+
 namespace arcv {
 
-// Exit codes: 0 success, 1 the archive or file operation failed, 2 bad usage.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailed = 1;
-inline constexpr int kExitUsage = 2;
-
-void AddPackCommand(CLI::App& app, int& exitCode);
-void AddListCommand(CLI::App& app, int& exitCode);
-void AddExtractCommands(CLI::App& app, int& exitCode);  // extract and test
+void AddPackCommand(CLI::App& app, tools::ExitCode& exitCode);
+void AddListCommand(CLI::App& app, tools::ExitCode& exitCode);
+void AddExtractCommands(CLI::App& app, tools::ExitCode& exitCode);  // extract and test
 
 }  // namespace arcv

@@ -64,13 +64,13 @@ int16_t Extract(const char* command, const std::string& archive, const std::stri
 }
 
 // output: the file being written, named when the disk filled up.
-int Report(const char* command, int16_t result, const std::string& lastVolume,
-           const std::string& output) {
-    if (result == bootstrap::kExtractOk) return kExitOk;
+tools::ExitCode Report(const char* command, int16_t result, const std::string& lastVolume,
+                       const std::string& output) {
+    if (result == bootstrap::kExtractOk) return tools::ExitCode::kSuccess;
     if (result == bootstrap::kExtractDiskFull) {
         std::fprintf(stderr, "arcv %s: result %d: %s (writing %s)\n", command, result,
                      bootstrap::ExtractResultText(result), output.c_str());
-        return kExitFailed;
+        return tools::ExitCode::kFailure;
     }
     const bool dosError = result > 0 && result != bootstrap::kExtractBadArchiveHeader &&
                           result != bootstrap::kExtractBadChunkHeader &&
@@ -80,7 +80,7 @@ int Report(const char* command, int16_t result, const std::string& lastVolume,
     std::fprintf(stderr, "arcv %s: result %d: %s%s%s%s\n", command, result,
                  bootstrap::ExtractResultText(result), dosError ? " (" : "",
                  dosError ? lastVolume.c_str() : "", dosError ? ")" : "");
-    return kExitFailed;
+    return tools::ExitCode::kFailure;
 }
 
 // Whether output names the archive or one of its existing volumes.
@@ -92,10 +92,10 @@ bool OverwritesArchive(const std::string& archive, const std::string& output) {
     }
 }
 
-int RunExtract(const std::string& archive, const std::string& output) {
+tools::ExitCode RunExtract(const std::string& archive, const std::string& output) {
     if (OverwritesArchive(archive, output)) {
         std::fprintf(stderr, "arcv extract: %s would overwrite the archive\n", output.c_str());
-        return kExitUsage;
+        return tools::ExitCode::kTrouble;
     }
     // Extract beside the output and rename on success, so a failed extraction
     // never destroys a file already at OUTPUT. The partial file is made new:
@@ -105,13 +105,13 @@ int RunExtract(const std::string& archive, const std::string& output) {
     const platform::DosError error = platform::NativeCreateNew(partial.c_str(), handle);
     if (error == platform::DosError::kFileExists) {
         std::fprintf(stderr, "arcv extract: %s is in the way; remove it first\n", partial.c_str());
-        return kExitFailed;
+        return tools::ExitCode::kFailure;
     }
     if (error != platform::DosError::kNone) {
         std::fprintf(
             stderr, "arcv extract: cannot create %s: %s\n", partial.c_str(),
             bootstrap::ExtractResultText(static_cast<int16_t>(platform::DosErrorNumber(error))));
-        return kExitFailed;
+        return tools::ExitCode::kFailure;
     }
     platform::NativeClose(handle);
     std::string lastVolume;
@@ -126,19 +126,19 @@ int RunExtract(const std::string& archive, const std::string& output) {
         std::fprintf(stderr, "arcv extract: cannot rename %s to %s: %s\n", partial.c_str(),
                      output.c_str(), ec.message().c_str());
         bootstrap::DosDelete(partial.c_str());
-        return kExitFailed;
+        return tools::ExitCode::kFailure;
     }
-    return kExitOk;
+    return tools::ExitCode::kSuccess;
 }
 
-int RunTest(const std::string& archive) {
+tools::ExitCode RunTest(const std::string& archive) {
     std::string scratch;
     const platform::DosError error = platform::CreatePrivateTempFile("ARC", scratch);
     if (error != platform::DosError::kNone) {
         std::fprintf(
             stderr, "arcv test: cannot make a temporary file: %s\n",
             bootstrap::ExtractResultText(static_cast<int16_t>(platform::DosErrorNumber(error))));
-        return kExitFailed;
+        return tools::ExitCode::kFailure;
     }
     std::string lastVolume;
     const int16_t result = Extract("test", archive, scratch, lastVolume);
@@ -151,7 +151,7 @@ int RunTest(const std::string& archive) {
 
 }  // namespace
 
-void AddExtractCommands(CLI::App& app, int& exitCode) {
+void AddExtractCommands(CLI::App& app, tools::ExitCode& exitCode) {
     auto paths = std::make_shared<std::pair<std::string, std::string>>();
     CLI::App* extract = app.add_subcommand(
         "extract", "Extract ARCHIVE into OUTPUT (continuation volumes: ARCHIVE.2, ARCHIVE.3, ...)");

@@ -50,12 +50,12 @@ bool SkipData(bootstrap::DosHandle handle, uint32_t size) {
     return true;
 }
 
-int Problem(const std::string& message) {
+tools::ExitCode Problem(const std::string& message) {
     std::fprintf(stderr, "arcv list: %s\n", message.c_str());
-    return kExitFailed;
+    return tools::ExitCode::kFailure;
 }
 
-int RunList(const std::string& archive) {
+tools::ExitCode RunList(const std::string& archive) {
     bootstrap::DosHandle handle = bootstrap::DosOpen(archive.c_str(), 0);
     if (handle == -1) {
         return Problem("cannot open " + archive + ": " +
@@ -72,7 +72,7 @@ int RunList(const std::string& archive) {
     std::printf("\n%-7s %-6s %-10s %-10s %s\n", "volume", "chunk", "kind", "data size", "");
     uint32_t volume = 1;
     uint64_t chunks = 0, data = 0;
-    int code = kExitOk;
+    tools::ExitCode code = tools::ExitCode::kSuccess;
     for (;;) {
         format::ChunkHeader chunk;
         bootstrap::ReadChunkHeader(handle, chunk, &complete);
@@ -119,7 +119,7 @@ int RunList(const std::string& archive) {
 
 }  // namespace
 
-void AddListCommand(CLI::App& app, int& exitCode) {
+void AddListCommand(CLI::App& app, tools::ExitCode& exitCode) {
     auto archive = std::make_shared<std::string>();
     CLI::App* cmd = app.add_subcommand("list", "Show an archive's header and chunks");
     cmd->add_option("ARCHIVE", *archive, "The archive (its first volume)")->required();

@@ -7,7 +7,7 @@
 int main(int argc, char** argv) {
     CLI::App app{"arcv: build, list, test and extract installer archives (ARCV format)"};
     app.require_subcommand(1);
-    int exitCode = arcv::kExitOk;
+    tools::ExitCode exitCode = tools::ExitCode::kSuccess;
     arcv::AddPackCommand(app, exitCode);
     arcv::AddListCommand(app, exitCode);
     arcv::AddExtractCommands(app, exitCode);
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
-        return code == 0 ? arcv::kExitOk : arcv::kExitUsage;
+        return tools::ExitStatus(code == 0 ? tools::ExitCode::kSuccess : tools::ExitCode::kTrouble);
     }
-    return exitCode;
+    return tools::ExitStatus(exitCode);
 }

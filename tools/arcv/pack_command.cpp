@@ -15,7 +15,7 @@ struct PackArgs {
     packer::ArchiveWriterOptions options;
 };
 
-int RunPack(PackArgs& args) {
+tools::ExitCode RunPack(PackArgs& args) {
     ProgressLine progress("packing " + args.input);
     args.options.progress = [&progress](uint64_t done, uint64_t total) {
         progress.Update(done, total);
@@ -25,7 +25,7 @@ int RunPack(PackArgs& args) {
     args.options.progress = nullptr;
     if (!result.ok) {
         std::fprintf(stderr, "arcv pack: %s\n", result.error.c_str());
-        return kExitFailed;
+        return tools::ExitCode::kFailure;
     }
     const double percent = result.fileSize == 0 ? 100.0
                                                 : 100.0 * static_cast<double>(result.archiveBytes) /
@@ -40,12 +40,12 @@ int RunPack(PackArgs& args) {
     for (size_t i = 1; i < result.volumes.size(); ++i) {
         std::printf("  volume %zu: %s\n", i + 1, result.volumes[i].c_str());
     }
-    return kExitOk;
+    return tools::ExitCode::kSuccess;
 }
 
 }  // namespace
 
-void AddPackCommand(CLI::App& app, int& exitCode) {
+void AddPackCommand(CLI::App& app, tools::ExitCode& exitCode) {
     auto args = std::make_shared<PackArgs>();
     CLI::App* cmd = app.add_subcommand(
         "pack", "Pack INPUT into ARCHIVE; continuation volumes are ARCHIVE.2, ARCHIVE.3, ...");

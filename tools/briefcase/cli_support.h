@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "briefcase/status_codes.h"
+#include "tools/exit_code.h"
 
 namespace CLI {
 class App;
@@ -17,15 +18,10 @@ class App;
 
 namespace briefcase_cli {
 
-// Exit codes of the command.
-inline constexpr int kExitSuccess = 0;
-inline constexpr int kExitFailure = 1;  // the library reported a failure
-inline constexpr int kExitUsage = 2;    // bad arguments, unmapped drive: nothing was called
-
 // A subcommand adds its options to the CLI11 subcommand it is given and
 // returns the function that runs it once the command line is parsed and the
 // drive table is in force. The runner returns the exit code.
-using Runner = std::function<int()>;
+using Runner = std::function<tools::ExitCode()>;
 using Setup = Runner (*)(CLI::App& command);
 
 struct Registration {

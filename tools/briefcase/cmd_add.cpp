@@ -24,22 +24,22 @@ struct Options {
     bool discardCopyEdits = false;
 };
 
-int Run(const Options& options) {
+tools::ExitCode Run(const Options& options) {
     const std::optional<std::string> root = briefcase_cli::BriefcaseRootOnDrive(options.root);
-    if (!root) return briefcase_cli::kExitUsage;
+    if (!root) return tools::ExitCode::kTrouble;
     const auto files = briefcase_cli::FullDosPaths(options.files);
-    if (!files) return briefcase_cli::kExitUsage;
+    if (!files) return tools::ExitCode::kTrouble;
 
     const char* exportName = options.force ? "KWADDFILETRUE" : "KWADDFILE";
     briefcase_cli::RecordGuard record = briefcase_cli::RecordGuard::ForAdd(*root);
     briefcase_cli::FileProgress progress{"copying", "verifying"};
-    int exitCode = briefcase_cli::kExitSuccess;
+    tools::ExitCode exitCode = tools::ExitCode::kSuccess;
     for (const std::string& file : *files) {
         if (options.force && !options.discardCopyEdits) {
             if (const auto conflict = record.AddConflict(file)) {
                 std::printf("%s: conflict: %s; not replaced (--discard-copy-edits replaces it)\n",
                             file.c_str(), conflict->c_str());
-                exitCode = briefcase_cli::kExitFailure;
+                exitCode = tools::ExitCode::kFailure;
                 continue;
             }
         }
@@ -55,13 +55,13 @@ int Run(const Options& options) {
             std::string handleRoot = *root;
             reason =
                 briefcase_cli::AddFailureReason(kwdll::Briefcase(handleRoot.data()), file, status);
-            exitCode = briefcase_cli::kExitFailure;
+            exitCode = tools::ExitCode::kFailure;
         } else {
             record.Added(file);
         }
         briefcase_cli::PrintOutcome(file, status, exportName, value, failed, reason);
     }
-    if (!record.Finish()) exitCode = briefcase_cli::kExitFailure;
+    if (!record.Finish()) exitCode = tools::ExitCode::kFailure;
     return exitCode;
 }
 

@@ -197,18 +197,18 @@ std::vector<platform::FindEntry> OwnFiles(const std::string& directory,
     return files;
 }
 
-int Run(const Arguments& arguments) {
+tools::ExitCode Run(const Arguments& arguments) {
     const std::optional<std::string> root = briefcase_cli::BriefcaseRootArgument(arguments.root);
-    if (!root) return briefcase_cli::kExitUsage;
+    if (!root) return tools::ExitCode::kTrouble;
     // A root that does not exist yet is made by the first add; one that
     // exists must be a folder that can be read.
     if (!briefcase_cli::DosPathMissing(*root) &&
         !briefcase_cli::ReadableRootArgument(arguments.root)) {
-        return briefcase_cli::kExitUsage;
+        return tools::ExitCode::kTrouble;
     }
     const std::optional<std::string> directory =
         briefcase_cli::ReadableOfficeFolderArgument(arguments.directory);
-    if (!directory) return briefcase_cli::kExitUsage;
+    if (!directory) return tools::ExitCode::kTrouble;
 
     uint16_t status = 0;
     bool failed = false;
@@ -250,9 +250,9 @@ int Run(const Arguments& arguments) {
     if (!record.Finish()) failed = true;
     if (status != 0) {
         std::fprintf(stderr, "briefcase: the current directory could not be restored\n");
-        return briefcase_cli::kExitFailure;
+        return tools::ExitCode::kFailure;
     }
-    return failed ? briefcase_cli::kExitFailure : briefcase_cli::kExitSuccess;
+    return failed ? tools::ExitCode::kFailure : tools::ExitCode::kSuccess;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {

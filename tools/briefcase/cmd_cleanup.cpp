@@ -10,16 +10,16 @@
 
 namespace {
 
-int Run(const std::string& argument) {
+tools::ExitCode Run(const std::string& argument) {
     std::optional<std::string> root = briefcase_cli::ReadableRootArgument(argument);
-    if (!root) return briefcase_cli::kExitUsage;
+    if (!root) return tools::ExitCode::kTrouble;
     const uint16_t status = KWCLEANUPBRIEFCASE(root->data());
     briefcase_cli::PrintStatus(kwdll::Status{status});
     if (status != 0) {
         std::fprintf(stderr, "briefcase: the current directory could not be restored\n");
-        return briefcase_cli::kExitFailure;
+        return tools::ExitCode::kFailure;
     }
-    return briefcase_cli::kExitSuccess;
+    return tools::ExitCode::kSuccess;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {

@@ -20,13 +20,13 @@ struct Options {
     std::string briefcase;
 };
 
-int Run(const Options& options) {
+tools::ExitCode Run(const Options& options) {
     const std::optional<std::string> root = briefcase_cli::BriefcaseRootOnDrive(options.root);
-    if (!root) return briefcase_cli::kExitUsage;
+    if (!root) return tools::ExitCode::kTrouble;
     const std::optional<std::string> office = briefcase_cli::FullDosPath(options.office);
-    if (!office) return briefcase_cli::kExitUsage;
+    if (!office) return tools::ExitCode::kTrouble;
     const std::optional<std::string> copy = briefcase_cli::FullDosPath(options.briefcase);
-    if (!copy) return briefcase_cli::kExitUsage;
+    if (!copy) return tools::ExitCode::kTrouble;
 
     std::string rootText = *root;
     uint16_t value = 0;
@@ -45,8 +45,8 @@ int Run(const Options& options) {
                        status == kwdll::Status::FirstUnopenable ? *office : *copy);
     briefcase_cli::PrintOutcome(*office + " and " + *copy, status, "KWCOMPAREFILES", value, trouble,
                                 reason);
-    if (status == kwdll::Status::Identical) return briefcase_cli::kExitSuccess;
-    return trouble ? briefcase_cli::kExitUsage : briefcase_cli::kExitFailure;
+    if (status == kwdll::Status::Identical) return tools::ExitCode::kSuccess;
+    return trouble ? tools::ExitCode::kTrouble : tools::ExitCode::kFailure;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {

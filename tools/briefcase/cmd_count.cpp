@@ -11,15 +11,15 @@
 
 namespace {
 
-int Run(const std::string& argument) {
+tools::ExitCode Run(const std::string& argument) {
     std::optional<std::string> root = briefcase_cli::ReadableRootArgument(argument);
-    if (!root) return briefcase_cli::kExitUsage;
+    if (!root) return tools::ExitCode::kTrouble;
     const briefcase_cli::SkippedDirectories skipped;
     const uint32_t count = KWFILESINBRIEFCASE(root->data());
     std::printf("%lu files\n", static_cast<unsigned long>(count));
     std::fflush(stdout);
     // A directory that could not be read makes the count a lower bound.
-    return skipped.Report() == 0 ? briefcase_cli::kExitSuccess : briefcase_cli::kExitFailure;
+    return skipped.Report() == 0 ? tools::ExitCode::kSuccess : tools::ExitCode::kFailure;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {

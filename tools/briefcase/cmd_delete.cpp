@@ -18,21 +18,21 @@ bool IsFile(const std::string& path) {
            (attributes & platform::kAttrDirectory) == 0;
 }
 
-int Run(const std::string& argument) {
+tools::ExitCode Run(const std::string& argument) {
     const std::optional<std::string> path = briefcase_cli::DosPathArgument(argument);
-    if (!path) return briefcase_cli::kExitUsage;
+    if (!path) return tools::ExitCode::kTrouble;
     if (!IsFile(*path)) {
         std::fprintf(stderr, "briefcase: %s: no such file\n", path->c_str());
-        return briefcase_cli::kExitFailure;
+        return tools::ExitCode::kFailure;
     }
     KWDELETEFILE(path->c_str());
     if (IsFile(*path)) {
         std::fprintf(stderr, "briefcase: %s was not deleted (read-only or unreadable)\n",
                      path->c_str());
-        return briefcase_cli::kExitFailure;
+        return tools::ExitCode::kFailure;
     }
     std::printf("deleted %s\n", path->c_str());
-    return briefcase_cli::kExitSuccess;
+    return tools::ExitCode::kSuccess;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {

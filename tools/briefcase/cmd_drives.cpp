@@ -12,11 +12,11 @@
 
 namespace {
 
-int Run() {
+tools::ExitCode Run() {
     const char last = kwdll::LastDriveLetter();
     if (last == 0) {
         std::printf("No drive is mapped.\n");
-        return briefcase_cli::kExitSuccess;
+        return tools::ExitCode::kSuccess;
     }
     std::printf("%-6s %-10s %12s  %s\n", "Drive", "Kind", "Free bytes", "Host folder");
     const platform::DriveTable& table = platform::GetDriveTable();
@@ -38,7 +38,7 @@ int Run() {
         std::printf("%s on drive: none (no fixed drive holds it in its root)\n",
                     kwdll::kBriefcaseDirectoryName);
     }
-    return briefcase_cli::kExitSuccess;
+    return tools::ExitCode::kSuccess;
 }
 
 briefcase_cli::Runner Setup(CLI::App&) {

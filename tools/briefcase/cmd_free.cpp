@@ -11,19 +11,19 @@
 
 namespace {
 
-int Run(const std::string& argument) {
+tools::ExitCode Run(const std::string& argument) {
     const std::optional<std::string> path = briefcase_cli::DosPathArgument(argument);
-    if (!path) return briefcase_cli::kExitUsage;
+    if (!path) return tools::ExitCode::kTrouble;
     // The library takes the drive from the first character alone.
     const char letter = platform::AsciiUpper(path->empty() ? '\0' : path->front());
     const int drive = platform::DriveIndex(letter);
     if (drive < 0 || !platform::IsDriveMapped(drive)) {
         briefcase_cli::ReportUnmappedDrive(letter);
-        return briefcase_cli::kExitUsage;
+        return tools::ExitCode::kTrouble;
     }
     const uint32_t bytes = KWDISKSPACEFREE(path->c_str());
     std::printf("%c: %lu bytes free\n", letter, static_cast<unsigned long>(bytes));
-    return briefcase_cli::kExitSuccess;
+    return tools::ExitCode::kSuccess;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {

@@ -30,9 +30,9 @@ std::string LettersOf(const kwdll::Briefcase& briefcase) {
     return letters;
 }
 
-int Run(const Options& options) {
+tools::ExitCode Run(const Options& options) {
     std::optional<std::vector<char>> text = briefcase_cli::ExistingRootArgument(options.root);
-    if (!text) return briefcase_cli::kExitUsage;
+    if (!text) return tools::ExitCode::kTrouble;
     const kwdll::Briefcase briefcase(text->data());
     const std::string marker = std::string(briefcase.Root()) + "\\" + kwdll::kInUseMarkerName;
 
@@ -42,19 +42,19 @@ int Run(const Options& options) {
         if (kwdll::IsInUse(briefcase) == 0) kwdll::MarkInUse(briefcase);
         if (kwdll::IsInUse(briefcase) == 0) {
             std::fprintf(stderr, "briefcase: %s could not be created\n", marker.c_str());
-            return briefcase_cli::kExitFailure;
+            return tools::ExitCode::kFailure;
         }
         std::printf("%s is in use\n", briefcase.Root());
-        return briefcase_cli::kExitSuccess;
+        return tools::ExitCode::kSuccess;
     }
     if (options.clear) {
         kwdll::ClearInUse(briefcase);
         if (kwdll::LastStatus() != kwdll::Status::Success || kwdll::IsInUse(briefcase) != 0) {
             std::fprintf(stderr, "briefcase: %s could not be removed\n", marker.c_str());
-            return briefcase_cli::kExitFailure;
+            return tools::ExitCode::kFailure;
         }
         std::printf("%s is not in use\n", briefcase.Root());
-        return briefcase_cli::kExitSuccess;
+        return tools::ExitCode::kSuccess;
     }
     if (kwdll::IsInUse(briefcase) == 0) {
         std::printf("%s is not in use\n", briefcase.Root());
@@ -63,7 +63,7 @@ int Run(const Options& options) {
         std::printf("%s is in use%s%s\n", briefcase.Root(),
                     letters.empty() ? "" : "; drive letters in its marker: ", letters.c_str());
     }
-    return briefcase_cli::kExitSuccess;
+    return tools::ExitCode::kSuccess;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {

@@ -9,9 +9,9 @@
 
 namespace {
 
-int Run(const std::string& argument) {
+tools::ExitCode Run(const std::string& argument) {
     std::optional<std::string> path = briefcase_cli::DosPathArgument(argument);
-    if (!path) return briefcase_cli::kExitUsage;
+    if (!path) return tools::ExitCode::kTrouble;
     // The library creates the directory that would hold a named file; a
     // trailing backslash makes PATH itself that directory.
     if (!path->ends_with('\\') && !path->ends_with('/')) *path += '\\';
@@ -22,10 +22,10 @@ int Run(const std::string& argument) {
         const std::string wanted = path->size() > 3 ? path->substr(0, path->size() - 1) : *path;
         std::fprintf(stderr, "briefcase: %s could not be created (DOS error %u)\n", wanted.c_str(),
                      static_cast<unsigned>(error));
-        return briefcase_cli::kExitFailure;
+        return tools::ExitCode::kFailure;
     }
     briefcase_cli::PrintStatus(kwdll::Status::Success);
-    return briefcase_cli::kExitSuccess;
+    return tools::ExitCode::kSuccess;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {

@@ -23,31 +23,31 @@ struct Options {
     bool force = false;
 };
 
-int Run(const Options& options) {
+tools::ExitCode Run(const Options& options) {
     const std::optional<std::string> root = briefcase_cli::BriefcaseRootOnDrive(options.root);
-    if (!root) return briefcase_cli::kExitUsage;
+    if (!root) return tools::ExitCode::kTrouble;
     const auto files = briefcase_cli::FullDosPaths(options.files);
-    if (!files) return briefcase_cli::kExitUsage;
+    if (!files) return tools::ExitCode::kTrouble;
     // The office path is read from the briefcase path itself: a file outside
     // the briefcase would be "returned" to a made-up place.
     for (const std::string& file : *files) {
         if (!briefcase_cli::LiesBelowRoot(file, *root)) {
             std::fprintf(stderr, "briefcase: %s is not inside the briefcase %s\n", file.c_str(),
                          root->c_str());
-            return briefcase_cli::kExitUsage;
+            return tools::ExitCode::kTrouble;
         }
     }
 
     const char* exportName = options.force ? "KWRETURNFILETRUE" : "KWRETURNFILE";
     briefcase_cli::RecordGuard record = briefcase_cli::RecordGuard::ForReturn(*root);
     briefcase_cli::FileProgress progress{"copying", "verifying"};
-    int exitCode = briefcase_cli::kExitSuccess;
+    tools::ExitCode exitCode = tools::ExitCode::kSuccess;
     for (const std::string& file : *files) {
         if (!options.force) {
             if (const auto conflict = record.ReturnConflict(file)) {
                 std::printf("%s: conflict: %s; not returned (--force returns it)\n", file.c_str(),
                             conflict->c_str());
-                exitCode = briefcase_cli::kExitFailure;
+                exitCode = tools::ExitCode::kFailure;
                 continue;
             }
         }
@@ -62,13 +62,13 @@ int Run(const Options& options) {
             std::string handleRoot = *root;
             reason = briefcase_cli::ReturnFailureReason(kwdll::Briefcase(handleRoot.data()), file,
                                                         status);
-            exitCode = briefcase_cli::kExitFailure;
+            exitCode = tools::ExitCode::kFailure;
         } else {
             record.Returned(file);
         }
         briefcase_cli::PrintOutcome(file, status, exportName, value, failed, reason);
     }
-    if (!record.Finish()) exitCode = briefcase_cli::kExitFailure;
+    if (!record.Finish()) exitCode = tools::ExitCode::kFailure;
     return exitCode;
 }
 

@@ -9,18 +9,18 @@
 
 namespace {
 
-int Run(const std::string& argument) {
+tools::ExitCode Run(const std::string& argument) {
     const std::optional<std::string> path = briefcase_cli::DosPathArgument(argument);
-    if (!path) return briefcase_cli::kExitUsage;
+    if (!path) return tools::ExitCode::kTrouble;
     const uint16_t status = KWREMOVEDIRECTORY(path->c_str());
     briefcase_cli::PrintStatus(kwdll::Status{status});
     if (status != 0) {
         std::fprintf(stderr,
                      "briefcase: %s was not removed (missing, not a directory, or not empty)\n",
                      path->c_str());
-        return briefcase_cli::kExitFailure;
+        return tools::ExitCode::kFailure;
     }
-    return briefcase_cli::kExitSuccess;
+    return tools::ExitCode::kSuccess;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {

@@ -248,9 +248,9 @@ void AddSurveyed(Report& report, const std::vector<briefcase_cli::SurveyEntry>& 
     }
 }
 
-int Run(const std::string& argument, bool json, bool all) {
+tools::ExitCode Run(const std::string& argument, bool json, bool all) {
     std::optional<std::string> root = briefcase_cli::ReadableRootArgument(argument);
-    if (!root) return briefcase_cli::kExitUsage;
+    if (!root) return tools::ExitCode::kTrouble;
     kwdll::Briefcase handle(root->data());
     const briefcase_cli::SkippedDirectories skipped;
 
@@ -296,8 +296,8 @@ int Run(const std::string& argument, bool json, bool all) {
     }
     std::fflush(stdout);
     // A briefcase directory that could not be read makes the report partial.
-    if (skipped.Report() != 0) return briefcase_cli::kExitUsage;
-    return totals.InSync() ? briefcase_cli::kExitSuccess : briefcase_cli::kExitFailure;
+    if (skipped.Report() != 0) return tools::ExitCode::kTrouble;
+    return totals.InSync() ? tools::ExitCode::kSuccess : tools::ExitCode::kFailure;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {

@@ -15,9 +15,9 @@
 
 namespace {
 
-int Run(const std::string& argument) {
+tools::ExitCode Run(const std::string& argument) {
     std::optional<std::vector<char>> text = briefcase_cli::ExistingRootArgument(argument);
-    if (!text) return briefcase_cli::kExitUsage;
+    if (!text) return tools::ExitCode::kTrouble;
     const kwdll::Briefcase briefcase(text->data());
 
     // The same texts and warnings SubstituteDrives builds, without emptying
@@ -32,7 +32,7 @@ int Run(const std::string& argument) {
     for (const kwdll::DriveLetterEntry& entry : kwdll::InUseLetters(briefcase)) {
         std::printf("%s\n", kwdll::RemovalText(entry.name[0]).c_str());
     }
-    return briefcase_cli::kExitSuccess;
+    return tools::ExitCode::kSuccess;
 }
 
 briefcase_cli::Runner Setup(CLI::App& command) {

@@ -193,10 +193,10 @@ class Sync {
     Tally tally_;
 };
 
-int Run(const Options& options) {
+tools::ExitCode Run(const Options& options) {
     const std::optional<std::vector<char>> rootText =
         briefcase_cli::ExistingRootArgument(options.root);
-    if (!rootText) return briefcase_cli::kExitUsage;
+    if (!rootText) return tools::ExitCode::kTrouble;
     const std::optional<std::string> root = std::string(rootText->data());
 
     using Access = briefcase_cli::SyncRecord::Access;
@@ -205,7 +205,7 @@ int Run(const Options& options) {
         *root, options.dryRun ? Access::kRead : Access::kCreate, &error);
     if (!record) {
         std::fprintf(stderr, "briefcase: sync: %s\n", error.c_str());
-        return briefcase_cli::kExitFailure;
+        return tools::ExitCode::kFailure;
     }
     const bool hadRecord = options.dryRun ? record->Exists() : record->size() > 0;
 
@@ -225,10 +225,10 @@ int Run(const Options& options) {
     Sync sync(options, *root, *record);
     for (SyncItem& item : plan.items) sync.Run(item);
 
-    int exitCode = briefcase_cli::kExitSuccess;
+    tools::ExitCode exitCode = tools::ExitCode::kSuccess;
     if (!options.dryRun && !record->Commit(&error)) {
         std::fprintf(stderr, "briefcase: sync: %s\n", error.c_str());
-        exitCode = briefcase_cli::kExitFailure;
+        exitCode = tools::ExitCode::kFailure;
     }
     const Tally& tally = sync.tally();
     if (!options.quiet) {
@@ -239,7 +239,7 @@ int Run(const Options& options) {
             tally.gone, tally.failed, tally.unchanged,
             options.dryRun ? " (dry run: nothing was changed)" : "");
     }
-    if (tally.conflicts > 0 || tally.failed > 0) exitCode = briefcase_cli::kExitFailure;
+    if (tally.conflicts > 0 || tally.failed > 0) exitCode = tools::ExitCode::kFailure;
     return exitCode;
 }
 

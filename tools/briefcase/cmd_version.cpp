@@ -10,7 +10,7 @@ namespace {
 briefcase_cli::Runner Setup(CLI::App& /*command*/) {
     return [] {
         std::printf("KWDLL version %u\n", static_cast<unsigned>(KWDLLVERSION()));
-        return briefcase_cli::kExitSuccess;
+        return tools::ExitCode::kSuccess;
     };
 }
 

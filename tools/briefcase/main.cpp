@@ -44,21 +44,22 @@ int main(int argc, char** argv) {
         return app.exit(version);
     } catch (const CLI::ParseError& error) {
         app.exit(error);
-        return briefcase_cli::kExitUsage;
+        return tools::ExitStatus(tools::ExitCode::kTrouble);
     }
 
     if (drives.empty()) briefcase_cli::WarnAboutDriveVariable();
-    if (!briefcase_cli::ApplyDriveOptions(drives)) return briefcase_cli::kExitUsage;
+    if (!briefcase_cli::ApplyDriveOptions(drives))
+        return tools::ExitStatus(tools::ExitCode::kTrouble);
     for (const CLI::App* subcommand : app.get_subcommands()) {
         const auto runner = runners.find(subcommand);
         if (runner == runners.end()) continue;
         // Nothing the host does may end in an abort without a word.
         try {
-            return runner->second();
+            return tools::ExitStatus(runner->second());
         } catch (const std::exception& error) {
             std::fprintf(stderr, "briefcase: %s\n", error.what());
-            return briefcase_cli::kExitUsage;
+            return tools::ExitStatus(tools::ExitCode::kTrouble);
         }
     }
-    return briefcase_cli::kExitUsage;
+    return tools::ExitStatus(tools::ExitCode::kTrouble);
 }
