@@ -11,6 +11,7 @@
 #include "platform/drives.h"
 #include "platform/host_path.h"
 #include "platform/name_case.h"
+#include "platform/packed_date.h"
 #include "platform/replacement.h"
 #include "platform/stream.h"
 #include "support/host_files.h"
@@ -161,6 +162,26 @@ TEST_F(WindowsPlatform, PackedDatesComeFromTheFileTimes) {
     EXPECT_EQ(entry.stamp.date, platform::MakePackedDate(2001, 2, 3));
     EXPECT_EQ(entry.stamp.time, platform::MakePackedTime(4, 5, 6));
     EXPECT_EQ(entry.size, 1u);
+
+    // File times hold tenths of microseconds: they count down to the second,
+    // never up into the next one, in a search and on an open stream alike.
+    const int64_t lastStep = (int64_t{946684799} * 10000000 + 9999999) + 116444736000000000;
+    const FILETIME late{static_cast<DWORD>(lastStep), static_cast<DWORD>(lastStep >> 32)};
+    const HANDLE handle = ::CreateFileA(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(::SetFileTime(handle, nullptr, nullptr, &late));
+    ::CloseHandle(handle);
+    const platform::PackedDateTime lastEvenSecond{platform::MakePackedDate(1999, 12, 31),
+                                                  platform::MakePackedTime(23, 59, 58)};
+    ASSERT_EQ(search.First(file, 0, entry), platform::DosError::kNone);
+    EXPECT_EQ(entry.stamp, lastEvenSecond);
+    std::unique_ptr<platform::Stream> reading = platform::Stream::Open(file, "rb");
+    ASSERT_NE(reading, nullptr);
+    platform::PackedDateTime stamp{};
+    EXPECT_EQ(reading->GetDateTime(stamp), platform::DosError::kNone);
+    EXPECT_EQ(stamp, lastEvenSecond);
+    reading.reset();
 
     // Set through a stream, it is the file's last-write time.
     std::unique_ptr<platform::Stream> stream = platform::Stream::Open(file, "r+b");
