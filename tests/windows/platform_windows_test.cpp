@@ -12,6 +12,7 @@
 #include "platform/host_path.h"
 #include "platform/name_case.h"
 #include "platform/packed_date.h"
+#include "platform/process.h"
 #include "platform/replacement.h"
 #include "platform/stream.h"
 #include "support/host_files.h"
@@ -231,6 +232,27 @@ TEST_F(WindowsPlatform, AReplacementTakesTheTargetsPlaceOnlyOnCommit) {
     const HANDLE all = ::FindFirstFileA((dir_ + "\\~KW*").c_str(), &found);
     EXPECT_EQ(all, INVALID_HANDLE_VALUE);
     if (all != INVALID_HANDLE_VALUE) ::FindClose(all);
+}
+
+// One child per object, as on POSIX: a second start is refused while the first
+// runs, and allowed again once it has been waited for.
+TEST_F(WindowsPlatform, AChildProcessRefusesASecondStartUntilWaitedFor) {
+    // The installer waits until "go" exists, so the first child is still running.
+    const std::string go = dir_ + "\\go";
+    ::SetEnvironmentVariableA("KW_INSTALLER_RECORD", (dir_ + "\\record.txt").c_str());
+    ::SetEnvironmentVariableA("KW_INSTALLER_WAIT", go.c_str());
+    ::SetEnvironmentVariableA("KW_INSTALLER_EXIT", "3");
+    platform::QuitWatch watch;
+    platform::ChildProcess child(watch);
+    ASSERT_EQ(child.Start(FAKE_INSTALLER_PATH, {}), platform::DosError::kNone);
+    EXPECT_EQ(child.Start(FAKE_INSTALLER_PATH, {}), platform::DosError::kGeneralFailure);
+    kwtest::WriteHostFile(go, "");
+    const platform::ChildProcess::WaitResult first = child.Wait();
+    EXPECT_EQ(first.end, platform::ChildProcess::WaitEnd::Exited);
+    EXPECT_EQ(first.code, 3);
+    ASSERT_EQ(child.Start(FAKE_INSTALLER_PATH, {}), platform::DosError::kNone);
+    EXPECT_EQ(child.Wait().code, 3);
+    ::SetEnvironmentVariableA("KW_INSTALLER_WAIT", nullptr);
 }
 
 }  // namespace
