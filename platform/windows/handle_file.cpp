@@ -2,7 +2,6 @@
 // kept as a DOS error.
 #include "file_handle.h"
 
-#include <algorithm>
 #include <cstdio>
 
 #include "buffered_stream.h"
@@ -13,8 +12,6 @@ namespace platform::detail {
 
 namespace {
 
-constexpr size_t kLargestCall = size_t{1} << 30;
-
 class HandleFile final : public HostFile {
   public:
     explicit HandleFile(HANDLE file) : file_(file) {}
@@ -24,57 +21,24 @@ class HandleFile final : public HostFile {
     HandleFile(const HandleFile&) = delete;
     HandleFile& operator=(const HandleFile&) = delete;
 
-    // A short read of a disk file is its end, so reaching it costs no extra call.
-    int64_t ReadSome(char* buffer, size_t size) override {
-        size_t done = 0;
-        while (done < size) {
-            const DWORD ask = static_cast<DWORD>(std::min(size - done, kLargestCall));
-            DWORD got = 0;
-            if (!::ReadFile(file_, buffer + done, ask, &got, nullptr)) {
-                Failed();
-                return done > 0 ? static_cast<int64_t>(done) : -1;
-            }
-            done += got;
-            if (got < ask) break;
-        }
-        return static_cast<int64_t>(done);
+    int64_t Read(char* buffer, size_t size) override {
+        DWORD got = 0;
+        if (::ReadFile(file_, buffer, static_cast<DWORD>(size), &got, nullptr)) return got;
+        Failed();
+        return -1;
     }
 
-    // The bytes before a failure are not reported.
-    int64_t ReadBlock(char* buffer, size_t size, int64_t offset, int64_t knownEnd) override {
-        size_t done = 0;
-        while (done < size) {
-            const DWORD ask = static_cast<DWORD>(std::min(size - done, kLargestCall));
-            DWORD got = 0;
-            if (!::ReadFile(file_, buffer + done, ask, &got, nullptr)) {
-                Failed();
-                return -1;
-            }
-            if (got == 0) break;
-            done += got;
-            if (got < ask && offset >= 0 && knownEnd >= 0 &&
-                offset + static_cast<int64_t>(done) >= knownEnd)
-                break;
+    int64_t Write(const char* buffer, size_t size) override {
+        DWORD put = 0;
+        if (!::WriteFile(file_, buffer, static_cast<DWORD>(size), &put, nullptr)) {
+            Failed();
+            return -1;
         }
-        return static_cast<int64_t>(done);
-    }
-
-    int64_t WriteAll(const char* buffer, size_t size) override {
-        size_t done = 0;
-        while (done < size) {
-            const DWORD ask = static_cast<DWORD>(std::min(size - done, kLargestCall));
-            DWORD put = 0;
-            if (!::WriteFile(file_, buffer + done, ask, &put, nullptr)) {
-                Failed();
-                break;
-            }
-            if (put == 0) {
-                lastError_ = DosError::kDiskFull;
-                break;
-            }
-            done += put;
+        if (put == 0) {
+            lastError_ = DosError::kDiskFull;
+            return -1;
         }
-        return static_cast<int64_t>(done);
+        return put;
     }
 
     int64_t Seek(int64_t offset, int whence) override {
