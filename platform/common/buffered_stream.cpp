@@ -35,6 +35,8 @@ bool ParseMode(std::string_view text, OpenMode& mode) {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+// The most one system call moves (a 32-bit count must hold it).
+constexpr size_t kLargestCall = size_t{1} << 30;
 constexpr int kCtrlZ = 0x1A;
 
 class BufferedStream final : public Stream {
@@ -78,7 +80,7 @@ class BufferedStream final : public Stream {
             if (size - done >= kBufferSize) {
                 // Large reads go straight to the caller's memory.
                 if (!Settle()) break;
-                const int64_t n = file_->ReadSome(out + done, size - done);
+                const int64_t n = ReadSome(out + done, size - done);
                 if (n < 0) {
                     Fail();
                     offset_ = -1;
@@ -106,7 +108,7 @@ class BufferedStream final : public Stream {
         }
         if (size >= kBufferSize) {
             if (!Drain() || !Settle()) return 0;
-            const int64_t n = file_->WriteAll(in, size);
+            const int64_t n = WriteAll(in, size);
             Advance(n);
             if (static_cast<size_t>(n) < size) Fail();
             return static_cast<size_t>(n);
@@ -190,7 +192,7 @@ class BufferedStream final : public Stream {
         if (!file_ || !canRead_) return -1;
         if (phase_ == Phase::kWriting && !Drain()) return -1;
         if (!Settle()) return -1;
-        const int64_t n = file_->ReadBlock(static_cast<char*>(buffer), size, offset_, knownSize_);
+        const int64_t n = ReadBlock(static_cast<char*>(buffer), size, offset_, knownSize_);
         if (n < 0) {
             Fail();
             offset_ = -1;
@@ -204,7 +206,7 @@ class BufferedStream final : public Stream {
         // Pending buffered output goes first, so the file keeps the order of writes.
         if (phase_ == Phase::kWriting && !Drain()) return -1;
         if (!Settle()) return -1;
-        const int64_t n = file_->WriteAll(static_cast<const char*>(buffer), size);
+        const int64_t n = WriteAll(static_cast<const char*>(buffer), size);
         Advance(n);
         if (n > 0) knownMtime_ = knownSize_ = -1;
         if (n == 0 && size > 0) return -1;
@@ -245,6 +247,53 @@ class BufferedStream final : public Stream {
     char* Buffer() {
         if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
         return buffer_.get();
+    }
+
+    // Reads until size bytes, a short read (the end of a regular file) or an
+    // error; -1 when the error came before any byte. A short read ends it at
+    // once, so reaching the end costs no extra call.
+    int64_t ReadSome(char* buffer, size_t size) {
+        size_t done = 0;
+        while (done < size) {
+            const size_t ask = std::min(size - done, kLargestCall);
+            const int64_t n = file_->Read(buffer + done, ask);
+            if (n < 0) return done > 0 ? static_cast<int64_t>(done) : -1;
+            done += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < ask) break;
+        }
+        return static_cast<int64_t>(done);
+    }
+
+    // Reads a whole block: size bytes, fewer only at the end of the file, -1
+    // when any read fails (a disk may deliver the good part of a block before
+    // it fails the rest: those bytes are not reported). A short read ends the
+    // block only where knownEnd (the size seen at the open, -1 when not known)
+    // says the file ends, given offset (the file's position, -1 when not
+    // known); elsewhere one more read must confirm the end.
+    int64_t ReadBlock(char* buffer, size_t size, int64_t offset, int64_t knownEnd) {
+        size_t done = 0;
+        while (done < size) {
+            const size_t ask = std::min(size - done, kLargestCall);
+            const int64_t n = file_->Read(buffer + done, ask);
+            if (n < 0) return -1;
+            if (n == 0) break;
+            done += static_cast<size_t>(n);
+            if (static_cast<size_t>(n) < ask && offset >= 0 && knownEnd >= 0 &&
+                offset + static_cast<int64_t>(done) >= knownEnd)
+                break;
+        }
+        return static_cast<int64_t>(done);
+    }
+
+    // Writes until size bytes or an error; returns the bytes written.
+    int64_t WriteAll(const char* buffer, size_t size) {
+        size_t done = 0;
+        while (done < size) {
+            const int64_t n = file_->Write(buffer + done, std::min(size - done, kLargestCall));
+            if (n <= 0) break;
+            done += static_cast<size_t>(n);
+        }
+        return static_cast<int64_t>(done);
     }
 
     // Moves the file to a position Seek left pending.
@@ -312,7 +361,7 @@ class BufferedStream final : public Stream {
             Fail();
             return false;
         }
-        const int64_t n = file_->ReadSome(Buffer(), kBufferSize);
+        const int64_t n = ReadSome(Buffer(), kBufferSize);
         if (n < 0) {
             Fail();
             offset_ = -1;
@@ -364,7 +413,7 @@ class BufferedStream final : public Stream {
             len_ = 0;
             return false;
         }
-        const int64_t n = file_->WriteAll(buffer_.get(), len_);
+        const int64_t n = WriteAll(buffer_.get(), len_);
         Advance(n);
         const bool whole = static_cast<size_t>(n) == len_;
         len_ = 0;

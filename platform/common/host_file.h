@@ -1,5 +1,6 @@
 // Internal: the file access under a buffered stream, implemented by the
-// system part. Failures are kept as a DOS error for LastError.
+// system part with one system call each. Failures are kept as a DOS error for
+// LastError.
 #pragma once
 
 #include <cstddef>
@@ -14,18 +15,12 @@ class HostFile {
   public:
     virtual ~HostFile() = default;
 
-    // Reads until size bytes, a short read (the end of a regular file) or an
-    // error; -1 when the error came before any byte.
-    virtual int64_t ReadSome(char* buffer, size_t size) = 0;
-    // Reads a whole block: size bytes, fewer only at the end of the file, -1
-    // when any read fails. A short read ends the block only where knownEnd
-    // (the size seen at the open, -1 when not known) says the file ends, given
-    // offset (the file's position, -1 when not known); elsewhere one more read
-    // must confirm the end.
-    virtual int64_t ReadBlock(char* buffer, size_t size, int64_t offset, int64_t knownEnd) = 0;
-    // Writes until size bytes or an error; returns the bytes written. A full
-    // disk counts as an error.
-    virtual int64_t WriteAll(const char* buffer, size_t size) = 0;
+    // One read of at most size bytes (1 GiB at the most): the bytes read, fewer
+    // than asked at the end of a regular file, 0 there, -1 on an error.
+    virtual int64_t Read(char* buffer, size_t size) = 0;
+    // One write of at most size bytes (1 GiB at the most): the bytes written,
+    // at least one, or -1 on an error (a disk that takes nothing is full).
+    virtual int64_t Write(const char* buffer, size_t size) = 0;
     // Moves the file position (whence: SEEK_SET, SEEK_CUR, SEEK_END); the new
     // position, or -1.
     virtual int64_t Seek(int64_t offset, int whence) = 0;

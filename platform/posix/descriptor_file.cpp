@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
 #include "errno_mapping.h"
@@ -14,8 +13,6 @@
 namespace platform::detail {
 
 namespace {
-
-constexpr size_t kLargestCall = size_t{1} << 30;
 
 class Descriptor final : public HostFile {
   public:
@@ -26,56 +23,24 @@ class Descriptor final : public HostFile {
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 
-    // A short read ends it at once, so reaching the end costs no extra call.
-    int64_t ReadSome(char* buffer, size_t size) override {
-        size_t done = 0;
-        while (done < size) {
-            const size_t ask = std::min(size - done, kLargestCall);
-            const ssize_t n = ::read(fd_, buffer + done, ask);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                Failed(errno);
-                return done > 0 ? static_cast<int64_t>(done) : -1;
-            }
-            done += static_cast<size_t>(n);
-            if (static_cast<size_t>(n) < ask) break;
+    int64_t Read(char* buffer, size_t size) override {
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, size);
+            if (n >= 0) return n;
+            if (errno == EINTR) continue;
+            Failed(errno);
+            return -1;
         }
-        return static_cast<int64_t>(done);
     }
 
-    // A disk may deliver the good part of a block before it fails the rest:
-    // the bytes before a failure are not reported.
-    int64_t ReadBlock(char* buffer, size_t size, int64_t offset, int64_t knownEnd) override {
-        size_t done = 0;
-        while (done < size) {
-            const size_t ask = std::min(size - done, kLargestCall);
-            const ssize_t n = ::read(fd_, buffer + done, ask);
+    int64_t Write(const char* buffer, size_t size) override {
+        for (;;) {
+            const ssize_t n = ::write(fd_, buffer, size);
+            if (n > 0) return n;
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                Failed(errno);
-                return -1;
-            }
-            if (n == 0) break;
-            done += static_cast<size_t>(n);
-            if (static_cast<size_t>(n) < ask && offset >= 0 && knownEnd >= 0 &&
-                offset + static_cast<int64_t>(done) >= knownEnd)
-                break;
+            Failed(n < 0 ? errno : ENOSPC);
+            return -1;
         }
-        return static_cast<int64_t>(done);
-    }
-
-    int64_t WriteAll(const char* buffer, size_t size) override {
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::write(fd_, buffer + done, std::min(size - done, kLargestCall));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                Failed(n < 0 ? errno : ENOSPC);
-                break;
-            }
-            done += static_cast<size_t>(n);
-        }
-        return static_cast<int64_t>(done);
     }
 
     int64_t Seek(int64_t offset, int whence) override {

@@ -17,6 +17,7 @@
 #include "platform/dos_text.h"
 #include "platform/drives.h"
 #include "platform/replacement.h"
+#include "search_pattern.h"
 
 namespace platform {
 
@@ -173,14 +174,8 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     entries_.clear();
     next_ = 0;
 
-    // Directory part and name pattern: "C:\DIR\*.TXT", "C:*.*", "*.*".
-    size_t cut = pattern.size();
-    while (cut > 0 && !IsSeparator(pattern[cut - 1])) --cut;
-    if (cut == 0 && HasDrivePrefix(pattern)) cut = 2;
-    const std::string_view namePattern = pattern.substr(cut);
-    std::string directory(pattern.substr(0, cut));
-    if (directory.empty() || (directory.size() == 2 && directory[1] == ':')) directory += '.';
     if (pattern.find('\0') != std::string_view::npos) return DosError::kPathNotFound;
+    const auto [directory, namePattern] = detail::SplitSearchPattern(pattern);
 
     ResolvedPath resolved;
     int dirFd = -1;

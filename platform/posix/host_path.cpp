@@ -3,9 +3,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
-#include <vector>
 
+#include "lexical_path.h"
 #include "platform/dos_text.h"
 
 namespace platform {
@@ -55,26 +56,10 @@ std::string HostFullForm(std::string_view path) {
     }
     text.append(path);
 
-    std::vector<std::string_view> components;
-    const std::string_view all(text);
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = start;
-        while (end < all.size() && !IsSeparator(all[end])) ++end;
-        const std::string_view component = all.substr(start, end - start);
-        if (component == "..") {
-            if (!components.empty()) components.pop_back();
-        } else if (!component.empty() && component != ".") {
-            components.push_back(component);
-        }
-        start = end + 1;
-    }
-    std::string full;
-    for (const std::string_view component : components) {
-        full += '/';
-        full += component;
-    }
-    return full.empty() ? "/" : full;
+    std::string components;
+    detail::WalkComponents(text, components);
+    std::replace(components.begin(), components.end(), '\\', '/');
+    return "/" + components;
 }
 
 }  // namespace platform

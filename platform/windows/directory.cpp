@@ -13,6 +13,7 @@
 #include "platform/dos_text.h"
 #include "platform/drives.h"
 #include "platform/replacement.h"
+#include "search_pattern.h"
 #include "system_text.h"
 
 namespace platform {
@@ -56,13 +57,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     entries_.clear();
     next_ = 0;
     if (pattern.find('\0') != std::string_view::npos) return DosError::kPathNotFound;
-
-    size_t cut = pattern.size();
-    while (cut > 0 && !IsSeparator(pattern[cut - 1])) --cut;
-    if (cut == 0 && HasDrivePrefix(pattern)) cut = 2;
-    const std::string_view namePattern = pattern.substr(cut);
-    std::string directory(pattern.substr(0, cut));
-    if (directory.empty() || (directory.size() == 2 && directory[1] == ':')) directory += '.';
+    const auto [directory, namePattern] = detail::SplitSearchPattern(pattern);
 
     DosError error = DosError::kNone;
     const std::optional<ResolvedPath> resolved = ResolvePath(directory, &error);

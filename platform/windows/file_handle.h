@@ -1,17 +1,21 @@
-// Internal: opening files by host path, and streams over an open handle.
+// Internal: a stream's file access over an open Windows file handle.
 #pragma once
 
 #include "win32.h"
 
 #include <memory>
-#include <string>
 
+#include "host_file.h"
 #include "platform/stream.h"
 
 namespace platform::detail {
 
-// A stream over an open file handle, which it owns from here on.
-std::unique_ptr<Stream> StreamOnHandle(HANDLE file, bool text);
+// Owns file and closes it.
+std::unique_ptr<HostFile> HandleFileOf(HANDLE file);
+
+// A binary stream for reading and writing over file, a file just created
+// empty. The stream owns file and closes it.
+std::unique_ptr<Stream> StreamOnNewFile(HANDLE file);
 
 // The identity of an open file.
 bool IdentityOfHandle(HANDLE file, FileIdentity& identity);

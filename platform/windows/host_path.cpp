@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "lexical_path.h"
 #include "platform/dos_text.h"
 #include "system_text.h"
 
@@ -92,24 +93,9 @@ std::string HostFullForm(std::string_view path) {
     std::string full(text.substr(0, root));
     for (char& c : full)
         if (c == '/') c = '\\';
-    std::vector<std::string_view> components;
-    const std::string_view rest = std::string_view(text).substr(root);
-    size_t start = 0;
-    while (start <= rest.size()) {
-        size_t end = start;
-        while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-        const std::string_view component = rest.substr(start, end - start);
-        if (component == "..") {
-            if (!components.empty()) components.pop_back();
-        } else if (!component.empty() && component != ".") {
-            components.push_back(component);
-        }
-        start = end + 1;
-    }
-    for (size_t i = 0; i < components.size(); ++i) {
-        if (i > 0) full += '\\';
-        full += components[i];
-    }
+    std::string components;
+    detail::WalkComponents(std::string_view(text).substr(root), components);
+    full += components;
     return full;
 }
 

@@ -138,6 +138,8 @@ ChildProcess::~ChildProcess() {
 
 DosError ChildProcess::Start(const std::string& program, const std::vector<std::string>& arguments,
                              bool searchPath) {
+    // One child per object: a second start would leave the first beyond Wait and Stop.
+    if (pid_ > 0) return DosError::kGeneralFailure;
     const std::wstring wideProgram = detail::Wide(program);
     std::wstring commandLine = Quoted(wideProgram);
     for (const std::string& argument : arguments)

@@ -61,7 +61,7 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
             return fail(detail::DosErrorFromWindows(why));
         }
         return std::unique_ptr<Replacement>(
-            new Replacement(final, temporary, detail::StreamOnHandle(file, false)));
+            new Replacement(final, temporary, detail::StreamOnNewFile(file)));
     }
     return fail(DosError::kFileExists);
 }

@@ -15,38 +15,6 @@ namespace {
 
 using platform::DirectorySearch;
 using platform::FindEntry;
-using platform::MatchesWildcard;
-
-TEST(MatchesWildcard, DosRules) {
-    const struct {
-        const char* pattern;
-        const char* name;
-        bool match;
-    } cases[] = {
-        {"*.*", "REPORT.DOC", true},
-        {"*.*", "README", true},
-        {"*.*", ".", true},
-        {"*.*", "a.b.c", true},
-        {"*", "REPORT.DOC", true},
-        {"*.TXT", "notes.txt", true},
-        {"*.TXT", "notes.txt.bak", false},
-        {"*.TXT", "TXT", false},
-        {"?.C", "A.C", true},
-        {"?.C", "AB.C", false},
-        {"?.C", ".C", false},
-        {"REP??T.*", "report.doc", true},
-        {"REPORT.*", "REPORT", true},
-        {"REPORT.", "REPORT", true},
-        {"REPORT.", "REPORT.DOC", false},
-        {"a*b*c", "aXXbYYc", true},
-        {"a*b*c", "aXXbYY", false},
-        {"exact.name", "EXACT.NAME", true},
-        {"", "", true},
-        {"", "x", false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
-}
 
 std::vector<std::string> Names(const std::string& pattern, uint8_t filter,
                                platform::DosError* first = nullptr) {

@@ -1,14 +1,15 @@
+// Streams where both systems behave alike, run on each (the Windows build runs
+// this file under Wine): buffering, text translation, modes, dates.
 #include "platform/stream.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
 
 #include "platform/packed_date.h"
 #include "support/host_files.h"
-#include "support/temp_drives.h"
+#include "support/scratch_drive.h"
 
 namespace {
 
@@ -16,7 +17,9 @@ using platform::Stream;
 
 class StreamTest : public ::testing::Test {
   protected:
-    std::string C(std::string_view relative) const { return drives_.HostPath('C', relative); }
+    // The host and the DOS path of a file in the test's folder.
+    std::string H(std::string_view relative) const { return scratch_.Host(relative); }
+    std::string D(std::string_view relative) const { return scratch_.Dos(relative); }
     std::unique_ptr<Stream> Open(std::string_view path, std::string_view mode,
                                  platform::DosError expect = platform::DosError::kNone) {
         platform::DosError error = platform::DosError::kGeneralFailure;
@@ -32,18 +35,18 @@ class StreamTest : public ::testing::Test {
         while ((n = stream.Read(block, sizeof block)) > 0) out.append(block, n);
         return out;
     }
-    kwtest::TempDrives drives_{'C'};
+    kwtest::ScratchDrive scratch_;
 };
 
 TEST_F(StreamTest, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
-    kwtest::WriteHostFile(C("in.txt"), "one\r\ntwo\r\n\rbare\r\r\nlast\x1Atrailing junk");
-    auto text = Open("C:\\IN.TXT", "rt");
+    kwtest::WriteHostFile(H("in.txt"), "one\r\ntwo\r\n\rbare\r\r\nlast\x1Atrailing junk");
+    auto text = Open(D("IN.TXT"), "rt");
     EXPECT_EQ(ReadAll(*text), "one\ntwo\n\rbare\r\nlast");
     EXPECT_TRUE(text->AtEnd());
     EXPECT_EQ(text->GetChar(), -1);
     EXPECT_FALSE(text->HasError());
 
-    auto byDefault = Open("C:\\in.txt", "r");
+    auto byDefault = Open(D("in.txt"), "r");
     for (char expected : std::string("one\n")) EXPECT_EQ(byDefault->GetChar(), expected);
     EXPECT_EQ(byDefault->Tell(), 5) << "positions count the bytes in the file";
     ASSERT_TRUE(byDefault->Seek(0, SEEK_SET));
@@ -51,82 +54,68 @@ TEST_F(StreamTest, TextModeTranslatesLineEndsAndStopsAtCtrlZ) {
     for (int c; (c = byDefault->GetChar()) != -1;) got += static_cast<char>(c);
     EXPECT_EQ(got, "one\ntwo\n\rbare\r\nlast") << "text is the default";
 
-    auto binary = Open("C:\\in.txt", "rb");
+    auto binary = Open(D("in.txt"), "rb");
     EXPECT_EQ(ReadAll(*binary), "one\r\ntwo\r\n\rbare\r\r\nlast\x1Atrailing junk");
 }
 
 TEST_F(StreamTest, CrLfSplitAcrossTheBufferIsStillOneLineEnd) {
     std::string content(64 * 1024 - 1, 'x');
     content += "\r\nend";
-    kwtest::WriteHostFile(C("edge.txt"), content);
-    auto text = Open("C:\\edge.txt", "rt");
+    kwtest::WriteHostFile(H("edge.txt"), content);
+    auto text = Open(D("edge.txt"), "rt");
     std::string expect(64 * 1024 - 1, 'x');
     expect += "\nend";
     EXPECT_EQ(ReadAll(*text), expect);
 }
 
 TEST_F(StreamTest, TextWritesCrLfAndBinaryWritesBytes) {
-    auto text = Open("C:\\out.txt", "wt");
+    auto text = Open(D("out.txt"), "wt");
     EXPECT_EQ(text->Write("a\nb\n", 4), 4u);
     EXPECT_EQ(text->Close(), platform::DosError::kNone);
-    EXPECT_EQ(kwtest::ReadHostFile(C("out.txt")), "a\r\nb\r\n");
+    EXPECT_EQ(kwtest::ReadHostFile(H("out.txt")), "a\r\nb\r\n");
     EXPECT_EQ(text->Close(), platform::DosError::kInvalidHandle) << "a closed stream stays closed";
     EXPECT_EQ(text->Write("x", 1), 0u);
 
-    auto binary = Open("C:\\out.bin", "wb");
+    auto binary = Open(D("out.bin"), "wb");
     EXPECT_EQ(binary->Write("a\nb\x1A", 4), 4u);
     EXPECT_EQ(binary->Close(), platform::DosError::kNone);
-    EXPECT_EQ(kwtest::ReadHostFile(C("out.bin")), "a\nb\x1A");
+    EXPECT_EQ(kwtest::ReadHostFile(H("out.bin")), "a\nb\x1A");
 }
 
 TEST_F(StreamTest, OpenModesAndRefusals) {
-    kwtest::WriteHostFile(C("old.txt"), "previous content");
-    kwtest::MakeHostDirs(C("Dir"));
-    Open("C:\\missing.txt", "rb", platform::DosError::kFileNotFound);
-    Open("C:\\NoDir\\x.txt", "wb", platform::DosError::kPathNotFound);
-    Open("C:\\Dir", "rb", platform::DosError::kAccessDenied);
-    Open("C:\\Dir", "wb", platform::DosError::kAccessDenied);
-    ASSERT_EQ(::mkfifo(C("fifo").c_str(), 0600), 0);
-    Open("C:\\fifo", "rb",
-         platform::DosError::kAccessDenied);  // refused at once, never waiting for a writer
+    kwtest::WriteHostFile(H("old.txt"), "previous content");
+    kwtest::MakeHostDirs(H("Dir"));
+    Open(D("missing.txt"), "rb", platform::DosError::kFileNotFound);
+    Open(D("NoDir\\x.txt"), "wb", platform::DosError::kPathNotFound);
+    Open(D("Dir"), "rb", platform::DosError::kAccessDenied);
+    Open(D("Dir"), "wb", platform::DosError::kAccessDenied);
     Open("Q:\\x.txt", "rb", platform::DosError::kInvalidDrive);
     for (const char* bad : {"", "a", "rw", "r++", "rbt", "wbb", "x"})
-        Open("C:\\old.txt", bad, platform::DosError::kInvalidParameter);
-    EXPECT_EQ(kwtest::ReadHostFile(C("old.txt")), "previous content")
+        Open(D("old.txt"), bad, platform::DosError::kInvalidParameter);
+    EXPECT_EQ(kwtest::ReadHostFile(H("old.txt")), "previous content")
         << "refusals truncate nothing";
 
-    auto readOnly = Open("C:\\old.txt", "rb");
+    auto readOnly = Open(D("old.txt"), "rb");
     EXPECT_EQ(readOnly->Write("x", 1), 0u);
     EXPECT_TRUE(readOnly->HasError());
 
-    auto truncating = Open("C:\\OLD.TXT", "wb");
+    auto truncating = Open(D("OLD.TXT"), "wb");
     EXPECT_EQ(truncating->Close(), platform::DosError::kNone);
-    EXPECT_EQ(kwtest::ReadHostFile(C("old.txt")), "");
+    EXPECT_EQ(kwtest::ReadHostFile(H("old.txt")), "");
 
     // A read-only file is refused for writing even to a privileged user, and
     // is not truncated by the attempt.
-    kwtest::WriteHostFile(C("locked.txt"), "keep");
-    kwtest::SetHostWritable(C("locked.txt"), false);
-    Open("C:\\locked.txt", "wb", platform::DosError::kAccessDenied);
-    Open("C:\\locked.txt", "r+b", platform::DosError::kAccessDenied);
-    EXPECT_EQ(kwtest::ReadHostFile(C("locked.txt")), "keep");
-    EXPECT_TRUE(Open("C:\\locked.txt", "rb"));
-}
-
-TEST_F(StreamTest, NewFilesTakeTheUmask) {
-    const mode_t old = ::umask(022);
-    auto stream = Open("C:\\new.bin", "wb");
-    ::umask(old);
-    ASSERT_TRUE(stream);
-    EXPECT_EQ(stream->Close(), platform::DosError::kNone);
-    struct stat st {};
-    ASSERT_EQ(::stat(C("new.bin").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    kwtest::WriteHostFile(H("locked.txt"), "keep");
+    kwtest::SetHostWritable(H("locked.txt"), false);
+    Open(D("locked.txt"), "wb", platform::DosError::kAccessDenied);
+    Open(D("locked.txt"), "r+b", platform::DosError::kAccessDenied);
+    EXPECT_EQ(kwtest::ReadHostFile(H("locked.txt")), "keep");
+    EXPECT_TRUE(Open(D("locked.txt"), "rb"));
 }
 
 TEST_F(StreamTest, UpdateModeSwitchesBetweenReadingAndWriting) {
-    kwtest::WriteHostFile(C("u.bin"), "0123456789");
-    auto stream = Open("C:\\u.bin", "r+b");
+    kwtest::WriteHostFile(H("u.bin"), "0123456789");
+    auto stream = Open(D("u.bin"), "r+b");
     char two[2];
     ASSERT_EQ(stream->Read(two, 2), 2u);
     EXPECT_EQ(stream->Tell(), 2);
@@ -141,9 +130,9 @@ TEST_F(StreamTest, UpdateModeSwitchesBetweenReadingAndWriting) {
     EXPECT_FALSE(stream->AtEnd()) << "seeking clears the end-of-file state";
     EXPECT_FALSE(stream->Seek(-100, SEEK_SET));
     EXPECT_EQ(stream->Close(), platform::DosError::kNone);
-    EXPECT_EQ(kwtest::ReadHostFile(C("u.bin")), "01ab456789");
+    EXPECT_EQ(kwtest::ReadHostFile(H("u.bin")), "01ab456789");
 
-    auto fresh = Open("C:\\w.bin", "w+b");
+    auto fresh = Open(D("w.bin"), "w+b");
     EXPECT_EQ(fresh->Write("hello", 5), 5u);
     ASSERT_TRUE(fresh->Seek(0, SEEK_SET));
     char five[6] = {};
@@ -152,7 +141,7 @@ TEST_F(StreamTest, UpdateModeSwitchesBetweenReadingAndWriting) {
 }
 
 TEST_F(StreamTest, SizesAndPositionsAreSixtyFourBit) {
-    auto stream = Open("C:\\big.bin", "w+b");
+    auto stream = Open(D("big.bin"), "w+b");
     const int64_t beyond4G = (int64_t{1} << 32) + 10;
     ASSERT_TRUE(stream->Seek(beyond4G, SEEK_SET));  // sparse: no 4 GiB written
     EXPECT_EQ(stream->Write("z", 1), 1u);
@@ -165,8 +154,8 @@ TEST_F(StreamTest, SizesAndPositionsAreSixtyFourBit) {
 TEST_F(StreamTest, DirectBlockIoUsesTheFileItself) {
     std::string content;
     for (int i = 0; i < 100000; ++i) content += static_cast<char>('a' + i % 26);
-    kwtest::WriteHostFile(C("d.bin"), content);
-    auto in = Open("C:\\d.bin", "rb");
+    kwtest::WriteHostFile(H("d.bin"), content);
+    auto in = Open(D("d.bin"), "rb");
     std::string block(16384, '\0');
     std::string got;
     for (int64_t n; (n = in->ReadDirect(block.data(), block.size())) > 0;)
@@ -174,37 +163,37 @@ TEST_F(StreamTest, DirectBlockIoUsesTheFileItself) {
     EXPECT_EQ(got, content);
     EXPECT_EQ(in->ReadDirect(block.data(), block.size()), 0);
 
-    auto out = Open("C:\\copy.bin", "wb");
+    auto out = Open(D("copy.bin"), "wb");
     EXPECT_EQ(out->Write("head:", 5), 5u);
     EXPECT_EQ(out->WriteDirect(content.data(), content.size()), 100000);
     EXPECT_EQ(out->Close(), platform::DosError::kNone);
-    EXPECT_EQ(kwtest::ReadHostFile(C("copy.bin")), "head:" + content)
+    EXPECT_EQ(kwtest::ReadHostFile(H("copy.bin")), "head:" + content)
         << "buffered output goes out before a direct write";
     EXPECT_EQ(out->ReadDirect(block.data(), 1), -1);
 }
 
 TEST_F(StreamTest, DateAndTimeOfTheOpenFile) {
     kwtest::ScopedTimeZone tz("UTC");
-    kwtest::WriteHostFile(C("s.txt"), "x");
-    kwtest::SetHostMtime(C("s.txt"), 946684799);
-    auto in = Open("C:\\s.txt", "rb");
+    kwtest::WriteHostFile(H("s.txt"), "x");
+    kwtest::SetHostMtime(H("s.txt"), 946684799);
+    auto in = Open(D("s.txt"), "rb");
     platform::PackedDateTime stamp;
     ASSERT_EQ(in->GetDateTime(stamp), platform::DosError::kNone);
     EXPECT_EQ(stamp, (platform::PackedDateTime{platform::MakePackedDate(1999, 12, 31),
                                                platform::MakePackedTime(23, 59, 58)}));
 
     // Pending output is flushed first, so closing does not move the stamp.
-    auto out = Open("C:\\t.txt", "wb");
+    auto out = Open(D("t.txt"), "wb");
     const platform::PackedDateTime wanted{platform::MakePackedDate(2001, 2, 3),
                                           platform::MakePackedTime(4, 5, 6)};
     EXPECT_EQ(out->Write("pending", 7), 7u);
     ASSERT_EQ(out->SetDateTime(wanted), platform::DosError::kNone);
     EXPECT_EQ(out->Close(), platform::DosError::kNone);
-    EXPECT_EQ(kwtest::GetHostMtime(C("t.txt")), platform::UnpackTime(wanted));
-    EXPECT_EQ(kwtest::ReadHostFile(C("t.txt")), "pending");
+    EXPECT_EQ(kwtest::GetHostMtime(H("t.txt")), platform::UnpackTime(wanted));
+    EXPECT_EQ(kwtest::ReadHostFile(H("t.txt")), "pending");
 
     // Writing through an update stream moves the stamp it reports.
-    auto update = Open("C:\\s.txt", "r+b");
+    auto update = Open(D("s.txt"), "r+b");
     ASSERT_EQ(update->GetDateTime(stamp), platform::DosError::kNone);
     EXPECT_EQ(platform::PackedYear(stamp.date), 1999u);
     EXPECT_EQ(update->Write("y", 1), 1u);

@@ -89,4 +89,26 @@ TEST(ChildProcess, QuitPendingTogetherWithTheEndWins) {
     child.Stop();  // reaps it
 }
 
+// One child per object: a second start is refused while the first runs, and
+// allowed again once it has been waited for.
+TEST(ChildProcess, RefusesASecondStartUntilTheFirstIsWaitedFor) {
+    ScratchDir dir;
+    // It waits until "go" exists (ten seconds at most), so the first child is
+    // still running.
+    WriteFile(dir / "installer",
+              "#!/bin/sh\nfor i in $(seq 200); do [ -e \"$(dirname \"$0\")/go\" ] && break; "
+              "sleep 0.05; done\nexit 3\n",
+              /*executable=*/true);
+    platform::QuitWatch watch;
+    platform::ChildProcess child(watch);
+    ASSERT_EQ(child.Start(dir / "installer", {}), platform::DosError::kNone);
+    EXPECT_EQ(child.Start(dir / "installer", {}), platform::DosError::kGeneralFailure);
+    WriteFile(dir / "go", "");
+    const platform::ChildProcess::WaitResult first = child.Wait();
+    EXPECT_EQ(first.end, platform::ChildProcess::WaitEnd::Exited);
+    EXPECT_EQ(first.code, 3);
+    ASSERT_EQ(child.Start(dir / "installer", {}), platform::DosError::kNone);
+    EXPECT_EQ(child.Wait().code, 3);
+}
+
 }  // namespace

@@ -1,20 +1,17 @@
-// The host-file helpers on Windows (see host_files.h): the same contract, with
-// the system's calls. Temporary folders go on drive T: when it exists (the
-// test runner maps it to a folder of the build), else in the temporary folder.
+// The host-file helpers on Windows: the system calls (see host_files.cpp).
+// Temporary folders go on drive T: when it exists (the test runner maps it to
+// a folder of the build), else in the temporary folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "support/host_files.h"
+#include "support/host_files_system.h"
 
 namespace kwtest {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -41,34 +38,9 @@ bool Times(const std::string& hostPath, FILETIME* access, FILETIME* write) {
 
 }  // namespace
 
-void WriteHostFile(const std::string& hostPath, std::string_view bytes) {
-    const fs::path path(hostPath);
-    if (path.has_parent_path()) {
-        std::error_code ec;
-        fs::create_directories(path.parent_path(), ec);
-    }
-    std::ofstream out(hostPath, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) ADD_FAILURE() << "cannot write host file " << hostPath;
-}
-
-std::string ReadHostFile(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) {
-        ADD_FAILURE() << "cannot read host file " << hostPath;
-        return {};
-    }
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool HostExists(const std::string& hostPath) {
-    return ::GetFileAttributesA(hostPath.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 std::string MakeHostTempDir(std::string_view prefix) {
     std::string base = "T:\\";
-    if (!HostExists(base)) {
+    if (::GetFileAttributesA(base.c_str()) == INVALID_FILE_ATTRIBUTES) {
         char folder[MAX_PATH + 1];
         const DWORD length = ::GetTempPathA(sizeof folder, folder);
         if (length == 0 || length > MAX_PATH) throw std::runtime_error("no temporary folder");
@@ -82,12 +54,6 @@ std::string MakeHostTempDir(std::string_view prefix) {
         if (::CreateDirectoryA(path.c_str(), nullptr)) return path;
     }
     throw std::runtime_error("cannot make a temporary directory in " + base);
-}
-
-void MakeHostDirs(const std::string& hostPath) {
-    std::error_code ec;
-    fs::create_directories(hostPath, ec);
-    if (ec) ADD_FAILURE() << "cannot create " << hostPath << ": " << ec.message();
 }
 
 void SetHostMtime(const std::string& hostPath, std::time_t t) {
@@ -133,17 +99,6 @@ void SetHostWritable(const std::string& hostPath, bool writable) {
         ADD_FAILURE() << "cannot set the attributes of " << hostPath;
 }
 
-void RemoveHostTree(const std::string& hostPath) {
-    std::error_code ec;
-    if (!fs::exists(hostPath, ec)) return;
-    for (auto it = fs::recursive_directory_iterator(hostPath, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        ::SetFileAttributesA(it->path().string().c_str(), FILE_ATTRIBUTE_NORMAL);
-    }
-    fs::remove_all(hostPath, ec);
-    if (ec) ADD_FAILURE() << "cannot remove " << hostPath << ": " << ec.message();
-}
-
 // Windows keeps the DOS attributes itself; there is no extended attribute
 // standing for them.
 bool HostSupportsUserXattr(const std::string&) {
@@ -154,28 +109,17 @@ bool SetHostDosAttrib(const std::string&, std::string_view) {
     return false;
 }
 
-ScopedTimeZone::ScopedTimeZone(const char* tz) {
-    if (const char* old = std::getenv("TZ")) {
-        hadPrevious_ = true;
-        previous_ = old;
-    }
-    ::_putenv_s("TZ", tz);
+namespace detail {
+
+void MakeRemovable(const std::filesystem::path& path, bool) {
+    ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+void SetTimeZone(const char* value) {
+    ::_putenv_s("TZ", value != nullptr ? value : "");
     ::_tzset();
 }
 
-ScopedTimeZone::~ScopedTimeZone() {
-    ::_putenv_s("TZ", hadPrevious_ ? previous_.c_str() : "");
-    ::_tzset();
-}
-
-std::string Pattern(size_t size, unsigned seed) {
-    std::string bytes(size, '\0');
-    uint32_t state = seed * 2654435761u + 1u;
-    for (char& byte : bytes) {
-        state = state * 1664525u + 1013904223u;
-        byte = static_cast<char>(state >> 24);
-    }
-    return bytes;
-}
+}  // namespace detail
 
 }  // namespace kwtest

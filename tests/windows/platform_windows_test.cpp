@@ -11,6 +11,8 @@
 #include "platform/drives.h"
 #include "platform/host_path.h"
 #include "platform/name_case.h"
+#include "platform/packed_date.h"
+#include "platform/process.h"
 #include "platform/replacement.h"
 #include "platform/stream.h"
 #include "support/host_files.h"
@@ -162,6 +164,26 @@ TEST_F(WindowsPlatform, PackedDatesComeFromTheFileTimes) {
     EXPECT_EQ(entry.stamp.time, platform::MakePackedTime(4, 5, 6));
     EXPECT_EQ(entry.size, 1u);
 
+    // File times hold tenths of microseconds: they count down to the second,
+    // never up into the next one, in a search and on an open stream alike.
+    const int64_t lastStep = (int64_t{946684799} * 10000000 + 9999999) + 116444736000000000;
+    const FILETIME late{static_cast<DWORD>(lastStep), static_cast<DWORD>(lastStep >> 32)};
+    const HANDLE handle = ::CreateFileA(file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(::SetFileTime(handle, nullptr, nullptr, &late));
+    ::CloseHandle(handle);
+    const platform::PackedDateTime lastEvenSecond{platform::MakePackedDate(1999, 12, 31),
+                                                  platform::MakePackedTime(23, 59, 58)};
+    ASSERT_EQ(search.First(file, 0, entry), platform::DosError::kNone);
+    EXPECT_EQ(entry.stamp, lastEvenSecond);
+    std::unique_ptr<platform::Stream> reading = platform::Stream::Open(file, "rb");
+    ASSERT_NE(reading, nullptr);
+    platform::PackedDateTime stamp{};
+    EXPECT_EQ(reading->GetDateTime(stamp), platform::DosError::kNone);
+    EXPECT_EQ(stamp, lastEvenSecond);
+    reading.reset();
+
     // Set through a stream, it is the file's last-write time.
     std::unique_ptr<platform::Stream> stream = platform::Stream::Open(file, "r+b");
     ASSERT_NE(stream, nullptr);
@@ -210,6 +232,27 @@ TEST_F(WindowsPlatform, AReplacementTakesTheTargetsPlaceOnlyOnCommit) {
     const HANDLE all = ::FindFirstFileA((dir_ + "\\~KW*").c_str(), &found);
     EXPECT_EQ(all, INVALID_HANDLE_VALUE);
     if (all != INVALID_HANDLE_VALUE) ::FindClose(all);
+}
+
+// One child per object, as on POSIX: a second start is refused while the first
+// runs, and allowed again once it has been waited for.
+TEST_F(WindowsPlatform, AChildProcessRefusesASecondStartUntilWaitedFor) {
+    // The installer waits until "go" exists, so the first child is still running.
+    const std::string go = dir_ + "\\go";
+    ::SetEnvironmentVariableA("KW_INSTALLER_RECORD", (dir_ + "\\record.txt").c_str());
+    ::SetEnvironmentVariableA("KW_INSTALLER_WAIT", go.c_str());
+    ::SetEnvironmentVariableA("KW_INSTALLER_EXIT", "3");
+    platform::QuitWatch watch;
+    platform::ChildProcess child(watch);
+    ASSERT_EQ(child.Start(FAKE_INSTALLER_PATH, {}), platform::DosError::kNone);
+    EXPECT_EQ(child.Start(FAKE_INSTALLER_PATH, {}), platform::DosError::kGeneralFailure);
+    kwtest::WriteHostFile(go, "");
+    const platform::ChildProcess::WaitResult first = child.Wait();
+    EXPECT_EQ(first.end, platform::ChildProcess::WaitEnd::Exited);
+    EXPECT_EQ(first.code, 3);
+    ASSERT_EQ(child.Start(FAKE_INSTALLER_PATH, {}), platform::DosError::kNone);
+    EXPECT_EQ(child.Wait().code, 3);
+    ::SetEnvironmentVariableA("KW_INSTALLER_WAIT", nullptr);
 }
 
 }  // namespace
