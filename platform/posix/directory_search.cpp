@@ -84,6 +84,17 @@ class Collector {
         Push(name, st, stored);
     }
 
+    // ".", standing for the directory open as dirFd (at hostPath): asked
+    // through the descriptor, without looking the path up again.
+    void AddSelf(int dirFd, const std::string& hostPath) {
+        struct stat st {};
+        if (::fstat(dirFd, &st) != 0) return;
+        Stored stored;
+        if (xattrs_)
+            Note(detail::ReadDosAttribAt(dirFd, ".", hostPath.c_str(), stored.value), stored);
+        Push(".", st, stored);
+    }
+
   private:
     // Hidden, system and directory entries need their bit in the filter.
     static constexpr uint8_t kGuarded = kAttrHidden | kAttrSystem | kAttrDirectory;
@@ -178,6 +189,8 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     while (cut > 0 && !IsSeparator(pattern[cut - 1])) --cut;
     if (cut == 0 && HasDrivePrefix(pattern)) cut = 2;
     const std::string_view namePattern = pattern.substr(cut);
+    // Room for a typical folder at once, instead of growing from nothing.
+    if (HasWildcard(namePattern)) entries_.reserve(64);
     std::string directory(pattern.substr(0, cut));
     if (directory.empty() || (directory.size() == 2 && directory[1] == ':')) directory += '.';
     if (pattern.find('\0') != std::string_view::npos) return DosError::kPathNotFound;
@@ -196,7 +209,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     // DOS shows "." and ".." in every directory but a root, first.
     const bool isRoot = resolved.dos.size() == 3;
     if (!isRoot && (filter & kAttrDirectory) != 0) {
-        if (MatchesWildcard(namePattern, ".")) collect.AddDot(".", resolved.host);
+        if (MatchesWildcard(namePattern, ".")) collect.AddSelf(dirFd, resolved.host);
         if (MatchesWildcard(namePattern, "..")) collect.AddDot("..", ParentHost(resolved.host));
     }
     const size_t dots = entries_.size();
