@@ -191,13 +191,18 @@ void NameChange::Removed() noexcept {
 }
 
 void NameChange::RenamedTo(std::string_view newHostPath, bool adds) noexcept {
+    if (g_indexes.empty()) return;  // the usual case: no index to follow the change
     const size_t slash = newHostPath.rfind('/');
     const std::string_view newDirectory =
         slash == 0 ? std::string_view("/") : newHostPath.substr(0, slash);
     if (!tracked_ || slash == std::string_view::npos || newDirectory != directory_) {
         // Not the case the one check covers: an index the new name would
         // touch is dropped, which is always safe.
-        if (slash != std::string_view::npos) g_indexes.erase(std::string(newDirectory));
+        try {
+            if (slash != std::string_view::npos) g_indexes.erase(std::string(newDirectory));
+        } catch (...) {
+            g_indexes.clear();
+        }
         Removed();
         return;
     }
