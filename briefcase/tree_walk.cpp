@@ -13,6 +13,7 @@ namespace kwdll {
 namespace {
 
 constexpr uint8_t kDirectoryFilter = platform::kAttrDirectory;
+constexpr size_t kTypicalFolder = 64;
 
 bool IsDotEntry(std::string_view name) noexcept {
     return name == "." || name == "..";
@@ -64,6 +65,9 @@ WalkStep Visit(const std::string& directory, std::string_view pattern, bool isTo
     }
     std::vector<std::string> subdirectories;
     std::vector<platform::FindEntry> files;
+    // Room for a typical folder at once: growing one entry at a time from
+    // nothing cost more allocations than anything else in a walk.
+    files.reserve(kTypicalFolder);
     const platform::DosError read =
         ReadDirectory(directory, pattern, detail, subdirectories, files);
     if (read != platform::DosError::kNone && read != platform::DosError::kNoMoreFiles &&

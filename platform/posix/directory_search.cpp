@@ -85,6 +85,17 @@ class Collector {
         Push(name, st, stored);
     }
 
+    // ".", standing for the directory open as dirFd (at hostPath): asked
+    // through the descriptor, without looking the path up again.
+    void AddSelf(int dirFd, const std::string& hostPath) {
+        struct stat st {};
+        if (::fstat(dirFd, &st) != 0) return;
+        Stored stored;
+        if (xattrs_)
+            Note(detail::ReadDosAttribAt(dirFd, ".", hostPath.c_str(), stored.value), stored);
+        Push(".", st, stored);
+    }
+
   private:
     // Hidden, system and directory entries need their bit in the filter.
     static constexpr uint8_t kGuarded = kAttrHidden | kAttrSystem | kAttrDirectory;
@@ -176,6 +187,8 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
 
     if (pattern.find('\0') != std::string_view::npos) return DosError::kPathNotFound;
     const auto [directory, namePattern] = detail::SplitSearchPattern(pattern);
+    // Room for a typical folder at once, instead of growing from nothing.
+    if (HasWildcard(namePattern)) entries_.reserve(64);
 
     ResolvedPath resolved;
     int dirFd = -1;
@@ -191,7 +204,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     // DOS shows "." and ".." in every directory but a root, first.
     const bool isRoot = resolved.dos.size() == 3;
     if (!isRoot && (filter & kAttrDirectory) != 0) {
-        if (MatchesWildcard(namePattern, ".")) collect.AddDot(".", resolved.host);
+        if (MatchesWildcard(namePattern, ".")) collect.AddSelf(dirFd, resolved.host);
         if (MatchesWildcard(namePattern, "..")) collect.AddDot("..", ParentHost(resolved.host));
     }
     const size_t dots = entries_.size();

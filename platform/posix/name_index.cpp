@@ -190,7 +190,31 @@ void NameChange::Removed() noexcept {
     After(false);
 }
 
-void NameChange::After(bool added) noexcept {
+void NameChange::RenamedTo(std::string_view newHostPath, bool adds) noexcept {
+    if (g_indexes.empty()) return;  // the usual case: no index to follow the change
+    const size_t slash = newHostPath.rfind('/');
+    const std::string_view newDirectory =
+        slash == 0 ? std::string_view("/") : newHostPath.substr(0, slash);
+    if (!tracked_ || slash == std::string_view::npos || newDirectory != directory_) {
+        // Not the case the one check covers: an index the new name would
+        // touch is dropped, which is always safe.
+        try {
+            if (slash != std::string_view::npos) g_indexes.erase(std::string(newDirectory));
+        } catch (...) {
+            g_indexes.clear();
+        }
+        Removed();
+        return;
+    }
+    const std::string_view newName = newHostPath.substr(slash + 1);
+    if (!adds) {
+        Removed();
+        return;
+    }
+    After(false, newName);
+}
+
+void NameChange::After(bool added, std::string_view newName) noexcept {
     if (!tracked_) return;
     tracked_ = false;
     Index* index = Lookup(directory_);
@@ -212,6 +236,7 @@ void NameChange::After(bool added) noexcept {
                     break;
                 }
             }
+            if (!newName.empty()) index->names.emplace(newName);
         }
     } catch (...) {
         g_indexes.erase(directory_);

@@ -43,9 +43,13 @@ class NameChange {
     NameChange& operator=(const NameChange&) = delete;
     void Added() noexcept;
     void Removed() noexcept;
+    // The entry was renamed to newHostPath in the same directory; adds tells
+    // whether that name is new there (nothing was replaced). One check for
+    // both names, where a removal and an addition would take two.
+    void RenamedTo(std::string_view newHostPath, bool adds) noexcept;
 
   private:
-    void After(bool added) noexcept;
+    void After(bool added, std::string_view newName = {}) noexcept;
     std::string directory_;
     std::string_view name_;
     std::string hostPath_;

@@ -1,6 +1,7 @@
 #include "platform/replacement.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -76,14 +77,28 @@ unsigned NameSeed() {
            static_cast<unsigned>(stack >> 4);
 }
 
-constexpr unsigned long kFuseMagic = 0x65735546;
+// The file system of an open file, by its magic number; 0 when unknown.
+unsigned long FileSystemOf(int fd) {
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) == 0 ? static_cast<unsigned long>(fs.f_type) : 0;
+}
+
+// File systems whose rename keeps the file's modification time as it is, so
+// the time need not be set again after it. Any other (FUSE, network) is
+// treated as one that may not.
+bool KeepsTimeOnRename(unsigned long type) {
+    return type == TMPFS_MAGIC || type == EXT4_SUPER_MAGIC || type == XFS_SUPER_MAGIC ||
+           type == BTRFS_SUPER_MAGIC;
+}
 
 // fusefat damages a folder when it renames into it (entries land in other
 // files' clusters), while it creates files soundly. So in a folder that folds
-// case (the upper-case temporary name answers in lower case too: FAT) a target
-// that does not exist under any case is written under its own name instead,
-// and removed again when the copy fails. The descriptor of that file (the
-// temporary one is closed and removed), or -1.
+// case (the upper-case temporary name answers in lower case too: FAT) behind
+// FUSE (a kernel FAT driver renames soundly, and there the copy keeps its
+// temporary name until it is whole) a target that does not exist under any
+// case is written under its own name instead, and removed again when the copy
+// fails. The descriptor of that file (the temporary one is closed and
+// removed), or -1.
 int OpenDirectIfFolding(const std::string& temporary, size_t slash, const std::string& target,
                         int temporaryFd) {
     std::string lower = temporary;
@@ -92,11 +107,6 @@ int OpenDirectIfFolding(const std::string& temporary, size_t slash, const std::s
     }
     struct stat st {};
     if (::lstat(lower.c_str(), &st) != 0) return -1;
-    // Only behind FUSE: a kernel FAT driver renames soundly, and there the
-    // copy keeps its temporary name until it is whole.
-    struct statfs fs {};
-    if (::fstatfs(temporaryFd, &fs) != 0 || static_cast<unsigned long>(fs.f_type) != kFuseMagic)
-        return -1;
     if (::lstat(target.c_str(), &st) == 0 || errno != ENOENT) return -1;
     detail::NameChange came(target);
     const int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -128,15 +138,20 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
             ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             change.Added();
-            const int direct = OpenDirectIfFolding(temporary, slash, final, fd);
+            const unsigned long fileSystem = FileSystemOf(fd);
+            const int direct = fileSystem == FUSE_SUPER_MAGIC
+                                   ? OpenDirectIfFolding(temporary, slash, final, fd)
+                                   : -1;
             if (direct >= 0) {
                 auto replacement = std::unique_ptr<Replacement>(
                     new Replacement(final, final, detail::StreamOnNewFile(direct)));
                 replacement->direct_ = true;
                 return replacement;
             }
-            return std::unique_ptr<Replacement>(new Replacement(
+            auto replacement = std::unique_ptr<Replacement>(new Replacement(
                 std::move(final), std::move(temporary), detail::StreamOnNewFile(fd)));
+            replacement->restamp_ = !KeepsTimeOnRename(fileSystem);
+            return replacement;
         }
         if (errno == ENOENT || errno == ENOTDIR) {
             err = DosError::kPathNotFound;
@@ -180,7 +195,7 @@ DosError Replacement::Commit(uint32_t accessRights) {
         return DosError::kNone;
     }
     struct stat written {};
-    if (result == DosError::kNone && ::lstat(temporary_.c_str(), &written) != 0)
+    if (result == DosError::kNone && restamp_ && ::lstat(temporary_.c_str(), &written) != 0)
         result = DosErrorFromErrno(errno);
     bool existed = false;
     if (result == DosError::kNone) {
@@ -190,18 +205,16 @@ DosError Replacement::Commit(uint32_t accessRights) {
     }
     if (result == DosError::kNone) {
         // The folder's name index follows the rename: one name goes, one comes.
-        detail::NameChange gone(temporary_);
+        detail::NameChange renamed(temporary_);
         if (::rename(temporary_.c_str(), final_.c_str()) != 0) {
             result = DosErrorFromErrno(errno);
         } else {
-            gone.Removed();
-            detail::NameChange came(final_);
-            if (!existed) came.Added();
+            renamed.RenamedTo(final_, !existed);
             temporary_.clear();
             // Some file systems (fusefat) stamp a renamed file with the time of
             // the rename, behind a cache that still shows the old time for a
-            // while: the time the file was given is set again, unasked.
-            detail::SetModificationTimeAt(final_.c_str(), written.st_mtime);
+            // while: there the time the file was given is set again, unasked.
+            if (restamp_) detail::SetModificationTimeAt(final_.c_str(), written.st_mtime);
         }
     }
     Abandon();

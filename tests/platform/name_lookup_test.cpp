@@ -11,6 +11,7 @@
 
 #include "platform/directory.h"
 #include "platform/drives.h"
+#include "platform/replacement.h"
 #include "platform/stream.h"
 #include "support/host_files.h"
 #include "support/temp_drives.h"
@@ -84,6 +85,22 @@ TEST_P(NameLookup, FollowsTheLibrarysOwnChanges) {
     EXPECT_EQ(gone->host, Host("NEW.TXT"));
     ASSERT_EQ(platform::RemoveDirectory(Dos("Sub")), platform::DosError::kNone);
     EXPECT_EQ(Found("sub"), "sub");
+}
+
+// A copy written under a temporary name and renamed into place: the lookup
+// finds it under its final name at once, new or replacing an older one.
+TEST_P(NameLookup, FollowsReplacementsRenamedIntoPlace) {
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Found("COPY.TXT"), "COPY.TXT");
+    for (int round = 0; round < 2; ++round) {
+        const auto target = ResolvePath(Dos(round == 0 ? "Copy.txt" : "COPY.TXT"));
+        ASSERT_TRUE(target);
+        auto replacement = platform::Replacement::Begin(*target);
+        ASSERT_TRUE(replacement);
+        ASSERT_EQ(replacement->Commit(0644), platform::DosError::kNone);
+        EXPECT_EQ(Found("COPY.TXT"), "Copy.txt");
+        EXPECT_EQ(Found("copy.TXT"), "Copy.txt");
+    }
+    EXPECT_EQ(Found("OTHER.TXT"), "OTHER.TXT");
 }
 
 TEST_P(NameLookup, SeesChangesMadeByOthers) {

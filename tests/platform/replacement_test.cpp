@@ -13,6 +13,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/name_case.h"
+#include "platform/packed_date.h"
 #include "support/host_files.h"
 #include "support/temp_drives.h"
 
@@ -64,6 +65,24 @@ TEST_F(ReplacementTest, CommitReplacesDropLeavesTheTargetAsItWas) {
 
     ASSERT_EQ(Replace("C:\\NEW.TXT", "made", true), platform::DosError::kNone);
     EXPECT_EQ(ReadHostFile(C("NEW.TXT")), "made");
+}
+
+// The stamp given to the new file is the one the target has after the
+// rename, whether or not the file system is one that needs it set again.
+TEST_F(ReplacementTest, CommitKeepsTheStampGiven) {
+    const platform::PackedDateTime stamp = platform::PackTime(946729800);  // 2000-01-01
+    for (const char* path : {"C:\\STAMPED.TXT", "C:\\STAMPED.TXT"}) {      // new, then replaced
+        auto replacement = platform::Replacement::Begin(Resolve(path));
+        ASSERT_TRUE(replacement);
+        ASSERT_EQ(replacement->File().WriteDirect("x", 1), 1);
+        ASSERT_EQ(replacement->File().SetDateTime(stamp), platform::DosError::kNone);
+        ASSERT_EQ(replacement->Commit(0644), platform::DosError::kNone);
+        struct stat st {};
+        ASSERT_EQ(::stat(C("STAMPED.TXT").c_str(), &st), 0);
+        const platform::PackedDateTime kept = platform::PackTime(st.st_mtime);
+        EXPECT_EQ(kept.date, stamp.date);
+        EXPECT_EQ(kept.time, stamp.time);
+    }
 }
 
 TEST_F(ReplacementTest, RefusesWhatDosWouldNotWrite) {

@@ -61,6 +61,8 @@ class Replacement {
     std::string temporary_;  // host path of the new file, empty once renamed or removed
     std::unique_ptr<Stream> file_;
     bool direct_ = false;  // written under the target's own name (see Begin)
+    // Whether the file system may change the time on rename (POSIX only).
+    bool restamp_ = true;
 };
 
 }  // namespace platform
