@@ -19,7 +19,8 @@ constexpr int64_t kChunkFailed = -1;
 int64_t CopyChunk(DosHandle archive, DosHandle output, const ChunkHeader& chunk, bool compressed,
                   ExtractContext& context) {
     if (!compressed) {
-        return CopyStoredChunk(archive, output, chunk.dataSize, OnExtractedBlock, &context) == 0
+        return CopyStoredChunk(archive, output, chunk.dataSize, OnExtractedBlock, &context) ==
+                       ExtractResult::kOk
                    ? int64_t{chunk.dataSize}
                    : kChunkFailed;
     }
@@ -39,44 +40,44 @@ std::vector<char> VolumePathBuffer(const char* archivePath) {
 }
 
 // Closes the current volume, asks the callback for the next one's path (the
-// path first given, every time) and opens it. 0, or the result that stops.
-int16_t ChangeVolume(DosHandle& archive, const char* archivePath, ExtractCallback callback,
-                     ArchiveHeader& header, uint16_t volume, uint32_t userData) {
+// path first given, every time) and opens it. kOk, or the result that stops.
+ExtractResult ChangeVolume(DosHandle& archive, const char* archivePath, ExtractCallback callback,
+                           ArchiveHeader& header, uint16_t volume, uint32_t userData) {
     DosClose(archive);
     archive = -1;
     std::vector<char> path = VolumePathBuffer(archivePath);
-    if (std::strlen(archivePath) >= path.size()) return kExtractChunkFailed;
+    if (std::strlen(archivePath) >= path.size()) return ExtractResult::kChunkFailed;
     if (callback(reinterpret_cast<uint8_t*>(path.data()), static_cast<uint16_t>(path.size()),
                  &header, volume, userData) == 0) {
-        return kExtractChunkFailed;
+        return ExtractResult::kChunkFailed;
     }
     path.back() = '\0';  // a callback that filled the whole buffer ends here
     archive = DosOpen(path.data(), 0);
-    return archive == -1 ? LastDosError : int16_t{0};
+    return archive == -1 ? LastDosResult() : ExtractResult::kOk;
 }
 
 }  // namespace
 
-int16_t ExtractArchive(const char* archivePath, const char* outputPath, ExtractCallback callback,
-                       uint32_t userData) {
+ExtractResult ExtractArchive(const char* archivePath, const char* outputPath,
+                             ExtractCallback callback, uint32_t userData) {
     DosHandle archive = DosOpen(archivePath, 0);
-    if (archive == -1) return LastDosError;
+    if (archive == -1) return LastDosResult();
 
     ArchiveHeader header;
     bool complete = false;
-    int16_t result = ReadArchiveHeader(archive, header, &complete);
+    ExtractResult result = ReadArchiveHeader(archive, header, &complete);
     // A first volume too short to hold the whole header is rejected like a bad one.
-    if (result == 0 && (!complete || !format::ArchiveHeaderAccepted(header))) {
-        result = kExtractBadArchiveHeader;
+    if (result == ExtractResult::kOk && (!complete || !format::ArchiveHeaderAccepted(header))) {
+        result = ExtractResult::kBadArchiveHeader;
     }
-    if (result != 0) {
+    if (result != ExtractResult::kOk) {
         DosClose(archive);
         return result;
     }
 
     const DosHandle output = DosCreate(outputPath, 0);
     if (output == -1) {
-        result = LastDosError;
+        result = LastDosResult();
         DosClose(archive);
         return result;
     }
@@ -94,11 +95,11 @@ int16_t ExtractArchive(const char* archivePath, const char* outputPath, ExtractC
     for (;;) {
         bool chunkComplete = false;
         result = ReadChunkHeader(archive, chunk, &chunkComplete);
-        if (result != 0) break;
+        if (result != ExtractResult::kOk) break;
         // A volume that ends inside or in place of a chunk header has no next
         // chunk: the record is never reused from the previous pass.
         if (!chunkComplete || !format::ChunkHeaderAccepted(chunk)) {
-            result = kExtractBadChunkHeader;
+            result = ExtractResult::kBadChunkHeader;
             break;
         }
         // The callback may change the header record, flags included, so the
@@ -106,30 +107,32 @@ int16_t ExtractArchive(const char* archivePath, const char* outputPath, ExtractC
         const bool compressed = (header.flags & format::kArchiveCompressed) != 0;
         const int64_t written = CopyChunk(archive, output, chunk, compressed, context);
         if (written == kChunkFailed) {
-            // A full disk is named as such; other failures stay -1.
-            result = LastDosError == kExtractDiskFull ? kExtractDiskFull : kExtractChunkFailed;
+            // A full disk is named as such; other failures stay kChunkFailed.
+            result = LastDosResult() == ExtractResultFromDos(platform::DosError::kDiskFull)
+                         ? ExtractResult::kDiskFull
+                         : ExtractResult::kChunkFailed;
             break;
         }
         total += static_cast<uint64_t>(written);
-        if (LastDosError != 0) {
-            result = LastDosError;
+        if (LastDosResult() != ExtractResult::kOk) {
+            result = LastDosResult();
             break;
         }
         if (format::IsVolumeEndKind(chunk.kind)) {
             ++volume;
             result = ChangeVolume(archive, archivePath, callback, header, volume, userData);
-            if (result != 0) break;
+            if (result != ExtractResult::kOk) break;
             continue;
         }
         if (format::IsArchiveEndKind(chunk.kind)) break;
     }
 
     DosClose(output);
-    if (result == 0) {
+    if (result == ExtractResult::kOk) {
         if (header.checkValue != expectedCheck) {
-            result = kExtractCrcMismatch;
+            result = ExtractResult::kCrcMismatch;
         } else if (total != header.fileSize) {
-            result = kExtractSizeMismatch;
+            result = ExtractResult::kSizeMismatch;
         } else {
             ApplyFileDateTime(outputPath, header.dateTime);
             ApplyFileAttributes(outputPath, static_cast<uint8_t>(header.attributes & 0xFFu));

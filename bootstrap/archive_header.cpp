@@ -47,20 +47,20 @@ class FieldReader {
 
 }  // namespace
 
-int16_t ReadArchiveHeader(DosHandle archive, ArchiveHeader& header, bool* complete) {
+ExtractResult ReadArchiveHeader(DosHandle archive, ArchiveHeader& header, bool* complete) {
     std::memset(&header, 0, sizeof header);
     FieldReader in(archive);
     format::ArchiveHeaderFields(in, header);
     if (complete != nullptr) *complete = in.complete();
-    return LastDosError;
+    return LastDosResult();
 }
 
-int16_t ReadChunkHeader(DosHandle archive, ChunkHeader& chunk, bool* complete) {
+ExtractResult ReadChunkHeader(DosHandle archive, ChunkHeader& chunk, bool* complete) {
     std::memset(&chunk, 0, sizeof chunk);
     FieldReader in(archive);
     format::ChunkHeaderFields(in, chunk);
     if (complete != nullptr) *complete = in.complete();
-    return LastDosError;
+    return LastDosResult();
 }
 
 }  // namespace bootstrap

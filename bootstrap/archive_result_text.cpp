@@ -3,26 +3,27 @@
 
 namespace bootstrap {
 
-const char* ExtractResultText(int16_t result) {
+const char* ExtractResultText(ExtractResult result) {
     switch (result) {
-        case kExtractOk:
+        case ExtractResult::kOk:
             return "success";
-        case kExtractBadArchiveHeader:
+        case ExtractResult::kBadArchiveHeader:
             return "archive header rejected (not an archive of this kind)";
-        case kExtractBadChunkHeader:
+        case ExtractResult::kBadChunkHeader:
             return "chunk header rejected or missing";
-        case kExtractChunkFailed:
+        case ExtractResult::kChunkFailed:
             return "copying or decoding a chunk failed, or was stopped";
-        case kExtractCrcMismatch:
+        case ExtractResult::kCrcMismatch:
             return "check value does not match";
-        case kExtractSizeMismatch:
+        case ExtractResult::kSizeMismatch:
             return "size does not match";
+        case ExtractResult::kDiskFull:  // named by the DOS error of the same number
         default:
             break;
     }
     // The DOS errors an extraction can end with; any other number is named
     // only as a DOS error.
-    const auto error = static_cast<platform::DosError>(result);
+    const auto error = static_cast<platform::DosError>(ExtractResultNumber(result));
     switch (error) {
         case platform::DosError::kFileNotFound:
         case platform::DosError::kPathNotFound:

@@ -46,8 +46,8 @@ Status DeleteDirectory(std::string_view path) {
                                                                         : Status::BadParameter;
 }
 
-uint16_t MakeDirectoryPath(std::string_view path) {
-    if (path.size() > kMaxPathLength) return StatusCode(Status::BadFileName);
+DirectoryPathResult MakeDirectoryPath(std::string_view path) {
+    if (path.size() > kMaxPathLength) return Status::BadFileName;
     const std::optional<std::string> saved =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
 
@@ -82,11 +82,11 @@ uint16_t MakeDirectoryPath(std::string_view path) {
         }
     }
     if (saved) EnterDirectory(*saved);
-    return platform::DosErrorNumber(result);
+    return result;
 }
 
-uint16_t CreateDirectoryOf(std::string_view path) {
-    if (path.size() > kMaxPathLength) return StatusCode(Status::BadFileName);
+DirectoryPathResult CreateDirectoryOf(std::string_view path) {
+    if (path.size() > kMaxPathLength) return Status::BadFileName;
     const platform::PathParts parts = platform::SplitPath(path);
     return MakeDirectoryPath(parts.drive + parts.directory);
 }

@@ -8,7 +8,7 @@ extern "C" {
 
 uint16_t KWDLL_CALL KWCREATEDIRECTORY(const char* path) {
     const kwdll::ExportScope scope;
-    return kwdll::CreateDirectoryOf(kwdll::TextArgument(path));
+    return kwdll::DirectoryPathNumber(kwdll::CreateDirectoryOf(kwdll::TextArgument(path)));
 }
 
 uint16_t KWDLL_CALL KWREMOVEDIRECTORY(const char* directoryPath) {

@@ -120,10 +120,10 @@ const char* StartFailureText(int16_t code) {
 }
 
 // The cause of a failed first extraction.
-std::string ExtractionCause(int16_t result, const std::string& archivePath,
+std::string ExtractionCause(bootstrap::ExtractResult result, const std::string& archivePath,
                             const std::string& tempPath, const std::string& volumeCause) {
     if (!volumeCause.empty()) return archivePath + ": " + volumeCause;
-    if (result == bootstrap::kExtractDiskFull) {
+    if (result == bootstrap::ExtractResult::kDiskFull) {
         return "cannot write the installer into " + FolderOf(tempPath) + ": disk full";
     }
     return archivePath + ": " + bootstrap::ExtractResultText(result);
@@ -145,20 +145,22 @@ int RunSetup() {
     const std::string archivePath = WithFileName(platform::SelfExecutablePath(), kInstallerArchive);
     std::string tempPath;
     std::string cause;
-    int16_t result = static_cast<int16_t>(platform::CreatePrivateTempFile(kTempPrefix, tempPath));
-    if (result != 0) {
+    bootstrap::ExtractResult result =
+        bootstrap::ExtractResultFromDos(platform::CreatePrivateTempFile(kTempPrefix, tempPath));
+    if (result != bootstrap::ExtractResult::kOk) {
         cause = "cannot make a private folder in " + platform::TempFolderRoot() +
                 " (set TMPDIR to a writable folder): " + bootstrap::ExtractResultText(result);
     } else {
         result = bootstrap::ExtractArchive(archivePath.c_str(), tempPath.c_str(), OnExtract, 0);
-        if (result != 0) cause = ExtractionCause(result, archivePath, tempPath, session.cause);
+        if (result != bootstrap::ExtractResult::kOk)
+            cause = ExtractionCause(result, archivePath, tempPath, session.cause);
     }
     if (const int quit = watch.Requested(); quit != 0) {
         CleanUp(tempPath, {});
         return kExitQuitBase + quit;
     }
 
-    if (result == 0) {
+    if (result == bootstrap::ExtractResult::kOk) {
         const std::string supportTarget = WithFileName(tempPath, kSupportLibrary);
         const std::string supportSource =
             WithFileName(platform::SelfExecutablePath(), kSupportArchive);
@@ -191,7 +193,8 @@ int RunSetup() {
     if (bootstrap::PathStatus(archivePath) != 0) {
         text = "Unable to access file \"" + archivePath + "\".";
     } else {
-        text = "Unable to start installer.  DOS error #" + std::to_string(result) + ".";
+        text = "Unable to start installer.  DOS error #" +
+               std::to_string(bootstrap::ExtractResultNumber(result)) + ".";
     }
     ShowMessageBox(text, kCaption, watch);
     TellCause(cause);

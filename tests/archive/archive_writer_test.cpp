@@ -128,7 +128,7 @@ TEST_P(ArchiveWriterTest, RoundTripKeepsBytesStampAndLayoutRules) {
     // Extraction, naming each continuation volume in the callback.
     ExtractRecorder recorder;
     recorder.volumePaths.assign(result.volumes.begin() + 1, result.volumes.end());
-    ASSERT_EQ(recorder.Extract(archive, dir.Path("OUT")), 0);
+    ASSERT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::ExtractResult::kOk);
     EXPECT_EQ(ReadAll(dir.Path("OUT")), data);
     EXPECT_EQ(recorder.VolumeChanges().size(), result.volumes.size() - 1);
     struct stat st {};
@@ -164,7 +164,8 @@ TEST(ArchiveWriter, EmptyInputGivesOneEmptyEndChunk) {
         EXPECT_EQ(chunks[0].size, 0u);
         EXPECT_EQ(result.checkValue, 0xFFFFFFFFu);
         ExtractRecorder recorder;
-        ASSERT_EQ(recorder.Extract(dir.Path("E.BIN"), dir.Path("OUT")), 0);
+        ASSERT_EQ(recorder.Extract(dir.Path("E.BIN"), dir.Path("OUT")),
+                  bootstrap::ExtractResult::kOk);
         EXPECT_TRUE(ReadAll(dir.Path("OUT")).empty());
         ASSERT_EQ(recorder.Blocks().size(), 1u);
         EXPECT_EQ(recorder.Blocks()[0].size, 0);

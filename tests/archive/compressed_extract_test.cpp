@@ -43,7 +43,7 @@ TEST(CompressedExtract, StreamCutIntoChunksAtAnyByteDecodesWhole) {
         const std::string archive =
             dir.Write("A", CompressedArchive(data, {{5, cut}, {0x10, cut + 1}}, 3));
         ExtractRecorder recorder;
-        ASSERT_EQ(recorder.Extract(archive, dir.Path("OUT")), 0);
+        ASSERT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::ExtractResult::kOk);
         EXPECT_EQ(ReadAll(dir.Path("OUT")), data);
     }
 }
@@ -53,7 +53,7 @@ TEST(CompressedExtract, ArchiveEndingInsideCompressedDataGivesMinusOne) {
     const Bytes whole = CompressedArchive(SampleData(20000, 32), {}, 0);
     const std::string archive = dir.Write("A", Bytes(whole.begin(), whole.end() - 10));
     ExtractRecorder recorder;
-    EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::kExtractChunkFailed);
+    EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::ExtractResult::kChunkFailed);
 }
 
 // Another writer may put the whole stream into a continuing chunk and end the
@@ -68,7 +68,7 @@ TEST(CompressedExtract, AnEmptyChunkEndingTheArchiveStillEndsTheStream) {
         ExtractRecorder recorder;
         ASSERT_EQ(recorder.Extract(dir.Write("A", CompressedArchive(data, {{5, stream}}, 0)),
                                    dir.Path("OUT")),
-                  0);
+                  bootstrap::ExtractResult::kOk);
         EXPECT_EQ(ReadAll(dir.Path("OUT")), data);
     }
 }
@@ -83,9 +83,9 @@ TEST(CompressedExtract, NextExtractionStartsFromAnIdleDecoder) {
     earlier.refuseBlock = 2;
     ASSERT_EQ(earlier.Extract(dir.Write("EARLIER", CompressedArchive(SampleData(50000, 33), {}, 0)),
                               dir.Path("OUT1")),
-              bootstrap::kExtractChunkFailed);
+              bootstrap::ExtractResult::kChunkFailed);
     ExtractRecorder next;
-    ASSERT_EQ(next.Extract(good, dir.Path("OUT2")), 0);
+    ASSERT_EQ(next.Extract(good, dir.Path("OUT2")), bootstrap::ExtractResult::kOk);
     EXPECT_EQ(ReadAll(dir.Path("OUT2")), second);
 }
 

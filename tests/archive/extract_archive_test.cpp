@@ -66,7 +66,7 @@ TEST_F(ExtractArchiveTest, SingleStoredChunkOfEitherEndKindRestoresBytesDateAndA
                                               StoredArchive(data, {{kind, data.size()}}, header));
         const std::string out = dir.Path("OUT" + std::to_string(kind));
         ExtractRecorder rec;
-        ASSERT_EQ(rec.Extract(archive, out, 0xCAFEF00D), 0);
+        ASSERT_EQ(rec.Extract(archive, out, 0xCAFEF00D), bootstrap::ExtractResult::kOk);
         EXPECT_EQ(ReadAll(out), data);
         EXPECT_EQ(MTime(out), kStampUtc);
         EXPECT_FALSE(OwnerWritable(out));
@@ -82,7 +82,7 @@ TEST_F(ExtractArchiveTest, ChunksFollowingInOneFileAreJoined) {
     const Bytes data = SampleData(1000, 2);
     const std::string archive =
         dir.Write("A", StoredArchive(data, {{5, 300}, {0x1234, 0}, {0, 700}}));
-    ASSERT_EQ(recorder.Extract(archive, dir.Path("OUT")), 0);
+    ASSERT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::ExtractResult::kOk);
     EXPECT_EQ(ReadAll(dir.Path("OUT")), data);
 }
 
@@ -103,7 +103,7 @@ TEST_F(ExtractArchiveTest, VolumeChangeHandsOverTheFirstPathEveryTime) {
     const std::string third =
         dir.Write("INSTALL.BIN.3", ChunkBytes({.kind = 3, .data = slice(600, 300)}));
     recorder.volumePaths = {second, third};
-    ASSERT_EQ(recorder.Extract(first, dir.Path("OUT"), 42), 0);
+    ASSERT_EQ(recorder.Extract(first, dir.Path("OUT"), 42), bootstrap::ExtractResult::kOk);
     EXPECT_EQ(ReadAll(dir.Path("OUT")), data);
     const auto changes = recorder.VolumeChanges();
     ASSERT_EQ(changes.size(), 2u);
@@ -119,7 +119,8 @@ TEST_F(ExtractArchiveTest, UnchangedVolumePathReopensTheSameFileAtItsStart) {
     // The first volume starts with "ARCV", so reading a chunk header there fails.
     const Bytes data = SampleData(10, 4);
     const std::string archive = dir.Write("A", StoredArchive(data, {{1, 10}}));
-    EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::kExtractBadChunkHeader);
+    EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")),
+              bootstrap::ExtractResult::kBadChunkHeader);
     EXPECT_EQ(recorder.VolumeChanges().size(), 1u);
     EXPECT_EQ(ReadAll(dir.Path("OUT")), data);
 }
@@ -127,7 +128,8 @@ TEST_F(ExtractArchiveTest, UnchangedVolumePathReopensTheSameFileAtItsStart) {
 TEST_F(ExtractArchiveTest, ContinuationVolumeThatCannotBeOpenedGivesItsDosError) {
     const std::string archive = dir.Write("A", StoredArchive(SampleData(10, 5), {{2, 10}}));
     recorder.volumePaths = {dir.Path("MISSING.2")};
-    EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")), 2);
+    EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")),
+              bootstrap::ExtractResultFromDos(platform::DosError::kFileNotFound));
 }
 
 TEST_F(ExtractArchiveTest, RefusalsStopWithMinusOneAndKeepEarlierData) {
@@ -135,13 +137,14 @@ TEST_F(ExtractArchiveTest, RefusalsStopWithMinusOneAndKeepEarlierData) {
     const std::string archive = dir.Write("A", StoredArchive(data, {{5, 20000}, {0, 10000}}));
     // Blocks: 16384, 3616 (chunk 1), 10000 (chunk 2). Refuse the third.
     recorder.refuseBlock = 2;
-    EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::kExtractChunkFailed);
+    EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::ExtractResult::kChunkFailed);
     EXPECT_EQ(ReadAll(dir.Path("OUT")), Bytes(data.begin(), data.begin() + 20000));
 
     const std::string multi = dir.Write("M", StoredArchive(data, {{1, 30000}}));
     ExtractRecorder refuseVolume;
     refuseVolume.refuseVolumeFrom = 1;
-    EXPECT_EQ(refuseVolume.Extract(multi, dir.Path("OUT2")), bootstrap::kExtractChunkFailed);
+    EXPECT_EQ(refuseVolume.Extract(multi, dir.Path("OUT2")),
+              bootstrap::ExtractResult::kChunkFailed);
     EXPECT_EQ(refuseVolume.VolumeChanges().size(), 1u);
 }
 
@@ -167,7 +170,7 @@ TEST_F(ExtractArchiveTest, RejectedArchiveHeaderLeavesNoOutput) {
         SCOPED_TRACE(c.what);
         const std::string out = dir.Path(std::string("OUT ") + c.what);
         EXPECT_EQ(recorder.Extract(dir.Write(c.what, c.archive), out),
-                  bootstrap::kExtractBadArchiveHeader);
+                  bootstrap::ExtractResult::kBadArchiveHeader);
         EXPECT_FALSE(Exists(out));
     }
 }
@@ -199,7 +202,7 @@ TEST_F(ExtractArchiveTest, RejectedOrMissingChunkHeaderGivesElevenAndKeepsEarlie
         const std::string out = dir.Path(std::string("OUT ") + c.what);
         ExtractRecorder rec;
         EXPECT_EQ(rec.Extract(dir.Write(c.what, Concat({start, c.tail})), out),
-                  bootstrap::kExtractBadChunkHeader);
+                  bootstrap::ExtractResult::kBadChunkHeader);
         EXPECT_EQ(ReadAll(out), first);
         EXPECT_EQ(rec.Blocks().size(), 1u);
     }
@@ -212,7 +215,7 @@ TEST_F(ExtractArchiveTest, ContinuationVolumeEndingInOrInPlaceOfAHeaderEndsTheEx
         const std::string path = dir.Write("A.2", second);
         ExtractRecorder rec;
         rec.volumePaths = {path};
-        EXPECT_EQ(rec.Extract(archive, dir.Path("OUT")), bootstrap::kExtractBadChunkHeader);
+        EXPECT_EQ(rec.Extract(archive, dir.Path("OUT")), bootstrap::ExtractResult::kBadChunkHeader);
         EXPECT_EQ(rec.Blocks().size(), 1u);
     }
 }
@@ -223,12 +226,13 @@ TEST_F(ExtractArchiveTest, CheckValueIsComparedBeforeTheSize) {
         const char* what;
         uint32_t check;
         uint32_t size;
-        int16_t result;
+        bootstrap::ExtractResult result;
     };
     const std::vector<Case> cases = {
-        {"plain CRC-32 recorded", PlainCrc32(data), 500, bootstrap::kExtractCrcMismatch},
-        {"plain CRC-32 and wrong size", PlainCrc32(data), 499, bootstrap::kExtractCrcMismatch},
-        {"right check, wrong size", JamCrc(data), 501, bootstrap::kExtractSizeMismatch},
+        {"plain CRC-32 recorded", PlainCrc32(data), 500, bootstrap::ExtractResult::kCrcMismatch},
+        {"plain CRC-32 and wrong size", PlainCrc32(data), 499,
+         bootstrap::ExtractResult::kCrcMismatch},
+        {"right check, wrong size", JamCrc(data), 501, bootstrap::ExtractResult::kSizeMismatch},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -248,7 +252,7 @@ TEST_F(ExtractArchiveTest, CheckValueIsComparedBeforeTheSize) {
 
 TEST_F(ExtractArchiveTest, EmptyFileGivesOneEmptyBlock) {
     const std::string archive = dir.Write("A", StoredArchive({}, {{0, 0}}));
-    ASSERT_EQ(recorder.Extract(archive, dir.Path("OUT")), 0);
+    ASSERT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::ExtractResult::kOk);
     EXPECT_TRUE(ReadAll(dir.Path("OUT")).empty());
     ASSERT_EQ(recorder.calls.size(), 1u);
     EXPECT_EQ(recorder.calls[0].size, 0);
@@ -259,10 +263,14 @@ TEST_F(ExtractArchiveTest, MissingArchiveGivesTheOpenErrorAndCreatesNothing) {
     const std::string notADir = dir.Write("FILE", {1});
     struct Case {
         std::string archive;
-        int16_t result;
+        bootstrap::ExtractResult result;
     };
     for (const Case& c :
-         {Case{dir.Path("NOPE.BIN"), 2}, Case{notADir + "/NOPE.BIN", 3}, Case{dir.Path(""), 5}}) {
+         {Case{dir.Path("NOPE.BIN"),
+               bootstrap::ExtractResultFromDos(platform::DosError::kFileNotFound)},
+          Case{notADir + "/NOPE.BIN",
+               bootstrap::ExtractResultFromDos(platform::DosError::kPathNotFound)},
+          Case{dir.Path(""), bootstrap::ExtractResultFromDos(platform::DosError::kAccessDenied)}}) {
         SCOPED_TRACE(c.archive);
         EXPECT_EQ(recorder.Extract(c.archive, dir.Path("OUT")), c.result);
         EXPECT_FALSE(Exists(dir.Path("OUT")));
@@ -273,10 +281,12 @@ TEST_F(ExtractArchiveTest, OutputThatCannotBeCreatedGivesItsDosError) {
     const std::string archive = dir.Write("A", StoredArchive(SampleData(5, 12), {{0, 5}}));
 #if defined(_WIN32)
     // Windows tells a missing folder (3, path not found) from a missing file.
-    EXPECT_EQ(recorder.Extract(archive, dir.Path("NO/SUCH/DIR/OUT")), 3);
+    EXPECT_EQ(recorder.Extract(archive, dir.Path("NO/SUCH/DIR/OUT")),
+              bootstrap::ExtractResultFromDos(platform::DosError::kPathNotFound));
 #else
     // POSIX has one error (ENOENT) for both: file not found.
-    EXPECT_EQ(recorder.Extract(archive, dir.Path("NO/SUCH/DIR/OUT")), 2);
+    EXPECT_EQ(recorder.Extract(archive, dir.Path("NO/SUCH/DIR/OUT")),
+              bootstrap::ExtractResultFromDos(platform::DosError::kFileNotFound));
 #endif
     EXPECT_TRUE(recorder.calls.empty());
 }
@@ -285,7 +295,7 @@ TEST_F(ExtractArchiveTest, ArchiveEndingInsideStoredDataGivesMinusOne) {
     const Bytes data = SampleData(20000, 13);
     const Bytes whole = StoredArchive(data, {{0, 20000}});
     const std::string archive = dir.Write("A", Bytes(whole.begin(), whole.end() - 100));
-    EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::kExtractChunkFailed);
+    EXPECT_EQ(recorder.Extract(archive, dir.Path("OUT")), bootstrap::ExtractResult::kChunkFailed);
     EXPECT_EQ(ReadAll(dir.Path("OUT")), Bytes(data.begin(), data.end() - 100));
 }
 
@@ -298,7 +308,8 @@ TEST_F(ExtractArchiveTest, DateWordZeroGivesTheFirstDayOf1980) {
     header.checkValue = JamCrc(data);
     header.dateTime = 0;
     const Bytes archive = Concat({HeaderBytes(header), ChunkBytes({.kind = 0, .data = data})});
-    ASSERT_EQ(recorder.Extract(dir.Write("A", archive), dir.Path("OUT")), 0);
+    ASSERT_EQ(recorder.Extract(dir.Write("A", archive), dir.Path("OUT")),
+              bootstrap::ExtractResult::kOk);
     EXPECT_EQ(MTime(dir.Path("OUT")), 315532800);  // 1980-01-01 00:00:00 UTC
 }
 
@@ -321,8 +332,36 @@ TEST_F(ExtractArchiveTest, CompressionBitIsReadForEveryChunk) {
                                   ChunkBytes({.kind = 0, .data = packer::CompressLzhuf(packed)})});
     ASSERT_EQ(bootstrap::ExtractArchive(dir.Write("A", archive).c_str(), dir.Path("OUT").c_str(),
                                         CompressFromTheSecondChunk, 0),
-              0);
+              bootstrap::ExtractResult::kOk);
     EXPECT_EQ(ReadAll(dir.Path("OUT")), all);
+}
+
+// A result's text and printed form: its own where it has one (also for the
+// numbers it shares with DOS errors), else those of the DOS error it carries.
+TEST(ExtractResultNames, OwnNamesBeforeDosErrors) {
+    using bootstrap::ExtractResult;
+    using bootstrap::ExtractResultFromDos;
+    using platform::DosError;
+    const struct {
+        ExtractResult result;
+        const char* text;
+        const char* printed;
+    } cases[] = {
+        {ExtractResult::kOk, "success", "kOk (0)"},
+        {ExtractResult::kChunkFailed, "copying or decoding a chunk failed, or was stopped",
+         "kChunkFailed (-1)"},
+        {ExtractResult::kCrcMismatch, "check value does not match", "kCrcMismatch (8208)"},
+        {ExtractResultFromDos(DosError::kBadFormat), "chunk header rejected or missing",
+         "kBadChunkHeader (11)"},
+        {ExtractResultFromDos(DosError::kDiskFull), "disk full", "kDiskFull (39)"},
+        {ExtractResultFromDos(DosError::kFileNotFound), "file not found", "DOS kFileNotFound (2)"},
+        {ExtractResultFromDos(DosError::kInvalidDrive), "DOS error", "DOS kInvalidDrive (15)"},
+        {static_cast<ExtractResult>(-2), "DOS error", "unnamed (-2)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(bootstrap::ExtractResultText(c.result), c.text) << c.printed;
+        EXPECT_EQ(testing::PrintToString(c.result), c.printed);
+    }
 }
 
 }  // namespace

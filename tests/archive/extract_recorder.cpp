@@ -29,10 +29,10 @@ std::vector<RecordedCall> ExtractRecorder::VolumeChanges() const {
     return out;
 }
 
-int16_t ExtractRecorder::Extract(const std::string& archive, const std::string& output,
-                                 uint32_t userData) {
+bootstrap::ExtractResult ExtractRecorder::Extract(const std::string& archive,
+                                                  const std::string& output, uint32_t userData) {
     gActive = this;
-    const int16_t result =
+    const bootstrap::ExtractResult result =
         bootstrap::ExtractArchive(archive.c_str(), output.c_str(), &Callback, userData);
     gActive = nullptr;
     return result;

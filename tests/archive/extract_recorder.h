@@ -34,7 +34,8 @@ class ExtractRecorder {
     std::vector<RecordedCall> Blocks() const;
     std::vector<RecordedCall> VolumeChanges() const;
 
-    int16_t Extract(const std::string& archive, const std::string& output, uint32_t userData = 7);
+    bootstrap::ExtractResult Extract(const std::string& archive, const std::string& output,
+                                     uint32_t userData = 7);
 
   private:
     static int16_t Callback(uint8_t* buffer, uint16_t size, bootstrap::ArchiveHeader* header,

@@ -15,11 +15,16 @@ namespace {
 
 using kwdll::CreateDirectoryOf;
 using kwdll::DeleteDirectory;
+using kwdll::DirectoryPathResult;
 using kwdll::EnterDirectory;
 using kwdll::MakeDirectoryPath;
 using kwtest::HostExists;
 using kwtest::MakeHostDirs;
 using kwtest::WriteHostFile;
+
+// The results a directory path comes to.
+const DirectoryPathResult kMade = platform::DosError::kNone;
+const DirectoryPathResult kTooLong = kwdll::Status::BadFileName;
 
 constexpr int kC = 2;
 constexpr int kD = 3;
@@ -89,7 +94,7 @@ TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathCreatesEachLevelAndRestoresTheC
     MakeHostDirs(C("A"));
     StartOnD();
     const std::string path = "C:\\A\\B\\C";
-    EXPECT_EQ(MakeDirectoryPath(path), 0);
+    EXPECT_EQ(MakeDirectoryPath(path), kMade);
     EXPECT_EQ(path, "C:\\A\\B\\C");
     EXPECT_TRUE(std::filesystem::is_directory(C("A/B/C")));
     EXPECT_EQ(platform::GetCurrentDrive(), kD);
@@ -113,7 +118,7 @@ TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathSplitsLikeTheLibraryAlwaysHas) 
         {"C:/SLASH/ED", "SLASH/ED"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MakeDirectoryPath(c.path), 0) << c.path;
+        EXPECT_EQ(MakeDirectoryPath(c.path), kMade) << c.path;
         EXPECT_TRUE(std::filesystem::is_directory(C(c.created))) << c.path;
         EXPECT_EQ(platform::GetCurrentDrive(), kC) << c.path;
         EXPECT_EQ(Current(kC), "C:\\WORK") << c.path;
@@ -130,7 +135,8 @@ TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathStopsAtAPieceThatCannotBeEntere
     ASSERT_EQ(EnterDirectory("C:\\WORK"), kwdll::Status::Success);
     const std::set<std::string> before = TreeOf(drives_.Host('C'));
     // The failure is reported: the DOS error of making BLOCK (a file in the way).
-    EXPECT_EQ(MakeDirectoryPath("C:\\BLOCK\\NEXT\\LAST"), 5);
+    EXPECT_EQ(MakeDirectoryPath("C:\\BLOCK\\NEXT\\LAST"),
+              DirectoryPathResult(platform::DosError::kAccessDenied));
     EXPECT_EQ(TreeOf(drives_.Host('C')), before);
     EXPECT_EQ(Current(kC), "C:\\WORK");
 }
@@ -140,8 +146,10 @@ TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathOnAnUnmappedDriveCreatesNothing
     ASSERT_EQ(EnterDirectory("C:\\WORK"), kwdll::Status::Success);
     const std::set<std::string> beforeC = TreeOf(drives_.Host('C'));
     const std::set<std::string> beforeD = TreeOf(drives_.Host('D'));
-    EXPECT_EQ(MakeDirectoryPath("Q:\\A\\B"), 15);
-    EXPECT_EQ(MakeDirectoryPath("1:\\A\\B"), 15);
+    EXPECT_EQ(MakeDirectoryPath("Q:\\A\\B"),
+              DirectoryPathResult(platform::DosError::kInvalidDrive));
+    EXPECT_EQ(MakeDirectoryPath("1:\\A\\B"),
+              DirectoryPathResult(platform::DosError::kInvalidDrive));
     EXPECT_EQ(TreeOf(drives_.Host('C')), beforeC);
     EXPECT_EQ(TreeOf(drives_.Host('D')), beforeD);
     EXPECT_EQ(platform::GetCurrentDrive(), kC);
@@ -150,7 +158,7 @@ TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathOnAnUnmappedDriveCreatesNothing
 
 TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathRefusesOverlongPaths) {
     const std::string longPath = "C:\\" + std::string(120, 'A') + "\\" + std::string(140, 'B');
-    EXPECT_EQ(MakeDirectoryPath(longPath), 1);
+    EXPECT_EQ(MakeDirectoryPath(longPath), kTooLong);
     EXPECT_TRUE(TreeOf(drives_.Host('C')).empty());
 }
 
@@ -167,19 +175,20 @@ TEST_F(DirectoryPrimitivesTest, CreateDirectoryOfCreatesTheDirectoryThatHoldsThe
         {"C:\\DOTS\\.", "DOTS", ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(CreateDirectoryOf(c.path), 0) << c.path;
+        EXPECT_EQ(CreateDirectoryOf(c.path), kMade) << c.path;
         EXPECT_TRUE(std::filesystem::is_directory(C(c.created))) << c.path;
         if (*c.notCreated != '\0') {
             EXPECT_FALSE(HostExists(C(c.notCreated))) << c.path;
         }
     }
     const std::set<std::string> before = TreeOf(drives_.Host('C'));
-    EXPECT_EQ(CreateDirectoryOf("FILE.TXT"), 0);
+    EXPECT_EQ(CreateDirectoryOf("FILE.TXT"), kMade);
     EXPECT_EQ(TreeOf(drives_.Host('C')), before);
     // 0 means the directory is there; a file in the way is a failure.
     WriteHostFile(C("A/B/FILE.TXT"), "x");
-    EXPECT_EQ(CreateDirectoryOf("C:\\A\\B\\FILE.TXT\\INNER.TXT"), 5);
-    EXPECT_EQ(CreateDirectoryOf("C:\\A\\B\\FILE.TXT"), 0);
+    EXPECT_EQ(CreateDirectoryOf("C:\\A\\B\\FILE.TXT\\INNER.TXT"),
+              DirectoryPathResult(platform::DosError::kAccessDenied));
+    EXPECT_EQ(CreateDirectoryOf("C:\\A\\B\\FILE.TXT"), kMade);
 }
 
 }  // namespace

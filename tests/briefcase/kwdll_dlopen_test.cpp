@@ -117,6 +117,10 @@ TEST_F(LoadedLibrary, CreateDirectoryMakesTheDirectoryThatWouldHoldTheFile) {
     EXPECT_EQ(create("D:\\OTHER\\"), 0);
     EXPECT_TRUE(fs::is_directory(base_ + "/D/OTHER"));
     EXPECT_EQ(create(nullptr), 0);
+    // Refused before anything is made: the status number, not a DOS error.
+    const std::string overlong = "C:\\MK4\\" + std::string(250, 'L') + "\\";
+    EXPECT_EQ(create(overlong.c_str()), 1);
+    EXPECT_FALSE(fs::exists(C("MK4")));
 }
 
 TEST_F(LoadedLibrary, RemoveDirectoryKeepsDirectoriesThatHoldFiles) {

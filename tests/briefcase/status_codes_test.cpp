@@ -45,4 +45,19 @@ TEST(StatusCodes, CodesBeyondTheTableHaveNoText) {
     }
 }
 
+// Failure messages name a status; one beyond the enumerators shows its number.
+TEST(StatusCodes, PrintByNameAndNumber) {
+    const struct {
+        kwdll::Status status;
+        const char* printed;
+    } cases[] = {
+        {kwdll::Status::Success, "Success (0)"},
+        {kwdll::Status::BadFileName, "BadFileName (1)"},
+        {kwdll::Status::SecondUnopenable, "SecondUnopenable (23)"},
+        {kwdll::Status::Failure, "Failure (65535)"},
+        {static_cast<kwdll::Status>(24), "unnamed (24)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(testing::PrintToString(c.status), c.printed);
+}
+
 }  // namespace

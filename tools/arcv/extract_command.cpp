@@ -50,13 +50,13 @@ int16_t OnExtract(uint8_t* buffer, uint16_t size, bootstrap::ArchiveHeader* head
     return 1;
 }
 
-int16_t Extract(const char* command, const std::string& archive, const std::string& output,
-                std::string& lastVolume) {
+bootstrap::ExtractResult Extract(const char* command, const std::string& archive,
+                                 const std::string& output, std::string& lastVolume) {
     ProgressLine progress(std::string(command == std::string("test") ? "testing " : "extracting ") +
                           archive);
     Session session{command, &progress, 0, archive};
     gSession = &session;
-    const int16_t result =
+    const bootstrap::ExtractResult result =
         bootstrap::ExtractArchive(archive.c_str(), output.c_str(), &OnExtract, 0);
     gSession = nullptr;
     lastVolume = session.lastVolume;
@@ -64,20 +64,21 @@ int16_t Extract(const char* command, const std::string& archive, const std::stri
 }
 
 // output: the file being written, named when the disk filled up.
-tools::ExitCode Report(const char* command, int16_t result, const std::string& lastVolume,
-                       const std::string& output) {
-    if (result == bootstrap::kExtractOk) return tools::ExitCode::kSuccess;
-    if (result == bootstrap::kExtractDiskFull) {
-        std::fprintf(stderr, "arcv %s: result %d: %s (writing %s)\n", command, result,
+tools::ExitCode Report(const char* command, bootstrap::ExtractResult result,
+                       const std::string& lastVolume, const std::string& output) {
+    const int16_t number = bootstrap::ExtractResultNumber(result);
+    if (result == bootstrap::ExtractResult::kOk) return tools::ExitCode::kSuccess;
+    if (result == bootstrap::ExtractResult::kDiskFull) {
+        std::fprintf(stderr, "arcv %s: result %d: %s (writing %s)\n", command, number,
                      bootstrap::ExtractResultText(result), output.c_str());
         return tools::ExitCode::kFailure;
     }
-    const bool dosError = result > 0 && result != bootstrap::kExtractBadArchiveHeader &&
-                          result != bootstrap::kExtractBadChunkHeader &&
-                          result != bootstrap::kExtractCrcMismatch &&
-                          result != bootstrap::kExtractSizeMismatch;
+    const bool dosError = number > 0 && result != bootstrap::ExtractResult::kBadArchiveHeader &&
+                          result != bootstrap::ExtractResult::kBadChunkHeader &&
+                          result != bootstrap::ExtractResult::kCrcMismatch &&
+                          result != bootstrap::ExtractResult::kSizeMismatch;
     // A DOS error concerns the volume being read or opened: name it.
-    std::fprintf(stderr, "arcv %s: result %d: %s%s%s%s\n", command, result,
+    std::fprintf(stderr, "arcv %s: result %d: %s%s%s%s\n", command, number,
                  bootstrap::ExtractResultText(result), dosError ? " (" : "",
                  dosError ? lastVolume.c_str() : "", dosError ? ")" : "");
     return tools::ExitCode::kFailure;
@@ -108,15 +109,14 @@ tools::ExitCode RunExtract(const std::string& archive, const std::string& output
         return tools::ExitCode::kFailure;
     }
     if (error != platform::DosError::kNone) {
-        std::fprintf(
-            stderr, "arcv extract: cannot create %s: %s\n", partial.c_str(),
-            bootstrap::ExtractResultText(static_cast<int16_t>(platform::DosErrorNumber(error))));
+        std::fprintf(stderr, "arcv extract: cannot create %s: %s\n", partial.c_str(),
+                     bootstrap::ExtractResultText(bootstrap::ExtractResultFromDos(error)));
         return tools::ExitCode::kFailure;
     }
     platform::NativeClose(handle);
     std::string lastVolume;
-    const int16_t result = Extract("extract", archive, partial, lastVolume);
-    if (result != bootstrap::kExtractOk) {
+    const bootstrap::ExtractResult result = Extract("extract", archive, partial, lastVolume);
+    if (result != bootstrap::ExtractResult::kOk) {
         bootstrap::DosDelete(partial.c_str());
         return Report("extract", result, lastVolume, partial);
     }
@@ -135,16 +135,15 @@ tools::ExitCode RunTest(const std::string& archive) {
     std::string scratch;
     const platform::DosError error = platform::CreatePrivateTempFile("ARC", scratch);
     if (error != platform::DosError::kNone) {
-        std::fprintf(
-            stderr, "arcv test: cannot make a temporary file: %s\n",
-            bootstrap::ExtractResultText(static_cast<int16_t>(platform::DosErrorNumber(error))));
+        std::fprintf(stderr, "arcv test: cannot make a temporary file: %s\n",
+                     bootstrap::ExtractResultText(bootstrap::ExtractResultFromDos(error)));
         return tools::ExitCode::kFailure;
     }
     std::string lastVolume;
-    const int16_t result = Extract("test", archive, scratch, lastVolume);
+    const bootstrap::ExtractResult result = Extract("test", archive, scratch, lastVolume);
     bootstrap::DosDelete(scratch.c_str());
     platform::RemoveTempDirectoryIfEmpty(scratch);
-    if (result == bootstrap::kExtractOk)
+    if (result == bootstrap::ExtractResult::kOk)
         std::printf("%s: OK (check value and size agree)\n", archive.c_str());
     return Report("test", result, lastVolume, scratch);
 }

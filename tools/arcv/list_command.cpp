@@ -59,7 +59,7 @@ tools::ExitCode RunList(const std::string& archive) {
     bootstrap::DosHandle handle = bootstrap::DosOpen(archive.c_str(), 0);
     if (handle == -1) {
         return Problem("cannot open " + archive + ": " +
-                       bootstrap::ExtractResultText(bootstrap::LastDosError));
+                       bootstrap::ExtractResultText(bootstrap::LastDosResult()));
     }
     format::ArchiveHeader header;
     bool complete = false;
@@ -105,7 +105,7 @@ tools::ExitCode RunList(const std::string& archive) {
             handle = bootstrap::DosOpen(next.c_str(), 0);
             if (handle == -1) {
                 code = Problem("cannot open volume " + next + ": " +
-                               bootstrap::ExtractResultText(bootstrap::LastDosError));
+                               bootstrap::ExtractResultText(bootstrap::LastDosResult()));
                 break;
             }
         }

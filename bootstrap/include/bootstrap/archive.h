@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 
 #include "bootstrap/block_callback.h"
 #include "bootstrap/dos_file.h"
 #include "format/archive_format.h"
+#include "platform/dos_error.h"
 
 namespace bootstrap {
 
@@ -21,14 +23,36 @@ inline constexpr uint16_t kVolumePathSize = 256;  // the smallest volume path bu
 inline constexpr size_t kVolumePathRoom = 16;
 inline constexpr size_t kVolumePathBufferLimit = 0xFFFF;
 
-// Results of ExtractArchive besides 0 and positive DOS error numbers.
-inline constexpr int16_t kExtractOk = 0;
-inline constexpr int16_t kExtractBadArchiveHeader = 8192;  // 0x2000, output not touched
-inline constexpr int16_t kExtractBadChunkHeader = 11;      // also a volume ending in a header
-inline constexpr int16_t kExtractChunkFailed = -1;         // copy/decode failed or refused
-inline constexpr int16_t kExtractCrcMismatch = 8208;       // 0x2010, tested before the size
-inline constexpr int16_t kExtractSizeMismatch = 30;        // 0x1E
-inline constexpr int16_t kExtractDiskFull = 39;            // a write stored less than given
+// How an extraction ended: one of the results below, or a DOS error passed
+// through as its own number (ExtractResultFromDos). Three results share their
+// number with a DOS error (11, 30, 39); callers have always seen them so.
+enum class ExtractResult : int16_t {
+    kOk = 0,
+    kBadArchiveHeader = 8192,  // 0x2000, output not touched
+    kBadChunkHeader = 11,      // also a volume ending in a header
+    kChunkFailed = -1,         // copy/decode failed or refused
+    kCrcMismatch = 8208,       // 0x2010, tested before the size
+    kSizeMismatch = 30,        // 0x1E
+    kDiskFull = 39,            // a write stored less than given
+};
+
+constexpr ExtractResult ExtractResultFromDos(platform::DosError error) noexcept {
+    return static_cast<ExtractResult>(static_cast<int16_t>(platform::DosErrorNumber(error)));
+}
+
+// The number of a result, for texts that show it and for C-shaped boundaries.
+constexpr int16_t ExtractResultNumber(ExtractResult result) noexcept {
+    return static_cast<int16_t>(result);
+}
+
+// LastDosError (a DOS error number, 0 for none) as a result.
+inline ExtractResult LastDosResult() noexcept {
+    return static_cast<ExtractResult>(LastDosError);
+}
+
+// "kCrcMismatch (8208)", or the DOS error's name for one passed through; for
+// diagnostics and test failure messages.
+std::ostream& operator<<(std::ostream& out, ExtractResult result);
 
 // Called with volume 0 for each block of extracted bytes before it is written
 // (size 0..16384; the block must not be changed), and with volume 1, 2, ... at
@@ -47,11 +71,11 @@ struct ExtractContext {
 };
 
 // Read the fields one by one in file order (little-endian). Each returns
-// LastDosError as its last read left it. The record is cleared first, so fields
+// LastDosResult() as its last read left it. The record is cleared first, so fields
 // a short read did not reach hold zeros, never earlier values; complete, when
 // given, tells whether every field was read in full.
-int16_t ReadArchiveHeader(DosHandle archive, ArchiveHeader& header, bool* complete = nullptr);
-int16_t ReadChunkHeader(DosHandle archive, ChunkHeader& chunk, bool* complete = nullptr);
+ExtractResult ReadArchiveHeader(DosHandle archive, ArchiveHeader& header, bool* complete = nullptr);
+ExtractResult ReadChunkHeader(DosHandle archive, ChunkHeader& chunk, bool* complete = nullptr);
 
 // The chunk copiers' block callback (a BlockCallback; context is an
 // ExtractContext): asks the caller's callback, then folds the block into the
@@ -59,18 +83,19 @@ int16_t ReadChunkHeader(DosHandle archive, ChunkHeader& chunk, bool* complete = 
 int16_t OnExtractedBlock(const uint8_t* block, uint16_t count, void* context);
 
 // Copies dataSize stored bytes from the archive to the output in blocks of at
-// most 16384, each handed to blockCallback before it is written. 0 on success.
-int16_t CopyStoredChunk(DosHandle archive, DosHandle output, uint32_t dataSize,
-                        BlockCallback blockCallback, void* context);
+// most 16384, each handed to blockCallback before it is written. kOk on
+// success; the DOS error of a failed read; kChunkFailed otherwise.
+ExtractResult CopyStoredChunk(DosHandle archive, DosHandle output, uint32_t dataSize,
+                              BlockCallback blockCallback, void* context);
 
 // Extracts the archive whose first volume is archivePath into outputPath.
-// Returns 0 or one of the results above, or a DOS error number. Sizes are
-// counted in 64 bits; a write that stores less than it was given ends the
-// extraction with kExtractDiskFull.
-int16_t ExtractArchive(const char* archivePath, const char* outputPath, ExtractCallback callback,
-                       uint32_t userData);
+// Returns kOk, one of the other results, or a DOS error. Sizes are counted in
+// 64 bits; a write that stores less than it was given ends the extraction
+// with kDiskFull.
+ExtractResult ExtractArchive(const char* archivePath, const char* outputPath,
+                             ExtractCallback callback, uint32_t userData);
 
 // A short English description of an ExtractArchive result, for messages.
-const char* ExtractResultText(int16_t result);
+const char* ExtractResultText(ExtractResult result);
 
 }  // namespace bootstrap

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <string_view>
+#include <variant>
 
 #include "briefcase/status_codes.h"
+#include "platform/dos_error.h"
 
 namespace kwdll {
 
@@ -18,20 +20,33 @@ Status EnterDirectory(std::string_view path);
 // Removes one empty directory. 0, or 7.
 Status DeleteDirectory(std::string_view path);
 
+// How creating a directory path ended: refused before anything was done (a
+// status: BadFileName for a path longer than 255 characters), or walked to
+// the end or to the DOS error that stopped it (kNone when every directory of
+// the path exists).
+using DirectoryPathResult = std::variant<Status, platform::DosError>;
+
+// The number KWCREATEDIRECTORY gives: the status's or the DOS error's own.
+constexpr uint16_t DirectoryPathNumber(const DirectoryPathResult& result) noexcept {
+    if (const Status* status = std::get_if<Status>(&result)) return StatusCode(*status);
+    return platform::DosErrorNumber(std::get<platform::DosError>(result));
+}
+
 // Creates every directory along the path, one level at a time, from the root
 // of the named drive (with a drive prefix; the first piece, everything before
 // the first backslash, is dropped) or from the current directory (without).
 // Runs of separators count as one. Stops at the first piece that can be neither
 // created nor entered. Makes the saved current directory (and its drive)
-// current again. 0 when every directory of the path exists; 1 for a path
-// longer than 255 characters (nothing done); otherwise the DOS error that
-// stopped it: 15 an unusable drive, or that of the first piece that could not
-// be made (5 a file in the way or no permission, 19 read-only, 39 disk full).
-uint16_t MakeDirectoryPath(std::string_view path);
+// current again. kNone when every directory of the path exists; BadFileName
+// for a path longer than 255 characters (nothing done); otherwise the DOS
+// error that stopped it: kInvalidDrive for an unusable drive, or that of the
+// first piece that could not be made (kAccessDenied a file in the way or no
+// permission, kWriteProtect read-only, kDiskFull).
+DirectoryPathResult MakeDirectoryPath(std::string_view path);
 
 // KWCREATEDIRECTORY: MakeDirectoryPath on the drive and directory part of the
 // path (the directory that would hold the named file), with its result.
-uint16_t CreateDirectoryOf(std::string_view path);
+DirectoryPathResult CreateDirectoryOf(std::string_view path);
 
 // KWDISKSPACEFREE: free bytes on the drive named by the first character
 // (either case), as the 32-bit unsigned product available clusters x bytes per

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iosfwd>
 
 namespace kwdll {
 
@@ -80,5 +81,9 @@ constexpr const char* StatusText(Status status) noexcept {
     const uint16_t code = StatusCode(status);
     return code < kStatusTexts.size() ? kStatusTexts[code] : nullptr;
 }
+
+// "BadFileName (1)", or "unnamed (N)" for a number that is not a status; for
+// diagnostics and test failure messages.
+std::ostream& operator<<(std::ostream& out, Status status);
 
 }  // namespace kwdll

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <system_error>
 
 namespace platform {
@@ -74,6 +75,10 @@ constexpr const char* DosErrorText(DosError error) noexcept {
     }
     return nullptr;
 }
+
+// "kFileNotFound (2)", or "unnamed (N)" for a number that is not one of the
+// errors above; for diagnostics and test failure messages.
+std::ostream& operator<<(std::ostream& out, DosError error);
 
 // The DOS error of a system error as the standard library reports it
 // (std::filesystem, say): kNone for none, kGeneralFailure for anything
