@@ -1,5 +1,6 @@
 #include "briefcase/status_lists.h"
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <unordered_set>
@@ -13,10 +14,12 @@
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
 #include "briefcase/tree_walk.h"
+#include "contents_pool.h"
 #include "directory_listing.h"
 #include "new_directories.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
+#include "platform/held_directory.h"
 
 namespace kwdll {
 
@@ -36,14 +39,15 @@ void ReportSkipped(const std::string& path, platform::DosError dosError) {
     }
 }
 
-// True when the copy differs from the office file: time, date and size decide
-// without reading; at equal stamps the contents decide, and a file that cannot
-// be read counts as different.
-bool Differs(const std::string& briefcasePath, const platform::FindEntry& copy,
-             const std::string& officePath, const platform::FindEntry& office) {
-    if (copy.stamp.time != office.stamp.time) return true;
-    if (copy.stamp.date != office.stamp.date) return true;
-    if (copy.size != office.size) return true;
+// Time, date and size decide without reading.
+bool SameStamps(const platform::FindEntry& copy, const platform::FindEntry& office) noexcept {
+    return copy.stamp.time == office.stamp.time && copy.stamp.date == office.stamp.date &&
+           copy.size == office.size;
+}
+
+// At equal stamps the contents decide, and a file that cannot be read counts
+// as different.
+bool ContentsDiffer(const std::string& briefcasePath, const std::string& officePath) {
     TrackedFile file;
     file.Open(briefcasePath, "rb");
     const bool differs = file.CompareContents(officePath) != Status::Success;
@@ -128,16 +132,50 @@ class StatusWalk {
     void AddChanged(const std::string& briefcase, const std::string& office,
                     const std::vector<const platform::FindEntry*>& files,
                     const DirectoryListing& officeListing) {
-        char path[kMaxPathLength + 1];
+        struct Candidate {
+            const platform::FindEntry* copy;
+            const platform::FindEntry* match;
+            bool differs;
+            size_t job;  // its comparison, when one is pending
+        };
+        constexpr size_t kNoJob = static_cast<size_t>(-1);
+        std::vector<Candidate> candidates;
+        std::vector<ContentsJob> jobs;
+        std::unique_ptr<platform::HeldDirectory> heldCopies;
+        std::unique_ptr<platform::HeldDirectory> heldOffice;
+        bool held = true;
         for (const platform::FindEntry* copy : files) {
             const platform::FindEntry* match = officeListing.PlainFile(copy->name);
             if (match == nullptr) continue;
             const std::string officeFile = JoinPath(office, match->name);
             const std::string briefcaseFile = JoinPath(briefcase, copy->name);
             if (briefcaseFile.empty() || officeFile.empty()) continue;
-            if (!Differs(briefcaseFile, *copy, officeFile, *match)) continue;
-            if (!JoinOfficePath(office, copy->name, path)) continue;
-            lists_.changed.push_back({path, StampOf(*copy), StampOf(*match)});
+            if (!SameStamps(*copy, *match)) {
+                candidates.push_back({copy, match, true, kNoJob});
+                continue;
+            }
+            // Equal stamps: the contents decide. Files reached through a link
+            // are opened by their paths, as the changed list opens them.
+            if (held && !heldCopies && !copy->symbolicLink && !match->symbolicLink) {
+                heldCopies = platform::HeldDirectory::Open(briefcase);
+                heldOffice = platform::HeldDirectory::Open(office);
+                held = heldCopies && heldOffice;
+            }
+            if (!held || copy->symbolicLink || match->symbolicLink) {
+                candidates.push_back(
+                    {copy, match, ContentsDiffer(briefcaseFile, officeFile), kNoJob});
+                continue;
+            }
+            candidates.push_back({copy, match, false, jobs.size()});
+            jobs.push_back({heldCopies.get(), copy->name, heldOffice.get(), match->name});
+        }
+        pool_.Run(jobs);
+        char path[kMaxPathLength + 1];
+        for (const Candidate& candidate : candidates) {
+            const bool differs =
+                candidate.job == kNoJob ? candidate.differs : !jobs[candidate.job].same;
+            if (!differs || !JoinOfficePath(office, candidate.copy->name, path)) continue;
+            lists_.changed.push_back({path, StampOf(*candidate.copy), StampOf(*candidate.match)});
         }
     }
 
@@ -198,6 +236,7 @@ class StatusWalk {
 
     Briefcase& handle_;
     StatusLists& lists_;
+    ContentsPool pool_;
     std::vector<std::string> covered_;  // office directories holding copies, in walk order
 };
 

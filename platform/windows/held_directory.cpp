@@ -1,0 +1,58 @@
+// Held directories on Windows: the directory's DOS path, and files opened by
+// the joined path through the streams, on the calling thread only.
+#include "platform/held_directory.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/stream.h"
+
+namespace platform {
+
+namespace {
+
+constexpr size_t kBlock = 64 * 1024;
+
+class PathHeldDirectory final : public HeldDirectory {
+  public:
+    explicit PathHeldDirectory(std::string path) : path_(std::move(path)) {}
+
+    bool SameContents(std::string_view name, const HeldDirectory& other,
+                      std::string_view otherName) const override {
+        const auto mine = Stream::Open(Join(name), "rb", nullptr, Links::kRefuse);
+        if (!mine) return false;
+        const auto theirs =
+            Stream::Open(static_cast<const PathHeldDirectory&>(other).Join(otherName), "rb",
+                         nullptr, Links::kRefuse);
+        if (!theirs) return false;
+        std::vector<char> a(kBlock);
+        std::vector<char> b(kBlock);
+        for (;;) {
+            const int64_t mineRead = mine->ReadDirect(a.data(), kBlock);
+            const int64_t theirRead = theirs->ReadDirect(b.data(), kBlock);
+            if (mineRead < 0 || mineRead != theirRead) return false;
+            if (std::memcmp(a.data(), b.data(), static_cast<size_t>(mineRead)) != 0) return false;
+            if (static_cast<size_t>(mineRead) < kBlock) return true;
+        }
+    }
+
+  private:
+    std::string Join(std::string_view name) const {
+        return path_ + (path_.ends_with('\\') ? "" : "\\") + std::string(name);
+    }
+
+    std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path) {
+    return std::make_unique<PathHeldDirectory>(std::string(path));
+}
+
+bool HeldDirectory::Concurrent() noexcept {
+    return false;
+}
+
+}  // namespace platform
