@@ -15,7 +15,7 @@ constexpr size_t kSmallestShared = 8;
 constexpr size_t kChunk = 4;
 
 bool RunJob(ContentsJob& job) {
-    job.same = job.first->SameContents(job.firstName, *job.second, job.secondName);
+    job.same = job.first->SameContents(job.firstName, *job.second, job.secondName, job.size);
     return job.same;
 }
 

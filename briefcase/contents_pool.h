@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -20,6 +21,7 @@ struct ContentsJob {
     std::string_view firstName;
     const platform::HeldDirectory* second = nullptr;
     std::string_view secondName;
+    uint64_t size = 0;  // what both were listed with
     bool same = false;  // the result
 };
 

@@ -167,7 +167,8 @@ class StatusWalk {
                 continue;
             }
             candidates.push_back({copy, match, false, jobs.size()});
-            jobs.push_back({heldCopies.get(), copy->name, heldOffice.get(), match->name});
+            jobs.push_back(
+                {heldCopies.get(), copy->name, heldOffice.get(), match->name, copy->size});
         }
         pool_.Run(jobs);
         char path[kMaxPathLength + 1];

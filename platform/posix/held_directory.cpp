@@ -3,7 +3,6 @@
 #include "platform/held_directory.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,8 +45,8 @@ class PosixHeldDirectory final : public HeldDirectory {
   public:
     explicit PosixHeldDirectory(int fd) noexcept : fd_(fd) {}
 
-    bool SameContents(std::string_view name, const HeldDirectory& other,
-                      std::string_view otherName) const override {
+    bool SameContents(std::string_view name, const HeldDirectory& other, std::string_view otherName,
+                      uint64_t size) const override {
         const FileDescriptor mine(OpenFile(name));
         if (mine.Get() < 0) return false;
         const FileDescriptor theirs(
@@ -57,30 +56,27 @@ class PosixHeldDirectory final : public HeldDirectory {
         // calling thread's.
         char a[kBlock];
         char b[kBlock];
-        for (;;) {
+        // The listed size bounds the reads: whatever took a file's place
+        // meanwhile (a device, say) cannot keep the comparison going.
+        for (uint64_t done = 0; done <= size;) {
             const ssize_t mineRead = ReadBlock(mine.Get(), a);
             const ssize_t theirRead = ReadBlock(theirs.Get(), b);
             if (mineRead < 0 || mineRead != theirRead) return false;
             if (std::memcmp(a, b, static_cast<size_t>(mineRead)) != 0) return false;
-            if (static_cast<size_t>(mineRead) < kBlock) return true;  // both ended there
+            done += static_cast<uint64_t>(mineRead);
+            if (static_cast<size_t>(mineRead) < kBlock) return done == size;  // both ended there
         }
+        return false;
     }
 
   private:
-    // A regular file of the directory, never through a link; -1 otherwise.
-    // O_NONBLOCK: opening a FIFO put there meanwhile must not wait.
+    // A file of the directory, never through a link; -1 otherwise. No
+    // fstat: the listing said what it is, a directory fails its first read,
+    // and O_NONBLOCK keeps a FIFO put there meanwhile from waiting.
     int OpenFile(std::string_view name) const {
         const std::string text(name);
         if (text.find('/') != std::string::npos) return -1;
-        const int fd =
-            ::openat(fd_.Get(), text.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) return -1;
-        struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            ::close(fd);
-            return -1;
-        }
-        return fd;
+        return ::openat(fd_.Get(), text.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     }
 
     FileDescriptor fd_;

@@ -18,8 +18,8 @@ class PathHeldDirectory final : public HeldDirectory {
   public:
     explicit PathHeldDirectory(std::string path) : path_(std::move(path)) {}
 
-    bool SameContents(std::string_view name, const HeldDirectory& other,
-                      std::string_view otherName) const override {
+    bool SameContents(std::string_view name, const HeldDirectory& other, std::string_view otherName,
+                      uint64_t size) const override {
         const auto mine = Stream::Open(Join(name), "rb", nullptr, Links::kRefuse);
         if (!mine) return false;
         const auto theirs =
@@ -28,13 +28,15 @@ class PathHeldDirectory final : public HeldDirectory {
         if (!theirs) return false;
         std::vector<char> a(kBlock);
         std::vector<char> b(kBlock);
-        for (;;) {
+        for (uint64_t done = 0; done <= size;) {
             const int64_t mineRead = mine->ReadDirect(a.data(), kBlock);
             const int64_t theirRead = theirs->ReadDirect(b.data(), kBlock);
             if (mineRead < 0 || mineRead != theirRead) return false;
             if (std::memcmp(a.data(), b.data(), static_cast<size_t>(mineRead)) != 0) return false;
-            if (static_cast<size_t>(mineRead) < kBlock) return true;
+            done += static_cast<uint64_t>(mineRead);
+            if (static_cast<size_t>(mineRead) < kBlock) return done == size;
         }
+        return false;
     }
 
   private:

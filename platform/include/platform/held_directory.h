@@ -4,6 +4,7 @@
 // any thread while the caller's thread goes on.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,12 +21,12 @@ class HeldDirectory {
 
     virtual ~HeldDirectory() = default;
 
-    // True when the regular file name here and the regular file otherName in
-    // other hold the same bytes. A name that is a link, is no regular file or
-    // cannot be read whole gives false: such files are not known to be the
-    // same.
+    // True when the file name here and the file otherName in other hold the
+    // same bytes, both size bytes long (the size they were listed with). A
+    // name that is a link, cannot be read whole or holds more than size bytes
+    // gives false: such files are not known to be the same.
     virtual bool SameContents(std::string_view name, const HeldDirectory& other,
-                              std::string_view otherName) const = 0;
+                              std::string_view otherName, uint64_t size) const = 0;
 };
 
 }  // namespace platform
