@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/directory.h"
 #include "platform/stream.h"
 
 namespace platform {
@@ -50,6 +51,14 @@ class PathHeldDirectory final : public HeldDirectory {
 }  // namespace
 
 std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path) {
+    // Only a directory that is there now is held.
+    DirectorySearch search;
+    FindEntry entry;
+    constexpr uint8_t kAny = kAttrDirectory | kAttrHidden | kAttrSystem;
+    if (search.First(path, kAny, entry) != DosError::kNone ||
+        (entry.attributes & kAttrDirectory) == 0) {
+        return nullptr;
+    }
     return std::make_unique<PathHeldDirectory>(std::string(path));
 }
 
