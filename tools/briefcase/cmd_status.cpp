@@ -13,13 +13,11 @@
 #include <vector>
 
 #include "briefcase/briefcase_handle.h"
-#include "briefcase/host_lists.h"
 #include "briefcase/newer_side.h"
-#include "briefcase_survey.h"
+#include "briefcase/status_lists.h"
 #include "cli_support.h"
 #include "existing_root.h"
 #include "json_text.h"
-#include "platform/directory.h"
 #include "platform/dos_text.h"
 #include "platform/packed_date.h"
 #include "record_conflicts.h"
@@ -34,8 +32,7 @@ using Stamp = briefcase_cli::FileStamp;
 struct ChangedFile {
     std::string name;
     Stamp briefcase;
-    bool officeFound = false;
-    Stamp office;
+    Stamp office;            // the office file it was compared with
     const char* newer = "";  // "office", "briefcase" or "neither"
 };
 
@@ -92,8 +89,8 @@ class Report {
     std::map<std::string, size_t> index_;
 };
 
-Stamp StampOf(const kwdll::InventoryEntry& entry) {
-    return {entry.date, entry.time, entry.size};
+Stamp StampOf(const kwdll::SideStamp& stamp) {
+    return {stamp.date, stamp.time, stamp.size};
 }
 
 // Which side is newer, by the library's own rule.
@@ -134,9 +131,7 @@ void PrintText(const Report& report, const Totals& totals, bool all) {
         std::printf("%s\n", directory.path.c_str());
         for (const ChangedFile& file : directory.changed) {
             std::string why;
-            if (!file.officeFound) {
-                why = "office file gone since the check";
-            } else if (std::string_view(file.newer) == "neither") {
+            if (std::string_view(file.newer) == "neither") {
                 why = file.office.size != file.briefcase.size ? "same time, different sizes"
                                                               : "same time, different contents";
             } else {
@@ -203,8 +198,7 @@ void PrintJson(const std::string& root, const Report& report, const Totals& tota
             briefcase_cli::SetName(item, "name", file.name);
             item["newer"] = file.newer;
             item["briefcase"] = StampJson(file.briefcase);
-            item["office"] =
-                file.officeFound ? StampJson(file.office) : nlohmann::ordered_json(nullptr);
+            item["office"] = StampJson(file.office);
             changedFiles.push_back(std::move(item));
         }
         nlohmann::ordered_json missingFiles = nlohmann::ordered_json::array();
@@ -237,13 +231,12 @@ void PrintJson(const std::string& root, const Report& report, const Totals& tota
         document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
 }
 
-void AddSurveyed(Report& report, const std::vector<briefcase_cli::SurveyEntry>& entries,
+void AddSurveyed(Report& report, const std::vector<kwdll::SurveyedEntry>& entries,
                  std::vector<SurveyedName> OfficeDirectory::*list, size_t& total) {
     std::string name;
-    for (const briefcase_cli::SurveyEntry& entry : entries) {
+    for (const kwdll::SurveyedEntry& entry : entries) {
         OfficeDirectory& directory = report.DirectoryOf(entry.officePath, name);
-        (directory.*list)
-            .push_back({name, {entry.stamp.date, entry.stamp.time, entry.size}, entry.inBriefcase});
+        (directory.*list).push_back({name, StampOf(entry.stamp), entry.inBriefcase});
         ++total;
     }
 }
@@ -257,33 +250,26 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all) {
     Report report;
     Totals totals;
     std::string name;
+    const kwdll::StatusLists lists = kwdll::CollectStatusLists(handle);
     std::vector<std::string> differing;  // the copies a sync conflict can only be among
-    for (const kwdll::InventoryEntry& entry : kwdll::ChangedFiles(handle)) {
-        differing.emplace_back(entry.path);
-        OfficeDirectory& directory = report.DirectoryOf(entry.path, name);
-        ChangedFile file{name, StampOf(entry), false, {}, "neither"};
-        // The record carries the copy's stamp; the office side is looked up.
-        platform::DirectorySearch search;
-        platform::FindEntry office;
-        if (search.First(entry.path, 0, office) == platform::DosError::kNone) {
-            file.officeFound = true;
-            file.office = {office.stamp.date, office.stamp.time, office.size};
-            file.newer = NewerText(file.office, file.briefcase);
-        }
+    for (const kwdll::ChangedCopy& entry : lists.changed) {
+        differing.emplace_back(entry.officePath);
+        OfficeDirectory& directory = report.DirectoryOf(entry.officePath, name);
+        ChangedFile file{name, StampOf(entry.copy), StampOf(entry.office), "neither"};
+        file.newer = NewerText(file.office, file.briefcase);
         directory.changed.push_back(std::move(file));
         ++totals.changed;
     }
 
-    for (const kwdll::InventoryEntry& entry : kwdll::MissingFiles(handle)) {
-        report.DirectoryOf(entry.path, name).missing.push_back({name, StampOf(entry)});
+    for (const kwdll::OfficeOnlyFile& entry : lists.missing) {
+        report.DirectoryOf(entry.officePath, name).missing.push_back({name, StampOf(entry.office)});
         ++totals.missing;
     }
 
-    const briefcase_cli::Survey survey = briefcase_cli::SurveyBriefcase(handle);
-    AddSurveyed(report, survey.gone, &OfficeDirectory::gone, totals.gone);
-    AddSurveyed(report, survey.newDirectories, &OfficeDirectory::newDirectories,
+    AddSurveyed(report, lists.gone, &OfficeDirectory::gone, totals.gone);
+    AddSurveyed(report, lists.newDirectories, &OfficeDirectory::newDirectories,
                 totals.newDirectories);
-    AddSurveyed(report, survey.hidden, &OfficeDirectory::hidden, totals.hidden);
+    AddSurveyed(report, lists.hidden, &OfficeDirectory::hidden, totals.hidden);
 
     const std::vector<briefcase_cli::SyncItem> conflicts =
         briefcase_cli::RecordedConflicts(*root, differing);

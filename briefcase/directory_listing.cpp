@@ -1,0 +1,70 @@
+#include "directory_listing.h"
+
+#include <utility>
+
+#include "platform/dos_text.h"
+
+namespace kwdll {
+
+namespace {
+
+constexpr uint8_t kEverything =
+    platform::kAttrHidden | platform::kAttrSystem | platform::kAttrDirectory;
+
+}  // namespace
+
+DirectoryListing::DirectoryListing(const std::string& directory) {
+    platform::DirectorySearch search;
+    platform::FindEntry entry;
+    const std::string pattern = directory + (directory.ends_with('\\') ? "*.*" : "\\*.*");
+    result_ = search.First(pattern, kEverything, entry);
+    for (platform::DosError step = result_; step == platform::DosError::kNone;
+         step = search.Next(entry)) {
+        if (entry.name == "." || entry.name == "..") continue;
+        entries_.push_back(std::move(entry));
+    }
+    exact_.reserve(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) exact_.emplace(entries_[i].name, i);
+}
+
+bool DirectoryListing::IsPlainFile(const platform::FindEntry& entry) noexcept {
+    constexpr uint8_t kNotNormal = platform::kAttrHidden | platform::kAttrSystem |
+                                   platform::kAttrVolume | platform::kAttrDirectory;
+    return (entry.attributes & kNotNormal) == 0;
+}
+
+bool DirectoryListing::IsHidden(const platform::FindEntry& entry) noexcept {
+    return (entry.attributes & (platform::kAttrHidden | platform::kAttrSystem)) != 0;
+}
+
+void DirectoryListing::Fold() const {
+    if (folded_) return;
+    folded_ = true;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        const platform::FindEntry& entry = entries_[i];
+        if (entry.attributes & platform::kAttrDirectory) continue;
+        std::string folded = platform::AsciiUpper(entry.name);
+        if (IsPlainFile(entry)) foldedPlain_.emplace(folded, i);
+        foldedFiles_.emplace(std::move(folded), i);
+    }
+}
+
+const platform::FindEntry* DirectoryListing::PlainFile(const std::string& name) const {
+    if (const auto exact = exact_.find(name); exact != exact_.end()) {
+        const platform::FindEntry& entry = entries_[exact->second];
+        return IsPlainFile(entry) ? &entry : nullptr;
+    }
+    Fold();
+    const auto folded = foldedPlain_.find(platform::AsciiUpper(name));
+    return folded == foldedPlain_.end() ? nullptr : &entries_[folded->second];
+}
+
+bool DirectoryListing::HoldsFile(const std::string& name) const {
+    if (const auto exact = exact_.find(name); exact != exact_.end()) {
+        if ((entries_[exact->second].attributes & platform::kAttrDirectory) == 0) return true;
+    }
+    Fold();
+    return foldedFiles_.contains(platform::AsciiUpper(name));
+}
+
+}  // namespace kwdll

@@ -1,0 +1,55 @@
+// One directory's entries read once, with every bit and stamp, looked up by
+// name as the searches of the lists would find them. Private to the status
+// walk.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/directory.h"
+#include "platform/dos_error.h"
+
+namespace kwdll {
+
+class DirectoryListing {
+  public:
+    // Every entry but "." and "..", hidden, system and directories included,
+    // in search order. result: the search's first result.
+    explicit DirectoryListing(const std::string& directory);
+
+    // kNone or kNoMoreFiles when the directory was read.
+    platform::DosError Result() const noexcept { return result_; }
+    bool Read() const noexcept {
+        return result_ == platform::DosError::kNone || result_ == platform::DosError::kNoMoreFiles;
+    }
+    const std::vector<platform::FindEntry>& Entries() const noexcept { return entries_; }
+
+    // What a normal-file search for name finds first: the entry of exactly
+    // that name when there is one (and then only if it is a plain file), else
+    // the first plain file, in search order, whose name matches ignoring case.
+    const platform::FindEntry* PlainFile(const std::string& name) const;
+    // True when a non-directory entry (hidden ones too) has the name, exactly
+    // or ignoring case.
+    bool HoldsFile(const std::string& name) const;
+
+    static bool IsPlainFile(const platform::FindEntry& entry) noexcept;
+    static bool IsHidden(const platform::FindEntry& entry) noexcept;
+
+  private:
+    // Case-folded names, made at the first lookup that needs them: most
+    // names are found exactly.
+    void Fold() const;
+
+    platform::DosError result_ = platform::DosError::kNone;
+    std::vector<platform::FindEntry> entries_;
+    std::unordered_map<std::string_view, size_t> exact_;
+    mutable bool folded_ = false;
+    // emplace keeps the first entry of each folded name, in search order.
+    mutable std::unordered_map<std::string, size_t> foldedPlain_;
+    mutable std::unordered_map<std::string, size_t> foldedFiles_;
+};
+
+}  // namespace kwdll
