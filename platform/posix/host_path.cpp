@@ -77,4 +77,8 @@ std::string HostFullForm(std::string_view path) {
     return full.empty() ? "/" : full;
 }
 
+std::string HostPathInUtf8(std::string_view path) {
+    return std::string(path);
+}
+
 }  // namespace platform
