@@ -38,9 +38,10 @@ class BriefcaseExe : public testing::Test {
         kwtest::RemoveHostTree(root_);
     }
 
-    // Runs briefcase.exe with the arguments (one command line, as typed) and
-    // waits for it; standard output and error go to files of the test folder.
-    Outcome Run(const std::string& arguments) {
+    // Runs briefcase.exe with the arguments (one command line, as typed) in
+    // the folder given (the test's own by default) and waits for it; standard
+    // output and error go to files of the test folder.
+    Outcome Run(const std::string& arguments, const std::string& folder = {}) {
         std::string program = BRIEFCASE_PATH;
         for (char& c : program)
             if (c == '/') c = '\\';
@@ -67,8 +68,9 @@ class BriefcaseExe : public testing::Test {
         startup.hStdError = err;
         PROCESS_INFORMATION started{};
         std::string commandLine = "\"" + program + "\" " + arguments;
-        const bool ran = ::CreateProcessA(program.c_str(), commandLine.data(), nullptr, nullptr,
-                                          TRUE, 0, nullptr, nullptr, &startup, &started);
+        const bool ran = ::CreateProcessA(
+            program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+            folder.empty() ? dir_.c_str() : folder.c_str(), &startup, &started);
         ::CloseHandle(out);
         ::CloseHandle(err);
         if (!ran) {
@@ -155,6 +157,12 @@ TEST_F(BriefcaseExe, AddTreeEditsOnBothSidesStatusSyncReturnAndCount) {
     Outcome counted = Run("count " + root_);
     EXPECT_EQ(counted.exitCode, 0u) << counted.err;
     EXPECT_EQ(counted.out, "1 files\n");
+
+    // A relative path is completed from the folder the command runs in.
+    Outcome again = Run("add " + root_ + " Sub\\..\\Sub\\Notes.txt", office_);
+    EXPECT_EQ(again.exitCode, 0u) << again.out << again.err;
+    EXPECT_EQ(again.out.rfind(notes + ": Success", 0), 0u) << again.out;
+    EXPECT_EQ(kwtest::ReadHostFile(CopyOf(notes)), "notes v2, road");
 }
 
 TEST_F(BriefcaseExe, WhatCannotBeUsedEndsWithExitTwoAndTheReason) {
@@ -165,6 +173,8 @@ TEST_F(BriefcaseExe, WhatCannotBeUsedEndsWithExitTwoAndTheReason) {
         {"status " + root_ + "X", "cannot be read: No such file or directory"},
         {"count " + root_ + "X", "cannot be read: No such file or directory"},
         {"status Q:\\BRIEFCAS", "drive Q: does not exist"},
+        // Deeper than a drive's root, status and sync would see no copies.
+        {"add-tree " + dir_ + "\\Deep " + dir_, "a briefcase root is a folder in a drive's root"},
         // Drives are the system's own: there is no table to map into.
         {"--drive C=" + dir_ + " count " + root_, "the drives here are the system's own"},
     };
