@@ -62,4 +62,8 @@ std::string HostFullForm(std::string_view path) {
     return "/" + components;
 }
 
+std::string HostPathInUtf8(std::string_view path) {
+    return std::string(path);
+}
+
 }  // namespace platform

@@ -99,4 +99,15 @@ std::string HostFullForm(std::string_view path) {
     return full;
 }
 
+std::string HostPathInUtf8(std::string_view path) {
+    const std::wstring wide = detail::Wide(path);
+    if (wide.empty()) return {};
+    const int size = static_cast<int>(wide.size());
+    const int length =
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<size_t>(length), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
 }  // namespace platform

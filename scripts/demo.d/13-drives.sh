@@ -17,4 +17,4 @@ printf 'DE\r\n' > "$work/D/BRIEFCAS/INUSE.FLG"
 step inuse 'D:\BRIEFCAS'
 step subst 'D:\BRIEFCAS'
 step inuse --clear 'D:\BRIEFCAS'
-step inuse 'D:\BRIEFCAS\NOWHERE'
+step inuse 'D:\NOWHERE'

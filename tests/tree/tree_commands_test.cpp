@@ -129,6 +129,13 @@ TEST_F(TreeCommands, BadArgumentsAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(Run("count 'Q:\\BC'").exitCode, 2);                            // unmapped drive
     EXPECT_EQ(Run("count 'A:\\" + std::string(90, 'X') + "'").exitCode, 2);  // root too long
     EXPECT_EQ(Run("add-tree 'A:\\BC'").exitCode, 2);                         // DIR missing
+    // A DOS root below a folder: status and sync would never find its copies.
+    Write("C/W/ONE.TXT", "one", 1715940000);
+    const Outcome deep = Run("add-tree 'A:\\USB\\BC' 'C:\\W'", true);
+    EXPECT_EQ(deep.exitCode, 2);
+    EXPECT_NE(deep.output.find("a briefcase root is a folder in a drive's root"), std::string::npos)
+        << deep.output;
+    EXPECT_FALSE(kwtest::HostExists(Host("A/USB")));
     const Outcome help = Run("--help");
     for (const char* command : {"add-tree", "count", "cleanup", "delete", "status"}) {
         EXPECT_NE(help.output.find(command), std::string::npos) << command;

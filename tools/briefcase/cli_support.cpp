@@ -64,6 +64,7 @@ std::vector<Registration> RegisteredCommands() {
 }
 
 bool IsNativePath(std::string_view argument) {
+    if (!kDrivesAreMapped) return false;
     return argument.starts_with('/') || argument.starts_with("./") || argument.starts_with("../") ||
            argument == "." || argument == ".." || argument.starts_with('~');
 }
@@ -74,6 +75,10 @@ char DriveLetterOf(std::string_view dosPath) {
 
 void ReportUnmappedDrive(char letter) {
     const char upper = platform::AsciiUpper(letter);
+    if (!kDrivesAreMapped) {
+        std::fprintf(stderr, "briefcase: drive %c: does not exist\n", upper);
+        return;
+    }
     std::fprintf(stderr,
                  "briefcase: drive %c: is not mapped to a directory; map it with --drive %c=DIR "
                  "or KWDLL_DRIVES='%c=/absolute/dir'\n",
@@ -142,6 +147,13 @@ void PrintStatus(kwdll::Status status) {
 
 bool ApplyDriveOptions(const std::vector<std::string>& drives) {
     if (drives.empty()) return true;
+    if (!kDrivesAreMapped) {
+        std::fprintf(stderr,
+                     "briefcase: --drive %s: the drives here are the system's own; give a "
+                     "folder a drive letter with SUBST instead\n",
+                     drives.front().c_str());
+        return false;
+    }
     std::string mapping;
     for (const std::string& entry : drives) {
         const size_t equals = entry.find('=');
@@ -170,7 +182,7 @@ bool ApplyDriveOptions(const std::vector<std::string>& drives) {
 }
 
 void WarnAboutDriveVariable() {
-    const char* value = std::getenv("KWDLL_DRIVES");
+    const char* value = kDrivesAreMapped ? std::getenv("KWDLL_DRIVES") : nullptr;
     if (value == nullptr) return;
     const std::vector<std::string> problems = platform::DriveTableProblems(value);
     if (problems.empty()) return;

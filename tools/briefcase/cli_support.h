@@ -40,8 +40,17 @@ class CommandRegistration {
 // Every registered subcommand, in name order.
 std::vector<Registration> RegisteredCommands();
 
+// Whether drive letters are this program's table over host folders (--drive,
+// KWDLL_DRIVES, a host path given a letter) or, on Windows, the system's own
+// drives, where every path typed is a Windows path and names its real file.
+#ifdef _WIN32
+inline constexpr bool kDrivesAreMapped = false;
+#else
+inline constexpr bool kDrivesAreMapped = true;
+#endif
+
 // True for arguments written as host paths: starting with '/', './', '../'
-// or '~'.
+// or '~'. Never on Windows, whose paths are the DOS paths themselves.
 bool IsNativePath(std::string_view argument);
 
 // Turns a command-line path into the DOS path to pass to the library. DOS
@@ -63,7 +72,8 @@ void PrintStatus(kwdll::Status status);
 
 // Installs the drive table from --drive options ("X=DIR", DIR may be relative
 // or start with '~'). With no options the table of KWDLL_DRIVES stays. False
-// (with a message) when an entry is malformed or its directory does not exist.
+// (with a message) when an entry is malformed or its directory does not exist,
+// and for any entry where the drives are the system's.
 bool ApplyDriveOptions(const std::vector<std::string>& drives);
 
 // Names on standard error every malformed entry of KWDLL_DRIVES: the library

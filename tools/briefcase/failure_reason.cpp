@@ -70,7 +70,7 @@ std::string CreationFailure(const fs::path& directory) {
         std::error_code ignored;
         if (fs::exists(fs::symlink_status(probe, ignored))) continue;
         errno = 0;
-        std::FILE* file = std::fopen(probe.c_str(), "wx");
+        std::FILE* file = std::fopen(probe.string().c_str(), "wx");
         if (file == nullptr) return errno == EEXIST ? std::string() : ErrnoMessage(errno);
         std::fclose(file);
         fs::remove(probe, ignored);

@@ -9,13 +9,16 @@
 #include "cli_support.h"
 
 int main(int argc, char** argv) {
+    const std::string paths =
+        briefcase_cli::kDrivesAreMapped
+            ? "Paths are DOS paths (C:\\WORK\\REPORT.DOC) or host paths (/..., ./..., ~/...).\n"
+              "Drives map to host directories through KWDLL_DRIVES ('C=/home/me;A=/media/usb',\n"
+              "default C=/) or --drive, which replaces that table.\n"
+            : "Paths are Windows paths (C:\\WORK\\REPORT.DOC) on the system's own drives.\n";
     CLI::App app{
-        "briefcase: keep briefcase copies of office files with the KWDLL library.\n"
-        "Paths are DOS paths (C:\\WORK\\REPORT.DOC) or host paths (/..., ./..., ~/...).\n"
-        "Drives map to host directories through KWDLL_DRIVES ('C=/home/me;A=/media/usb',\n"
-        "default C=/) or --drive, which replaces that table.\n"
-        "Exit status: 0 success, 1 a failure (status: differences found), 2 bad arguments\n"
-        "or an error that stopped the command.",
+        "briefcase: keep briefcase copies of office files with the KWDLL library.\n" + paths +
+            "Exit status: 0 success, 1 a failure (status: differences found), 2 bad arguments\n"
+            "or an error that stopped the command.",
         "briefcase"};
     std::vector<std::string> drives;
     app.add_option("--drive", drives, "Map a drive letter to a host directory (repeatable)")

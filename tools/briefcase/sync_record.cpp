@@ -2,11 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <filesystem>
-#include <system_error>
-
+#include "platform/attributes.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
+#include "platform/host_path.h"
 
 namespace briefcase_cli {
 
@@ -60,9 +59,14 @@ std::unique_ptr<SyncRecord> SyncRecord::Open(std::string_view dosRoot, Access ac
         *error = "sync record: the briefcase root " + std::string(dosRoot) + " cannot be found";
         return nullptr;
     }
-    const std::string file = root->host + "/" + kSyncRecordName;
-    std::error_code missing;
-    if (access != Access::kCreate && !std::filesystem::exists(file, missing)) return record;
+    const std::string host = platform::HostJoin(root->host, kSyncRecordName);
+    uint8_t attributes = 0;
+    if (access != Access::kCreate &&
+        platform::GetHostAttributes(host, attributes) != platform::DosError::kNone) {
+        return record;
+    }
+    // SQLite takes its file names in UTF-8.
+    const std::string file = platform::HostPathInUtf8(host);
 
     // Even a reading command opens the record for writing when it can: an
     // interrupted command's journal is then rolled back, and the previous

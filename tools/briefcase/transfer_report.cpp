@@ -29,6 +29,13 @@ const char* StatusWords(kwdll::Status status) {
 }  // namespace
 
 std::optional<std::string> FullDosPath(std::string_view argument) {
+    if (!kDrivesAreMapped) {
+        // A Windows path: the system's current drive and folder complete it.
+        std::optional<std::string> path = DosPathArgument(argument);
+        if (!path) return path;
+        std::optional<std::string> full = platform::FullPath(*path);
+        return full ? full : path;
+    }
     // A plain relative name (no drive, no backslash) means what it means in
     // the shell: a file below the folder the command runs in.
     const bool hostRelative = !argument.empty() && DriveLetterOf(argument) == '\0' &&

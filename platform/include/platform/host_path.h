@@ -33,4 +33,9 @@ bool HostPathLiesBelow(std::string_view inner, std::string_view outer) noexcept;
 // there); no trailing separator but the root's.
 std::string HostFullForm(std::string_view path);
 
+// The host path in UTF-8, for libraries that take file names so (SQLite):
+// unchanged where host paths are bytes (POSIX), converted from the system
+// code page the 8-bit paths are in on Windows.
+std::string HostPathInUtf8(std::string_view path);
+
 }  // namespace platform
