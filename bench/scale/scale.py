@@ -23,9 +23,10 @@ PATTERN = bytes(range(256)) * 6
 
 
 def make_office(top, shape, files):
-    """shape folder: top/ONE/F000000.TXT...; tree: top/D0000/F00.TXT..."""
+    """shape folder: top/F000000.TXT... (the files of the folder add-tree is
+    given, as a folder of photos is); tree: top/D0000/F00.TXT..."""
     if shape == "folder":
-        dirs = [(os.path.join(top, "ONE"), files)]
+        dirs = [(top, files)]
     else:
         dirs = [(os.path.join(top, "D%05d" % d), PER_FOLDER) for d in range(files // PER_FOLDER)]
     for d, (path, count) in enumerate(dirs):

@@ -37,6 +37,8 @@ struct DriveState {
     // O_PATH descriptor of each root, opened on first use: the drive stays
     // bound to the directory it was installed with, as a mount would.
     std::array<int, kDriveCount> rootFds = UnopenedRoots();
+    // Live DriveHandleHolds: the handles stay open while there is one.
+    int holds = 0;
 };
 
 // The state, loading the table from the environment on first use.

@@ -134,7 +134,16 @@ bool ReloadDriveTableFromEnvironment(std::string* error) {
     return true;
 }
 
+DriveHandleHold::DriveHandleHold() noexcept {
+    ++detail::g_state.holds;
+}
+
+DriveHandleHold::~DriveHandleHold() {
+    if (--detail::g_state.holds == 0) ReleaseDriveHandles();
+}
+
 void ReleaseDriveHandles() noexcept {
+    if (detail::g_state.holds > 0) return;
     detail::CloseDriveRoots(detail::g_state);
     detail::DropNameIndexes();
 }

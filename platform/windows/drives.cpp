@@ -46,7 +46,10 @@ bool ReloadDriveTableFromEnvironment(std::string*) {
     return true;
 }
 
+// Nothing is kept open between calls here: a hold has nothing to keep.
 void ReleaseDriveHandles() noexcept {}
+DriveHandleHold::DriveHandleHold() noexcept = default;
+DriveHandleHold::~DriveHandleHold() = default;
 
 bool IsDriveMapped(int drive) noexcept {
     return drive >= 0 && drive < kDriveCount && ((::GetLogicalDrives() >> drive) & 1u) != 0;

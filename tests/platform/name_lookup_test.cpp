@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "platform/directory.h"
@@ -124,6 +125,36 @@ TEST_P(NameLookup, SeesChangesMadeByOthers) {
     const auto gone = ResolvePath(Dos("OTHER.TXT"));
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->host, Host("OTHER.TXT"));
+}
+
+// Descriptors of this process that lead into the folder.
+int OpenDescriptorsBelow(const std::string& folder) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target.string().rfind(folder, 0) == 0) ++count;
+    }
+    return count;
+}
+
+// A host that calls once per file holds the drive handles: what the end of
+// each call would forget is kept, and others' changes are seen all the same.
+TEST_P(NameLookup, AHoldKeepsLookupsAcrossCallsAndStillSeesOthers) {
+    {
+        const platform::DriveHandleHold hold;
+        EXPECT_EQ(Found("OTHER.TXT"), "OTHER.TXT");
+        ASSERT_TRUE(platform::Stream::Open(Dos("Mine.txt"), "wb"));
+        platform::ReleaseDriveHandles();  // the end of one call
+        EXPECT_GT(OpenDescriptorsBelow(drives_.Base()), 0);
+        EXPECT_EQ(Found("MINE.TXT"), "Mine.txt");
+
+        WaitForNextChangeTick();
+        kwtest::WriteHostFile(Host("Other.txt"), "o");
+        platform::ReleaseDriveHandles();
+        EXPECT_EQ(Found("OTHER.TXT"), "Other.txt");
+    }
+    EXPECT_EQ(OpenDescriptorsBelow(drives_.Base()), 0);
 }
 
 TEST_P(NameLookup, SeveralCaseVariantsResolveToTheSmallestLeft) {

@@ -12,6 +12,7 @@
 #include "failure_reason.h"
 #include "file_progress.h"
 #include "kwdll.h"
+#include "platform/drives.h"
 #include "record_guard.h"
 #include "transfer_report.h"
 
@@ -34,6 +35,8 @@ tools::ExitCode Run(const Options& options) {
     briefcase_cli::RecordGuard record = briefcase_cli::RecordGuard::ForAdd(*root);
     briefcase_cli::FileProgress progress{"copying", "verifying"};
     tools::ExitCode exitCode = tools::ExitCode::kSuccess;
+    // One folder's lookups serve all of its files, not one call each.
+    const platform::DriveHandleHold hold;
     for (const std::string& file : *files) {
         if (options.force && !options.discardCopyEdits) {
             if (const auto conflict = record.AddConflict(file)) {

@@ -18,6 +18,7 @@
 #include "failure_reason.h"
 #include "kwdll.h"
 #include "platform/directory.h"
+#include "platform/drives.h"
 #include "platform/native_file.h"
 #include "record_guard.h"
 #include "skipped_directories.h"
@@ -214,6 +215,10 @@ tools::ExitCode Run(const Arguments& arguments) {
     bool failed = false;
     briefcase_cli::RecordGuard record = briefcase_cli::RecordGuard::ForAdd(*root);
     {
+        // The folder's own files are added one call each: its lookups (the
+        // briefcase folder's name index) are kept from one call to the next,
+        // else every file would read the whole folder again.
+        const platform::DriveHandleHold hold;
         TreeProgress progress(*root, arguments.verbose);
         {
             // Installed after the progress display, so it sees every event first

@@ -12,6 +12,7 @@
 #include "copy_recording.h"
 #include "existing_root.h"
 #include "kwdll.h"
+#include "platform/drives.h"
 #include "sync_plan.h"
 #include "sync_record.h"
 
@@ -223,7 +224,11 @@ tools::ExitCode Run(const Options& options) {
     }
 
     Sync sync(options, *root, *record);
-    for (SyncItem& item : plan.items) sync.Run(item);
+    {
+        // One folder's lookups serve all of its items, not one call each.
+        const platform::DriveHandleHold hold;
+        for (SyncItem& item : plan.items) sync.Run(item);
+    }
 
     tools::ExitCode exitCode = tools::ExitCode::kSuccess;
     if (!options.dryRun && !record->Commit(&error)) {

@@ -54,6 +54,19 @@ bool ReloadDriveTableFromEnvironment(std::string* error = nullptr);
 // name indexes of large folders are forgotten too.
 void ReleaseDriveHandles() noexcept;
 
+// While one lives, ReleaseDriveHandles keeps the handles and the name indexes,
+// and the last one to go releases them. A host that calls the library once per
+// file of a folder (adding each file of it) then pays for the folder's lookups
+// once, as a single call over a whole tree does; other processes' changes are
+// seen as they are within one call, by the folder's change time.
+class DriveHandleHold {
+  public:
+    DriveHandleHold() noexcept;
+    ~DriveHandleHold();
+    DriveHandleHold(const DriveHandleHold&) = delete;
+    DriveHandleHold& operator=(const DriveHandleHold&) = delete;
+};
+
 bool IsDriveMapped(int drive) noexcept;
 int GetCurrentDrive();
 // Selects a mapped drive; an unmapped one leaves the current drive unchanged.
