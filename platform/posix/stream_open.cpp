@@ -99,6 +99,16 @@ bool OpenExisting(std::string_view path, const detail::OpenMode& mode, int& fd, 
     return true;
 }
 
+// The mode text with the link rule; false (invalid parameter) for a bad text.
+bool ParseOpenMode(std::string_view mode, Links links, detail::OpenMode& parsed, DosError& err) {
+    if (!detail::ParseMode(mode, parsed)) {
+        err = DosError::kInvalidParameter;
+        return false;
+    }
+    parsed.noFollow = links == Links::kRefuse;
+    return true;
+}
+
 }  // namespace
 
 namespace detail {
@@ -121,11 +131,7 @@ std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mod
     DosError ignored = DosError::kNone;
     DosError& err = error != nullptr ? *error : ignored;
     detail::OpenMode parsed;
-    if (!detail::ParseMode(mode, parsed)) {
-        err = DosError::kInvalidParameter;
-        return nullptr;
-    }
-    parsed.noFollow = links == Links::kRefuse;
+    if (!ParseOpenMode(mode, links, parsed, err)) return nullptr;
     int fd = -1;
     std::time_t mtime = -1;
     int64_t size = -1;
@@ -143,11 +149,7 @@ std::unique_ptr<Stream> Stream::OpenResolved(const ResolvedPath& path, std::stri
     DosError ignored = DosError::kNone;
     DosError& err = error != nullptr ? *error : ignored;
     detail::OpenMode parsed;
-    if (!detail::ParseMode(mode, parsed)) {
-        err = DosError::kInvalidParameter;
-        return nullptr;
-    }
-    parsed.noFollow = links == Links::kRefuse;
+    if (!ParseOpenMode(mode, links, parsed, err)) return nullptr;
     if (path.lastMissing && !parsed.write) {
         err = DosError::kFileNotFound;  // the lookup has just read the directory
         return nullptr;
