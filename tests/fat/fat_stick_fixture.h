@@ -95,18 +95,32 @@ inline std::string FatTypeParamName(const testing::TestParamInfo<kwtest::FatType
 }
 
 // Every name in a host folder (. and .. aside), temporary files included.
+//
+// FUSE hears of a close after close() has returned: a file removed just after
+// it was closed may still count as open there, and is then kept under a
+// .fuse_hidden name until the close arrives, which removes it. So the listing
+// is taken again, for a few seconds at most, while such a name is in it; one
+// that stays is reported as it stands.
 inline std::set<std::string> Entries(const std::string& folder) {
     std::set<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        ADD_FAILURE() << "cannot read " << folder;
-        return names;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        names.clear();
+        DIR* dir = ::opendir(folder.c_str());
+        if (dir == nullptr) {
+            ADD_FAILURE() << "cannot read " << folder;
+            return names;
+        }
+        bool hidden = false;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            names.insert(name);
+            hidden = hidden || name.starts_with(".fuse_hidden");
+        }
+        ::closedir(dir);
+        if (!hidden) break;
+        ::usleep(50 * 1000);
     }
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.insert(name);
-    }
-    ::closedir(dir);
     return names;
 }
 
