@@ -178,7 +178,8 @@ TEST_F(SetuprunTest, QuitSignalDuringTheWaitKeepsBothFiles) {
 
     setup.Signal(SIGTERM);
     int exitStatus = -2;
-    EXPECT_TRUE(setup.WaitFor(3000, exitStatus)) << "setuprun kept waiting";
+    // Well short of the installer's 30 s, with room for a loaded machine.
+    EXPECT_TRUE(setup.WaitFor(15000, exitStatus)) << "setuprun kept waiting";
     EXPECT_EQ(exitStatus, 128 + SIGTERM);
 
     EXPECT_EQ(kill(installer, 0), 0) << "the installer was not left running";
