@@ -23,6 +23,7 @@ DirectoryListing::DirectoryListing(const std::string& directory) {
         if (entry.name == "." || entry.name == "..") continue;
         entries_.push_back(std::move(entry));
     }
+    unnamable_ = search.Unnamable();
     exact_.reserve(entries_.size());
     for (size_t i = 0; i < entries_.size(); ++i) exact_.emplace(entries_[i].name, i);
 }

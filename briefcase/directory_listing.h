@@ -26,6 +26,8 @@ class DirectoryListing {
         return result_ == platform::DosError::kNone || result_ == platform::DosError::kNoMoreFiles;
     }
     const std::vector<platform::FindEntry>& Entries() const noexcept { return entries_; }
+    // Host names the search left out because no DOS path can name them.
+    const std::vector<std::string>& Unnamable() const noexcept { return unnamable_; }
 
     // What a normal-file search for name finds first: the entry of exactly
     // that name when there is one (and then only if it is a plain file), else
@@ -45,6 +47,7 @@ class DirectoryListing {
 
     platform::DosError result_ = platform::DosError::kNone;
     std::vector<platform::FindEntry> entries_;
+    std::vector<std::string> unnamable_;
     std::unordered_map<std::string_view, size_t> exact_;
     mutable bool folded_ = false;
     // emplace keeps the first entry of each folded name, in search order.

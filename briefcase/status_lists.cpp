@@ -195,7 +195,7 @@ class StatusWalk {
         }
     }
 
-    // Gone copies, hidden entries and new subdirectories of one briefcase
+    // Gone copies, hidden and unnamable entries and new subdirectories of one briefcase
     // directory whose files have office paths.
     void Survey(const std::string& briefcase, platform::PackedDateTime ownStamp,
                 const std::string& office, const DirectoryListing& listing,
@@ -225,6 +225,14 @@ class StatusWalk {
         for (const platform::FindEntry& entry : officeListing.Entries()) {
             if (DirectoryListing::IsHidden(entry))
                 lists_.hidden.push_back({Join(office, entry.name), StampOf(entry), false});
+        }
+        // A dot name is left out as hidden whatever else it holds, as add-tree
+        // leaves it out.
+        for (const std::string& name : listing.Unnamable()) {
+            if (name.front() != '.') lists_.unnamable.push_back({office, name, true});
+        }
+        for (const std::string& name : officeListing.Unnamable()) {
+            if (name.front() != '.') lists_.unnamable.push_back({office, name, false});
         }
         std::unordered_set<std::string> briefcaseDirectories;
         for (const platform::FindEntry& entry : listing.Entries()) {

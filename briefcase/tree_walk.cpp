@@ -53,6 +53,10 @@ platform::DosError ReadDirectory(const std::string& directory, std::string_view 
             files.push_back(std::move(entry));
         }
     }
+    if (ProgressObserver* observer = GetProgressObserver()) {
+        for (const std::string& name : search.Unnamable())
+            observer->OnUnnamableEntry(directory.c_str(), name.c_str());
+    }
     return first;
 }
 

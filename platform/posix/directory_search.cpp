@@ -32,15 +32,28 @@ bool HasWildcard(std::string_view name) {
 class Collector {
   public:
     Collector(const detail::DriveState& state, int drive, const std::string& host, uint8_t filter,
-              SearchDetail detail, std::vector<FindEntry>& out)
-        : state_(state), drive_(drive), filter_(filter), detail_(detail), path_(host), out_(out) {
+              SearchDetail detail, std::vector<FindEntry>& out, std::vector<std::string>& unnamable)
+        : state_(state),
+          drive_(drive),
+          filter_(filter),
+          detail_(detail),
+          path_(host),
+          out_(out),
+          unnamable_(unnamable) {
         if (path_ != "/") path_ += '/';
         base_ = path_.size();
     }
 
     // name is an entry of the directory open as dirFd; type its d_type.
     void Add(int dirFd, std::string_view name, unsigned char type) {
-        if (name.find_first_of("\\:") != std::string_view::npos) return;
+        if (name.find_first_of("\\:") != std::string_view::npos) {
+            // Told apart from what the filter keeps out by what costs no call:
+            // a caller is told only of entries it would have been given.
+            if (type == DT_DIR && (filter_ & kAttrDirectory) == 0) return;
+            if (name.front() == '.' && (filter_ & kAttrHidden) == 0) return;
+            unnamable_.emplace_back(name);
+            return;
+        }
         path_.resize(base_);
         path_ += name;
         const char* entryName = path_.c_str() + base_;
@@ -141,6 +154,7 @@ class Collector {
     size_t base_ = 0;
     bool xattrs_ = true;
     std::vector<FindEntry>& out_;
+    std::vector<std::string>& unnamable_;
 };
 
 std::string ParentHost(const std::string& host) {
@@ -183,6 +197,7 @@ DosError OpenDirectory(const std::string& directory, ResolvedPath& resolved, int
 DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEntry& entry,
                                 SearchDetail detail) {
     entries_.clear();
+    unnamable_.clear();
     next_ = 0;
 
     if (pattern.find('\0') != std::string_view::npos) return DosError::kPathNotFound;
@@ -199,7 +214,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
         return DosError::kNoMoreFiles;
     }
     const detail::DriveState& state = detail::State();
-    Collector collect(state, resolved.drive, resolved.host, filter, detail, entries_);
+    Collector collect(state, resolved.drive, resolved.host, filter, detail, entries_, unnamable_);
 
     // DOS shows "." and ".." in every directory but a root, first.
     const bool isRoot = resolved.dos.size() == 3;
@@ -234,6 +249,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
 
     std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(dots), entries_.end(),
               [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+    std::sort(unnamable_.begin(), unnamable_.end());
     return Next(entry);
 }
 

@@ -55,6 +55,7 @@ bool IsCurrentSomewhere(const std::string& dos) {
 DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEntry& entry,
                                 SearchDetail) {
     entries_.clear();
+    unnamable_.clear();  // the system refuses such names: there are none
     next_ = 0;
     if (pattern.find('\0') != std::string_view::npos) return DosError::kPathNotFound;
     const auto [directory, namePattern] = detail::SplitSearchPattern(pattern);

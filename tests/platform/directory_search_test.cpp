@@ -185,6 +185,38 @@ TEST_F(DirectorySearchTest, HostNamesHoldingABackslashOrAColonAreNoDosNames) {
     platform::DosError first = platform::DosError::kNone;
     EXPECT_EQ(Names("C:\\Dir\\d:e.txt", 0, &first), List{});
     EXPECT_EQ(first, platform::DosError::kNoMoreFiles);
+
+    // Each search says which names it left out for this reason, as far as the
+    // pattern and the filter would have let them through.
+    kwtest::WriteHostFile(dir + ".x:hidden", "dot");
+    struct Case {
+        const char* pattern;
+        uint8_t filter;
+        List unnamable;
+    };
+    const Case cases[] = {
+        {"C:\\Dir\\*.*", 0x10, {"d:e.txt", "sub\\dir", "x\\..\\..\\top.txt"}},
+        {"C:\\Dir\\*.*", 0x00, {"d:e.txt", "x\\..\\..\\top.txt"}},
+        {"C:\\Dir\\*.*", 0x12, {".x:hidden", "d:e.txt", "sub\\dir", "x\\..\\..\\top.txt"}},
+        {"C:\\Dir\\D*.*", 0x10, {"d:e.txt"}},
+        {"C:\\Dir\\*.DOC", 0x10, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " filter " + std::to_string(c.filter));
+        DirectorySearch search;
+        FindEntry entry;
+        const platform::DosError result = search.First(c.pattern, c.filter, entry);
+        EXPECT_TRUE(result == platform::DosError::kNone ||
+                    result == platform::DosError::kNoMoreFiles);
+        EXPECT_EQ(search.Unnamable(), c.unnamable);
+    }
+    // A later search of the same object starts afresh.
+    DirectorySearch again;
+    FindEntry entry;
+    again.First("C:\\Dir\\*.*", 0x10, entry);
+    ASSERT_FALSE(again.Unnamable().empty());
+    again.First("C:\\Dir\\*.TXT", 0x10, entry);
+    EXPECT_EQ(again.Unnamable(), (List{"d:e.txt", "x\\..\\..\\top.txt"}));
 }
 
 TEST_F(DirectorySearchTest, SearchesAreIndependentSnapshots) {

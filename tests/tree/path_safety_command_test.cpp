@@ -79,6 +79,48 @@ TEST_F(PathSafetyCommands, AHostNameThatIsNoDosNameIsReported) {
     EXPECT_FALSE(HostExists(Host("C/OTHER")));
 }
 
+// A tree holding names no DOS path can carry is not whole in the briefcase:
+// add-tree says which ones and fails, and status keeps listing them.
+TEST_F(PathSafetyCommands, NamesNoDosPathCanCarryAreReportedByAddTreeAndStatus) {
+    WriteHostFile(Host("C/WORK/d:e.txt"), "colon");
+    WriteHostFile(Host("C/WORK/S/x\\y.txt"), "backslash");
+    WriteHostFile(Host("C/WORK/S/OK.TXT"), "ok");
+    WriteHostFile(Host("C/WORK/f:g/IN.TXT"), "below an unnamable folder");
+    WriteHostFile(Host("C/WORK/.h:idden"), "hidden, left out like any dot name");
+
+    const Outcome added = Run("add-tree 'C:\\BC' 'C:\\WORK'");
+    EXPECT_EQ(added.exitCode, 1) << added.output;
+    for (const char* line : {"C:\\WORK: \"d:e.txt\": not added: its name holds ':'",
+                             "C:\\WORK: \"f:g\": not added: its name holds ':'",
+                             "C:\\WORK\\S: \"x\\y.txt\": not added: its name holds '\\'"}) {
+        EXPECT_NE(added.output.find(line), std::string::npos) << line << "\n" << added.output;
+    }
+    EXPECT_NE(added.output.find("; 3 failed"), std::string::npos) << added.output;
+    EXPECT_EQ(added.output.find(".h:idden"), std::string::npos) << added.output;
+    EXPECT_EQ(ReadHostFile(Host("C/BC/C/WORK/S/OK.TXT")), "ok");
+
+    const Outcome status = Run("status 'C:\\BC'");
+    EXPECT_EQ(status.exitCode, 1) << status.output;
+    EXPECT_NE(status.output.find("C:\\WORK\n"), std::string::npos) << status.output;
+    EXPECT_NE(status.output.find("  no name  d:e.txt  (office; its name holds ':'"),
+              std::string::npos)
+        << status.output;
+    EXPECT_NE(status.output.find("  no name  x\\y.txt  (office; its name holds '\\'"),
+              std::string::npos)
+        << status.output;
+    EXPECT_NE(status.output.find("3 entries no DOS path can name, with no copy"), std::string::npos)
+        << status.output;
+
+    // Renamed, they go in, and status has nothing more to say.
+    ASSERT_EQ(::rename(Host("C/WORK/d:e.txt").c_str(), Host("C/WORK/D-E.TXT").c_str()), 0);
+    ASSERT_EQ(::rename(Host("C/WORK/S/x\\y.txt").c_str(), Host("C/WORK/S/X-Y.TXT").c_str()), 0);
+    ASSERT_EQ(::rename(Host("C/WORK/f:g").c_str(), Host("C/WORK/F-G").c_str()), 0);
+    const Outcome again = Run("add-tree 'C:\\BC' 'C:\\WORK'");
+    EXPECT_EQ(again.exitCode, 0) << again.output;
+    const Outcome clean = Run("status 'C:\\BC'");
+    EXPECT_EQ(clean.exitCode, 0) << clean.output;
+}
+
 TEST_F(PathSafetyCommands, LinkLoopsEndAndLinkedFoldersStayOutOfTheWalks) {
     WriteHostFile(Host("C/W/S/FILE.TXT"), "file");
     ASSERT_EQ(symlink(".", Host("C/W/S/a").c_str()), 0);

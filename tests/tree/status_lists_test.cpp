@@ -1,6 +1,6 @@
 // The status lists from one walk: the changed and missing lists as their own
 // walks give them (order, stamps, the sibling-skipping rule), the copies whose
-// office file is gone, new office subdirectories and hidden entries, and
+// office file is gone, new office subdirectories, hidden and unnamable entries, and
 // contents compared on several threads.
 #include "briefcase/status_lists.h"
 
@@ -83,6 +83,9 @@ TEST_F(StatusListsTest, OneWalkGivesWhatEachListGives) {
     Write('C', "W/NEW.TXT", "new", Moment(7));
     Write('C', "W/.HIDDEN", "h");
     Write('A', "BRIEFCAS/C/W/.KEPT", "k");
+    Write('C', "W/o:ffice.txt", "no DOS name");
+    Write('A', "BRIEFCAS/C/W/b:riefcase.txt", "no DOS name");
+    Write('C', "W/.d:ot", "hidden first");
     Write('C', "ROOT.TXT", "office root", Moment(9));
     Write('A', "BRIEFCAS/C/ROOT.TXT", "briefcase root", Moment(8));
     // The missing list's sibling rule, beside a changed list that still
@@ -125,6 +128,13 @@ TEST_F(StatusListsTest, OneWalkGivesWhatEachListGives) {
     EXPECT_EQ(Paths(lists.hidden),
               (std::vector<std::string>{"C:\\W\\.KEPT (briefcase)", "C:\\W\\.HIDDEN"}));
     EXPECT_TRUE(lists.newDirectories.empty());
+    std::vector<std::string> unnamable;
+    for (const kwdll::UnnamableEntry& entry : lists.unnamable) {
+        unnamable.push_back(entry.officeDirectory + " " + entry.hostName +
+                            (entry.inBriefcase ? " (briefcase)" : ""));
+    }
+    EXPECT_EQ(unnamable,
+              (std::vector<std::string>{"C:\\W b:riefcase.txt (briefcase)", "C:\\W o:ffice.txt"}));
 }
 
 TEST_F(StatusListsTest, NewOfficeSubdirectoriesHereAndAboveTheCopies) {

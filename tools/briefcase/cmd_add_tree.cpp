@@ -99,6 +99,15 @@ class TreeProgress final : public kwdll::ProgressObserver {
                      briefcase_cli::SkippedDirectoryReason(path, dosError).c_str());
     }
 
+    // A file or folder a DOS path cannot name, so no copy can be made of it:
+    // said, and counted as failed, so that nobody takes the tree for whole.
+    void OnUnnamableEntry(const char* directory, const char* hostName) override {
+        ++failed_;
+        Clear();
+        std::fprintf(stderr, "briefcase: %s: \"%s\": not added: %s\n", directory, hostName,
+                     briefcase_cli::UnnamableReason(hostName).c_str());
+    }
+
     // The outcome of a forced add that refreshes an office-newer copy.
     void OnRefreshed(const std::string& officePath, kwdll::Status status) {
         if (status != kwdll::Status::Success) {

@@ -1,9 +1,10 @@
 // briefcase status ROOT [--json] [--all]: per office directory, the briefcase
 // copies that differ from their office files (and which side is newer), the
 // office files that have no copy, the copies whose office file is gone and the
-// office subdirectories new since the copies were made, then a summary with
-// the number of hidden entries left out (--all lists them). Exit status as
-// diff's: 0 in sync, 1 differences, 2 trouble.
+// office subdirectories new since the copies were made and the entries no DOS
+// path can name (so they have no copy), then a summary with the number of
+// hidden entries left out (--all lists them). Exit status as diff's: 0 in
+// sync, 1 differences, 2 trouble.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <map>
@@ -17,6 +18,7 @@
 #include "briefcase/status_lists.h"
 #include "cli_support.h"
 #include "existing_root.h"
+#include "failure_reason.h"
 #include "json_text.h"
 #include "platform/dos_text.h"
 #include "platform/packed_date.h"
@@ -49,6 +51,12 @@ struct SurveyedName {
     bool inBriefcase = false;
 };
 
+// An entry whose host name holds a backslash or a colon.
+struct UnnamableName {
+    std::string name;
+    bool inBriefcase = false;
+};
+
 struct OfficeDirectory {
     std::string path;
     std::vector<ChangedFile> changed;
@@ -56,6 +64,7 @@ struct OfficeDirectory {
     std::vector<SurveyedName> gone;
     std::vector<SurveyedName> newDirectories;
     std::vector<SurveyedName> hidden;
+    std::vector<UnnamableName> unnamable;
 };
 
 struct Totals {
@@ -64,8 +73,9 @@ struct Totals {
     size_t gone = 0;
     size_t newDirectories = 0;
     size_t hidden = 0;
+    size_t unnamable = 0;
     size_t conflicts = 0;  // among the changed ones: edited on both sides, by the record
-    bool InSync() const { return changed + missing + gone + newDirectories == 0; }
+    bool InSync() const { return changed + missing + gone + newDirectories + unnamable == 0; }
 };
 
 // Office directories in the order the walks met them.
@@ -75,11 +85,14 @@ class Report {
         const size_t slash = officePath.find_last_of('\\');
         std::string directory = officePath.substr(0, slash == std::string::npos ? 0 : slash);
         name = officePath.substr(slash == std::string::npos ? 0 : slash + 1);
+        return DirectoryAt(std::move(directory));
+    }
+    OfficeDirectory& DirectoryAt(std::string directory) {
         if (directory.size() == 2 && platform::HasDrivePrefix(directory)) directory += '\\';
         const auto found = index_.find(directory);
         if (found != index_.end()) return directories_[found->second];
         index_.emplace(directory, directories_.size());
-        directories_.push_back({directory, {}, {}, {}, {}, {}});
+        directories_.push_back({directory, {}, {}, {}, {}, {}, {}});
         return directories_.back();
     }
     const std::vector<OfficeDirectory>& Directories() const { return directories_; }
@@ -120,7 +133,8 @@ unsigned long long Wide(uint64_t value) {
 
 bool HasLines(const OfficeDirectory& directory, bool all) {
     return !directory.changed.empty() || !directory.missing.empty() || !directory.gone.empty() ||
-           !directory.newDirectories.empty() || (all && !directory.hidden.empty());
+           !directory.newDirectories.empty() || !directory.unnamable.empty() ||
+           (all && !directory.hidden.empty());
 }
 
 void PrintText(const Report& report, const Totals& totals, bool all) {
@@ -155,6 +169,11 @@ void PrintText(const Report& report, const Totals& totals, bool all) {
             std::printf("  new dir  %s  (office subdirectory new since the copies were made, %s)\n",
                         folder.name.c_str(), DateTimeText(folder.stamp).c_str());
         }
+        for (const UnnamableName& entry : directory.unnamable) {
+            std::printf("  no name  %s  (%s; %s)\n", entry.name.c_str(),
+                        entry.inBriefcase ? "briefcase" : "office",
+                        briefcase_cli::UnnamableReason(entry.name).c_str());
+        }
         if (!all) continue;
         for (const SurveyedName& entry : directory.hidden) {
             std::printf("  hidden   %s  (%s, left out)\n", entry.name.c_str(),
@@ -166,6 +185,10 @@ void PrintText(const Report& report, const Totals& totals, bool all) {
         "office director%s, in %zu office director%s\n",
         totals.changed, totals.missing, totals.gone, totals.newDirectories,
         totals.newDirectories == 1 ? "y" : "ies", shown, shown == 1 ? "y" : "ies");
+    if (totals.unnamable != 0) {
+        std::printf("%zu entr%s no DOS path can name, with no copy\n", totals.unnamable,
+                    totals.unnamable == 1 ? "y" : "ies");
+    }
     if (totals.hidden != 0) {
         std::printf("%zu hidden entr%s left out%s\n", totals.hidden,
                     totals.hidden == 1 ? "y" : "ies", all ? "" : " (--all lists them)");
@@ -214,6 +237,14 @@ void PrintJson(const std::string& root, const Report& report, const Totals& tota
         item["missing"] = std::move(missingFiles);
         item["gone"] = SurveyedJson(directory.gone, false);
         item["new_directories"] = SurveyedJson(directory.newDirectories, false);
+        nlohmann::ordered_json unnamable = nlohmann::ordered_json::array();
+        for (const UnnamableName& entry : directory.unnamable) {
+            nlohmann::ordered_json named;
+            briefcase_cli::SetName(named, "name", entry.name);
+            named["side"] = entry.inBriefcase ? "briefcase" : "office";
+            unnamable.push_back(std::move(named));
+        }
+        item["unnamable"] = std::move(unnamable);
         if (all) item["hidden"] = SurveyedJson(directory.hidden, true);
         directories.push_back(std::move(item));
     }
@@ -221,10 +252,11 @@ void PrintJson(const std::string& root, const Report& report, const Totals& tota
     briefcase_cli::SetName(document, "briefcase", root);
     document["directories"] = std::move(directories);
     document["conflicts"] = std::move(conflicts);
-    document["summary"] = {{"changed", totals.changed}, {"missing", totals.missing},
-                           {"gone", totals.gone},       {"new_directories", totals.newDirectories},
-                           {"hidden", totals.hidden},   {"conflicts", totals.conflicts},
-                           {"in_sync", totals.InSync()}};
+    document["summary"] = {
+        {"changed", totals.changed},     {"missing", totals.missing},
+        {"gone", totals.gone},           {"new_directories", totals.newDirectories},
+        {"unnamable", totals.unnamable}, {"hidden", totals.hidden},
+        {"conflicts", totals.conflicts}, {"in_sync", totals.InSync()}};
     // Names that are not UTF-8 carry their bytes in *_hex; the text gets U+FFFD.
     std::printf(
         "%s\n",
@@ -270,6 +302,11 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all) {
     AddSurveyed(report, lists.newDirectories, &OfficeDirectory::newDirectories,
                 totals.newDirectories);
     AddSurveyed(report, lists.hidden, &OfficeDirectory::hidden, totals.hidden);
+    for (const kwdll::UnnamableEntry& entry : lists.unnamable) {
+        report.DirectoryAt(entry.officeDirectory)
+            .unnamable.push_back({entry.hostName, entry.inBriefcase});
+        ++totals.unnamable;
+    }
 
     const std::vector<briefcase_cli::SyncItem> conflicts =
         briefcase_cli::RecordedConflicts(*root, differing);
@@ -299,6 +336,8 @@ briefcase_cli::Runner Setup(CLI::App& command) {
         "their office files (which side is newer), office files without a copy, copies whose\n"
         "office file is gone, and office subdirectories new since the copies were made. Hidden\n"
         "entries are left out of every comparison; their number is shown and --all lists them.\n"
+        "Entries whose names hold '\\' or ':' cannot be named by a DOS path and so have no copy;\n"
+        "they are always listed (\"no name\") and count as differences.\n"
         "In JSON, a name that is not valid UTF-8 has U+FFFD for each bad byte and its exact\n"
         "bytes in hexadecimal beside it (name_hex).\n"
         "Exit status, as diff's: 0 in sync, 1 differences found, 2 trouble (a bad argument, a\n"

@@ -252,4 +252,11 @@ std::string ReturnFailureReason(const kwdll::Briefcase& handle, std::string_view
     }
 }
 
+std::string UnnamableReason(std::string_view hostName) {
+    const size_t at = hostName.find_first_of("\\:");
+    const char held = at == std::string_view::npos ? ':' : hostName[at];
+    return std::string("its name holds '") + held +
+           "', which no DOS path can carry; rename it to keep it in the briefcase";
+}
+
 }  // namespace briefcase_cli

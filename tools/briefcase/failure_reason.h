@@ -50,4 +50,9 @@ std::string AddFailureReason(const kwdll::Briefcase& handle, std::string_view of
 std::string ReturnFailureReason(const kwdll::Briefcase& handle, std::string_view briefcasePath,
                                 kwdll::Status status);
 
+// Why an entry whose host name holds a backslash or a colon has no copy:
+// "its name holds ':', which no DOS path can carry; rename it to keep it in
+// the briefcase".
+std::string UnnamableReason(std::string_view hostName);
+
 }  // namespace briefcase_cli

@@ -26,4 +26,8 @@ void TreeRecorder::OnSkippedDirectory(const char* path, platform::DosError dosEr
     if (previous_ != nullptr) previous_->OnSkippedDirectory(path, dosError);
 }
 
+void TreeRecorder::OnUnnamableEntry(const char* directory, const char* hostName) {
+    if (previous_ != nullptr) previous_->OnUnnamableEntry(directory, hostName);
+}
+
 }  // namespace briefcase_cli

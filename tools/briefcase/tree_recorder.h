@@ -18,6 +18,7 @@ class TreeRecorder final : public kwdll::ProgressObserver {
     void OnFileBytes(const char* path, uint64_t done, uint64_t total) override;
     void OnTreeFile(const char* officePath, uint64_t size, kwdll::Status status) override;
     void OnSkippedDirectory(const char* path, platform::DosError dosError) override;
+    void OnUnnamableEntry(const char* directory, const char* hostName) override;
 
   private:
     RecordGuard& record_;

@@ -27,6 +27,11 @@ class ProgressObserver {
     // it would have had), or it could not be entered or searched (the DOS
     // error, such as kPathNotFound or kAccessDenied).
     virtual void OnSkippedDirectory(const char* /*path*/, platform::DosError /*dosError*/) {}
+
+    // A tree walk left out an entry of directory (a file, or a directory with
+    // everything below it) because no DOS path can name it: its host name
+    // holds a backslash or a colon.
+    virtual void OnUnnamableEntry(const char* /*directory*/, const char* /*hostName*/) {}
 };
 
 // Sets the observer (nullptr clears it) and returns the previous one.

@@ -2,8 +2,8 @@
 // and the missing list (as ListChangedFiles and ListMissingFiles give them,
 // reconciliation.h) and, for every office directory the briefcase holds
 // copies from, the copies whose office file is gone, the office
-// subdirectories new since the copies were made and the hidden entries of
-// both sides.
+// subdirectories new since the copies were made, and the hidden entries and
+// the entries no DOS path can name of both sides.
 //
 // Each briefcase directory and each of its office directories is listed once,
 // so a file costs one stat and one attribute read on each side; only copies
@@ -51,12 +51,22 @@ struct SurveyedEntry {
     bool inBriefcase = false;
 };
 
+// An entry of either side that no DOS path can name (its host name holds a
+// backslash or a colon), so it has no copy and no other list can hold it. The
+// name is kept apart from its office directory: it may hold a backslash.
+struct UnnamableEntry {
+    std::string officeDirectory;
+    std::string hostName;
+    bool inBriefcase = false;
+};
+
 struct StatusLists {
     std::vector<ChangedCopy> changed;
     std::vector<OfficeOnlyFile> missing;
     std::vector<SurveyedEntry> gone;
     std::vector<SurveyedEntry> newDirectories;
     std::vector<SurveyedEntry> hidden;
+    std::vector<UnnamableEntry> unnamable;
 };
 
 // Directories that cannot be entered or read, or whose path would exceed 255

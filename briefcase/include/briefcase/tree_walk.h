@@ -7,7 +7,9 @@
 // directory that cannot be made current or searched is skipped with everything
 // below it, and so is one whose path would exceed 255 characters: searching on
 // from the wrong directory would mix up two trees. Each skip below the top is
-// passed to the progress observer (OnSkippedDirectory), when one is set.
+// passed to the progress observer (OnSkippedDirectory), when one is set, and
+// so is each entry of a directory read, the top's too, that no DOS path can
+// name (OnUnnamableEntry).
 #pragma once
 
 #include <functional>

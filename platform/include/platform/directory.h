@@ -51,7 +51,7 @@ struct FindEntry {
 // directory's own attributes and ".." with its parent's. A symbolic link shows
 // as what it leads to, and only when that lies on the same drive. A host name
 // holding a backslash or a colon is no DOS name (a path could not name that entry, only
-// others) and is left out.
+// others) and is left out; Unnamable() says which were.
 //
 // The filter follows DOS: an entry with the hidden, system or directory bit is
 // returned only when the filter holds that bit; volume labels never are. So
@@ -75,8 +75,15 @@ class DirectorySearch {
     // Returns kNone with the next entry, or kNoMoreFiles when there is none.
     DosError Next(FindEntry& entry);
 
+    // The host names First left out because no DOS path can name them, in
+    // byte order: those that match the pattern and that neither the directory
+    // bit nor a leading dot (hidden) keeps out of the filter. Nothing on a
+    // host whose names cannot hold a backslash or a colon.
+    const std::vector<std::string>& Unnamable() const noexcept { return unnamable_; }
+
   private:
     std::vector<FindEntry> entries_;
+    std::vector<std::string> unnamable_;
     size_t next_ = 0;
 };
 
