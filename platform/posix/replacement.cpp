@@ -77,10 +77,10 @@ unsigned NameSeed() {
            static_cast<unsigned>(stack >> 4);
 }
 
-// The file system of an open file, by its magic number; 0 when unknown.
-unsigned long FileSystemOf(int fd) {
+// The file system of a folder, by its magic number; 0 when unknown.
+unsigned long FileSystemAt(const std::string& folder) {
     struct statfs fs {};
-    return ::fstatfs(fd, &fs) == 0 ? static_cast<unsigned long>(fs.f_type) : 0;
+    return ::statfs(folder.c_str(), &fs) == 0 ? static_cast<unsigned long>(fs.f_type) : 0;
 }
 
 // File systems whose rename keeps the file's modification time as it is, so
@@ -91,30 +91,55 @@ bool KeepsTimeOnRename(unsigned long type) {
            type == BTRFS_SUPER_MAGIC;
 }
 
+// Whether the file system holding folder folds case, asked of the nearest
+// component of its path that has letters and lies on that file system below
+// another folder of it: the name with its letters' case swapped finds the same
+// entry only where case folds. Nothing is created: on FUSE even a probe file
+// would be hidden by a rename when removed (below). True when no component
+// can tell (the folder is the root of its file system, say).
+bool FoldsCase(const std::string& folder) {
+    struct stat own {};
+    if (::stat(folder.c_str(), &own) != 0) return true;
+    std::string path = folder;
+    while (path.size() > 1) {
+        const size_t cut = path.rfind('/');
+        if (cut == std::string::npos) break;
+        const std::string parent = cut == 0 ? "/" : path.substr(0, cut);
+        struct stat above {};
+        struct stat entry {};
+        if (::stat(parent.c_str(), &above) != 0 || above.st_dev != own.st_dev) break;
+        std::string swapped = path;
+        bool letters = false;
+        for (size_t i = cut + 1; i < swapped.size(); ++i) {
+            const char c = swapped[i];
+            if (c >= 'A' && c <= 'Z') swapped[i] = static_cast<char>(c - 'A' + 'a');
+            if (c >= 'a' && c <= 'z') swapped[i] = static_cast<char>(c - 'a' + 'A');
+            letters = letters || swapped[i] != c;
+        }
+        // Inode numbers cannot settle it (FUSE may number each name it was
+        // asked for); a folder beside it named in the other case, which would
+        // also answer, leads only to writing in place, which is safe anywhere.
+        if (letters && ::lstat(path.c_str(), &entry) == 0)
+            return ::lstat(swapped.c_str(), &entry) == 0;
+        path = parent;
+    }
+    return true;
+}
+
 // fusefat damages a folder when it renames into it (entries land in other
 // files' clusters), while it creates files soundly. So in a folder that folds
-// case (the upper-case temporary name answers in lower case too: FAT) behind
-// FUSE (a kernel FAT driver renames soundly, and there the copy keeps its
-// temporary name until it is whole) a target that does not exist under any
-// case is written under its own name instead, and removed again when the copy
-// fails. The descriptor of that file (the temporary one is closed and
-// removed), or -1.
-int OpenDirectIfFolding(const std::string& temporary, size_t slash, const std::string& target,
-                        int temporaryFd) {
-    std::string lower = temporary;
-    for (size_t i = slash + 1; i < lower.size(); ++i) {
-        if (lower[i] >= 'A' && lower[i] <= 'Z') lower[i] = static_cast<char>(lower[i] - 'A' + 'a');
-    }
+// case (FAT) behind FUSE (a kernel FAT driver renames soundly, and there the
+// copy keeps its temporary name until it is whole) a target that does not
+// exist under any case is written under its own name instead, and removed
+// again when the copy fails. The descriptor of the new file, or -1.
+int OpenDirectIfFolding(const std::string& final, size_t slash) {
     struct stat st {};
-    if (::lstat(lower.c_str(), &st) != 0) return -1;
-    if (::lstat(target.c_str(), &st) == 0 || errno != ENOENT) return -1;
-    detail::NameChange came(target);
-    const int fd = ::open(target.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (::lstat(final.c_str(), &st) == 0 || errno != ENOENT) return -1;
+    if (!FoldsCase(slash == 0 ? "/" : final.substr(0, slash))) return -1;
+    detail::NameChange came(final);
+    const int fd = ::open(final.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
     came.Added();
-    ::close(temporaryFd);
-    detail::NameChange gone(temporary);
-    if (::unlink(temporary.c_str()) == 0) gone.Removed();
     return fd;
 }
 
@@ -129,6 +154,16 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
     if (!target.lastMissing && !FinalHostPath(target, final, err)) return nullptr;
     const size_t slash = final.rfind('/');
     const unsigned seed = NameSeed();
+    const unsigned long fileSystem = FileSystemAt(slash == 0 ? "/" : final.substr(0, slash));
+    if (fileSystem == FUSE_SUPER_MAGIC) {
+        const int direct = OpenDirectIfFolding(final, slash);
+        if (direct >= 0) {
+            auto replacement = std::unique_ptr<Replacement>(
+                new Replacement(final, final, detail::StreamOnNewFile(direct)));
+            replacement->direct_ = true;
+            return replacement;
+        }
+    }
     // Private until it takes the target's place: mode 0600 at first.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string temporary =
@@ -138,16 +173,6 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
             ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             change.Added();
-            const unsigned long fileSystem = FileSystemOf(fd);
-            const int direct = fileSystem == FUSE_SUPER_MAGIC
-                                   ? OpenDirectIfFolding(temporary, slash, final, fd)
-                                   : -1;
-            if (direct >= 0) {
-                auto replacement = std::unique_ptr<Replacement>(
-                    new Replacement(final, final, detail::StreamOnNewFile(direct)));
-                replacement->direct_ = true;
-                return replacement;
-            }
             auto replacement = std::unique_ptr<Replacement>(new Replacement(
                 std::move(final), std::move(temporary), detail::StreamOnNewFile(fd)));
             replacement->restamp_ = !KeepsTimeOnRename(fileSystem);
