@@ -317,6 +317,28 @@ TEST(BriefcaseSync, OutputLevelsAndBadArguments) {
     }
 }
 
+// What no DOS path can name is never synced; sync says so rather than pass
+// over it, on either side, and fails nothing for it.
+TEST(BriefcaseSync, NamesNoDosPathCanCarryAreNamedNotSynced) {
+    SyncFixture f;
+    TakeOut(f);
+    f.WriteOffice("W/S/Notes: today.txt", "office", kMade + 100);
+    f.WriteCopy("W/S/b:c.txt", "stick", kMade + 100);
+    kwtest::MakeHostDirs(f.Office("W/S/2024\\12"));
+
+    const kwtest::CommandOutcome run = f.Run("sync 'A:\\BC'");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* line : {"no name   C:\\W\\S\\Notes: today.txt  (its name holds ':'",
+                             "no name   C:\\W\\S\\2024\\12  (its name holds '\\'",
+                             "no name   A:\\BC\\C\\W\\S\\b:c.txt  (its name holds ':'"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+    EXPECT_NE(run.output.find(", 3 with no DOS name\n"), std::string::npos) << run.output;
+    EXPECT_EQ(ReadHostFile(f.Office("W/S/Notes: today.txt")), "office");
+    EXPECT_EQ(ReadHostFile(f.Copy("W/S/b:c.txt")), "stick");
+    EXPECT_EQ(f.Run("sync -q 'A:\\BC'").output, "");
+}
+
 TEST(BriefcaseSync, ReturnAndForcedAddRefuseToOverwriteAnEdit) {
     SyncFixture f;
     TakeOut(f);

@@ -11,6 +11,7 @@
 #include "cli_support.h"
 #include "copy_recording.h"
 #include "existing_root.h"
+#include "failure_reason.h"
 #include "kwdll.h"
 #include "platform/drives.h"
 #include "sync_plan.h"
@@ -194,6 +195,12 @@ class Sync {
     Tally tally_;
 };
 
+// ", 2 with no DOS name" when the plan met such entries; nothing otherwise.
+std::string UnnamableCount(const briefcase_cli::SyncPlan& plan) {
+    if (plan.unnamable.empty()) return {};
+    return ", " + std::to_string(plan.unnamable.size()) + " with no DOS name";
+}
+
 tools::ExitCode Run(const Options& options) {
     const std::optional<std::vector<char>> rootText =
         briefcase_cli::ExistingRootArgument(options.root);
@@ -230,6 +237,14 @@ tools::ExitCode Run(const Options& options) {
         for (SyncItem& item : plan.items) sync.Run(item);
     }
 
+    // Nothing syncs what no DOS path can name: said, so that it is not taken for synced.
+    if (!options.quiet) {
+        for (const auto& [folder, name] : plan.unnamable) {
+            std::printf("%-9s %s\\%s  (%s)\n", "no name", folder.c_str(), name.c_str(),
+                        briefcase_cli::UnnamableReason(name).c_str());
+        }
+    }
+
     tools::ExitCode exitCode = tools::ExitCode::kSuccess;
     if (!options.dryRun && !record->Commit(&error)) {
         std::fprintf(stderr, "briefcase: sync: %s\n", error.c_str());
@@ -239,9 +254,9 @@ tools::ExitCode Run(const Options& options) {
     if (!options.quiet) {
         std::printf(
             "sync: %zu refreshed, %zu returned, %zu added, %zu conflicts, %zu new not added, "
-            "%zu office files gone, %zu failed, %zu unchanged%s\n",
+            "%zu office files gone, %zu failed, %zu unchanged%s%s\n",
             tally.refreshed, tally.returned, tally.added, tally.conflicts, tally.newFiles,
-            tally.gone, tally.failed, tally.unchanged,
+            tally.gone, tally.failed, tally.unchanged, UnnamableCount(plan).c_str(),
             options.dryRun ? " (dry run: nothing was changed)" : "");
     }
     if (tally.conflicts > 0 || tally.failed > 0) exitCode = tools::ExitCode::kFailure;

@@ -20,12 +20,16 @@ struct Entry {
 
 // Lists a directory's plain files and (when subdirectories is given) its
 // subdirectories; hidden and system entries are left out, as in the library's
-// walks. Returns the search's error (kNone, also for an empty directory).
+// walks, and so are names no DOS path can carry, which go to unnamable.
+// Returns the search's error (kNone, also for an empty directory).
 platform::DosError ListDirectory(const std::string& directory, std::vector<Entry>& files,
-                                 std::vector<std::string>* subdirectories) {
+                                 std::vector<std::string>* subdirectories,
+                                 std::vector<std::string>* unnamable = nullptr) {
     platform::DirectorySearch search;
     platform::FindEntry found;
-    const uint8_t filter = subdirectories != nullptr ? platform::kAttrDirectory : 0;
+    // Folders are read too where unnamable ones are asked for.
+    const uint8_t filter =
+        subdirectories != nullptr || unnamable != nullptr ? platform::kAttrDirectory : 0;
     platform::DosError error = search.First(directory + "\\*.*", filter, found);
     const platform::DosError first = error;
     for (; error == platform::DosError::kNone; error = search.Next(found)) {
@@ -43,6 +47,7 @@ platform::DosError ListDirectory(const std::string& directory, std::vector<Entry
         }
         files.push_back({found.name, {found.stamp.date, found.stamp.time, found.size}});
     }
+    if (unnamable != nullptr) *unnamable = search.Unnamable();
     return first == platform::DosError::kNoMoreFiles ? platform::DosError::kNone : first;
 }
 
@@ -149,7 +154,10 @@ class Planner {
     void Directory(const std::string& briefcase, const std::string& office) {
         std::vector<Entry> copies;
         std::vector<std::string> subdirectories;
-        ListDirectory(briefcase, copies, &subdirectories);
+        std::vector<std::string> unnamable;
+        ListDirectory(briefcase, copies, &subdirectories, &unnamable);
+        for (std::string& name : unnamable)
+            plan_.unnamable.emplace_back(briefcase, std::move(name));
         for (const std::string& subdirectory : subdirectories) {
             Directory(briefcase + "\\" + subdirectory, office + "\\" + subdirectory);
         }
@@ -157,8 +165,9 @@ class Planner {
         if (copies.empty()) return;
         std::vector<Entry> originals;
         const bool officeFound =
-            ListDirectory(office, originals, nullptr) == platform::DosError::kNone;
+            ListDirectory(office, originals, nullptr, &unnamable) == platform::DosError::kNone;
         if (!officeFound) originals.clear();
+        for (std::string& name : unnamable) plan_.unnamable.emplace_back(office, std::move(name));
 
         // Pair by name as written, then without regard to case.
         std::map<std::string, size_t> exact;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sync_record.h"
@@ -37,6 +38,10 @@ struct SyncItem {
 struct SyncPlan {
     std::vector<SyncItem> items;  // in walk order: directories by name, files by name
     size_t byDates = 0;           // copies decided by dates for want of a record
+    // Entries beside the copies, on either side, whose names hold '\' or ':'
+    // (no DOS path can name them, so nothing syncs them): their folder's DOS
+    // path and the host name, in walk order.
+    std::vector<std::pair<std::string, std::string>> unnamable;
 };
 
 // Plans the sync of the briefcase at dosRoot (a full DOS root, "A:\BC").
