@@ -1,6 +1,7 @@
 #include "contents_pool.h"
 
 #include <algorithm>
+#include <system_error>
 
 namespace kwdll {
 
@@ -14,9 +15,8 @@ constexpr size_t kSmallestShared = 8;
 // Jobs a thread takes at once, so that the lock is not taken per file.
 constexpr size_t kChunk = 4;
 
-bool RunJob(ContentsJob& job) {
+void RunJob(ContentsJob& job) {
     job.same = job.first->SameContents(job.firstName, *job.second, job.secondName, job.size);
-    return job.same;
 }
 
 }  // namespace
@@ -61,7 +61,12 @@ void ContentsPool::Run(std::vector<ContentsJob>& jobs) {
     if (threads_.empty()) {
         const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         const unsigned helpers = std::min(kMaxHelpers, cores - 1);
-        for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Work(); });
+        // Threads the system will not give leave the work to those it gave,
+        // the caller's at least.
+        try {
+            for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+        }
     }
     std::unique_lock lock(mutex_);
     batch_ = &jobs;

@@ -13,11 +13,11 @@ constexpr uint8_t kEverything =
 
 }  // namespace
 
-DirectoryListing::DirectoryListing(const std::string& directory) {
+DirectoryListing::DirectoryListing(const std::string& directory, platform::SearchDetail detail) {
     platform::DirectorySearch search;
     platform::FindEntry entry;
     const std::string pattern = directory + (directory.ends_with('\\') ? "*.*" : "\\*.*");
-    result_ = search.First(pattern, kEverything, entry);
+    result_ = search.First(pattern, kEverything, entry, detail);
     for (platform::DosError step = result_; step == platform::DosError::kNone;
          step = search.Next(entry)) {
         if (entry.name == "." || entry.name == "..") continue;

@@ -17,8 +17,9 @@ namespace kwdll {
 class DirectoryListing {
   public:
     // Every entry but "." and "..", hidden, system and directories included,
-    // in search order. result: the search's first result.
-    explicit DirectoryListing(const std::string& directory);
+    // in search order, read in the given detail.
+    explicit DirectoryListing(const std::string& directory,
+                              platform::SearchDetail detail = platform::SearchDetail::kFull);
 
     // kNone or kNoMoreFiles when the directory was read.
     platform::DosError Result() const noexcept { return result_; }

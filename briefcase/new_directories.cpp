@@ -4,34 +4,10 @@
 #include <string_view>
 
 #include "briefcase/newer_side.h"
+#include "directory_listing.h"
 #include "platform/dos_text.h"
 
 namespace kwdll {
-
-namespace {
-
-constexpr uint8_t kEverything =
-    platform::kAttrDirectory | platform::kAttrHidden | platform::kAttrSystem;
-
-// Every entry of a directory but "." and ".."; nullopt when it cannot be
-// listed. Names and kinds only: no file's inode is read (directories still
-// carry their dates).
-std::optional<std::vector<platform::FindEntry>> ListNames(const std::string& directory) {
-    std::vector<platform::FindEntry> entries;
-    platform::DirectorySearch search;
-    platform::FindEntry entry;
-    const std::string pattern = directory + (directory.ends_with('\\') ? "*.*" : "\\*.*");
-    platform::DosError result =
-        search.First(pattern, kEverything, entry, platform::SearchDetail::kNamesAndKinds);
-    if (result != platform::DosError::kNone && result != platform::DosError::kNoMoreFiles)
-        return std::nullopt;
-    for (; result == platform::DosError::kNone; result = search.Next(entry)) {
-        if (entry.name != "." && entry.name != "..") entries.push_back(std::move(entry));
-    }
-    return entries;
-}
-
-}  // namespace
 
 void AddNewDirectories(const std::string& office, platform::PackedDateTime ownStamp,
                        const std::unordered_set<std::string>& briefcaseDirectories,
@@ -65,21 +41,22 @@ void FindNewIntermediateDirectories(const Briefcase& handle,
     for (const std::string& office : intermediates) {
         const std::optional<std::string> briefcase = handle.BriefcaseDirectoryOf(office + "\\X");
         if (!briefcase) continue;
-        const std::optional<std::vector<platform::FindEntry>> officeEntries = ListNames(office);
-        if (!officeEntries) continue;
+        // Names and kinds only: no file's inode is read (directories still
+        // carry their dates).
+        const DirectoryListing officeListing(office, platform::SearchDetail::kNamesAndKinds);
+        if (!officeListing.Read()) continue;
         platform::DirectorySearch self;
         platform::FindEntry own;
         if (self.First(*briefcase, platform::kAttrDirectory, own) != platform::DosError::kNone)
             continue;
-        const std::optional<std::vector<platform::FindEntry>> briefcaseEntries =
-            ListNames(*briefcase);
-        if (!briefcaseEntries) continue;
+        const DirectoryListing briefcaseListing(*briefcase, platform::SearchDetail::kNamesAndKinds);
+        if (!briefcaseListing.Read()) continue;
         std::unordered_set<std::string> briefcaseDirectories;
-        for (const platform::FindEntry& entry : *briefcaseEntries) {
+        for (const platform::FindEntry& entry : briefcaseListing.Entries()) {
             if (entry.attributes & platform::kAttrDirectory)
                 briefcaseDirectories.insert(platform::AsciiUpper(entry.name));
         }
-        AddNewDirectories(office, own.stamp, briefcaseDirectories, *officeEntries, out);
+        AddNewDirectories(office, own.stamp, briefcaseDirectories, officeListing.Entries(), out);
     }
 }
 

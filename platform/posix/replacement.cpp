@@ -93,35 +93,25 @@ bool KeepsTimeOnRename(unsigned long type) {
 
 // Whether the file system holding folder folds case, asked of the nearest
 // component of its path that has letters and lies on that file system below
-// another folder of it: the name with its letters' case swapped finds the same
+// another folder of it: the name with its letters' case turned over finds an
 // entry only where case folds. Nothing is created: on FUSE even a probe file
-// would be hidden by a rename when removed (below). True when no component
-// can tell (the folder is the root of its file system, say).
+// would be hidden by a rename when removed (below). Inode numbers cannot
+// settle it (FUSE may number each name it was asked for); a folder beside it
+// named in the other case, which would also answer, leads only to writing in
+// place, which is safe anywhere. True when no component can tell (the folder
+// is the root of its file system, say).
 bool FoldsCase(const std::string& folder) {
     struct stat own {};
     if (::stat(folder.c_str(), &own) != 0) return true;
-    std::string path = folder;
-    while (path.size() > 1) {
+    for (std::string path = folder; path.size() > 1;) {
         const size_t cut = path.rfind('/');
         if (cut == std::string::npos) break;
-        const std::string parent = cut == 0 ? "/" : path.substr(0, cut);
-        struct stat above {};
-        struct stat entry {};
-        if (::stat(parent.c_str(), &above) != 0 || above.st_dev != own.st_dev) break;
-        std::string swapped = path;
-        bool letters = false;
-        for (size_t i = cut + 1; i < swapped.size(); ++i) {
-            const char c = swapped[i];
-            if (c >= 'A' && c <= 'Z') swapped[i] = static_cast<char>(c - 'A' + 'a');
-            if (c >= 'a' && c <= 'z') swapped[i] = static_cast<char>(c - 'a' + 'A');
-            letters = letters || swapped[i] != c;
-        }
-        // Inode numbers cannot settle it (FUSE may number each name it was
-        // asked for); a folder beside it named in the other case, which would
-        // also answer, leads only to writing in place, which is safe anywhere.
-        if (letters && ::lstat(path.c_str(), &entry) == 0)
-            return ::lstat(swapped.c_str(), &entry) == 0;
-        path = parent;
+        std::string parent = cut == 0 ? "/" : path.substr(0, cut);
+        struct stat st {};
+        if (::stat(parent.c_str(), &st) != 0 || st.st_dev != own.st_dev) break;
+        const std::string turned = detail::TurnedCase(path, cut + 1);
+        if (turned != path) return ::lstat(turned.c_str(), &st) == 0;
+        path = std::move(parent);
     }
     return true;
 }
@@ -132,10 +122,10 @@ bool FoldsCase(const std::string& folder) {
 // copy keeps its temporary name until it is whole) a target that does not
 // exist under any case is written under its own name instead, and removed
 // again when the copy fails. The descriptor of the new file, or -1.
-int OpenDirectIfFolding(const std::string& final, size_t slash) {
+int OpenDirectIfFolding(const std::string& final, const std::string& folder) {
     struct stat st {};
     if (::lstat(final.c_str(), &st) == 0 || errno != ENOENT) return -1;
-    if (!FoldsCase(slash == 0 ? "/" : final.substr(0, slash))) return -1;
+    if (!FoldsCase(folder)) return -1;
     detail::NameChange came(final);
     const int fd = ::open(final.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
@@ -154,9 +144,10 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
     if (!target.lastMissing && !FinalHostPath(target, final, err)) return nullptr;
     const size_t slash = final.rfind('/');
     const unsigned seed = NameSeed();
-    const unsigned long fileSystem = FileSystemAt(slash == 0 ? "/" : final.substr(0, slash));
+    const std::string folder = slash == 0 ? "/" : final.substr(0, slash);
+    const unsigned long fileSystem = FileSystemAt(folder);
     if (fileSystem == FUSE_SUPER_MAGIC) {
-        const int direct = OpenDirectIfFolding(final, slash);
+        const int direct = OpenDirectIfFolding(final, folder);
         if (direct >= 0) {
             auto replacement = std::unique_ptr<Replacement>(
                 new Replacement(final, final, detail::StreamOnNewFile(direct)));

@@ -44,16 +44,10 @@ struct MissingFile {
 };
 
 // A copy whose office file is gone, an office subdirectory new since the
-// copies were made, or a hidden entry on either side.
+// copies were made, or a hidden or unnamable entry on either side (no stamp).
 struct SurveyedName {
     std::string name;
     Stamp stamp;
-    bool inBriefcase = false;
-};
-
-// An entry whose host name holds a backslash or a colon.
-struct UnnamableName {
-    std::string name;
     bool inBriefcase = false;
 };
 
@@ -64,7 +58,7 @@ struct OfficeDirectory {
     std::vector<SurveyedName> gone;
     std::vector<SurveyedName> newDirectories;
     std::vector<SurveyedName> hidden;
-    std::vector<UnnamableName> unnamable;
+    std::vector<SurveyedName> unnamable;  // host names holding a backslash or a colon
 };
 
 struct Totals {
@@ -169,7 +163,7 @@ void PrintText(const Report& report, const Totals& totals, bool all) {
             std::printf("  new dir  %s  (office subdirectory new since the copies were made, %s)\n",
                         folder.name.c_str(), DateTimeText(folder.stamp).c_str());
         }
-        for (const UnnamableName& entry : directory.unnamable) {
+        for (const SurveyedName& entry : directory.unnamable) {
             std::printf("  no name  %s  (%s; %s)\n", entry.name.c_str(),
                         entry.inBriefcase ? "briefcase" : "office",
                         briefcase_cli::UnnamableReason(entry.name).c_str());
@@ -237,14 +231,7 @@ void PrintJson(const std::string& root, const Report& report, const Totals& tota
         item["missing"] = std::move(missingFiles);
         item["gone"] = SurveyedJson(directory.gone, false);
         item["new_directories"] = SurveyedJson(directory.newDirectories, false);
-        nlohmann::ordered_json unnamable = nlohmann::ordered_json::array();
-        for (const UnnamableName& entry : directory.unnamable) {
-            nlohmann::ordered_json named;
-            briefcase_cli::SetName(named, "name", entry.name);
-            named["side"] = entry.inBriefcase ? "briefcase" : "office";
-            unnamable.push_back(std::move(named));
-        }
-        item["unnamable"] = std::move(unnamable);
+        item["unnamable"] = SurveyedJson(directory.unnamable, true);
         if (all) item["hidden"] = SurveyedJson(directory.hidden, true);
         directories.push_back(std::move(item));
     }
@@ -304,7 +291,7 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all) {
     AddSurveyed(report, lists.hidden, &OfficeDirectory::hidden, totals.hidden);
     for (const kwdll::UnnamableEntry& entry : lists.unnamable) {
         report.DirectoryAt(entry.officeDirectory)
-            .unnamable.push_back({entry.hostName, entry.inBriefcase});
+            .unnamable.push_back({entry.hostName, {}, entry.inBriefcase});
         ++totals.unnamable;
     }
 
