@@ -8,6 +8,7 @@
 
 #include "briefcase/library_state.h"
 #include "briefcase/status_codes.h"
+#include "briefcase/sync/sync_record.h"
 #include "cli_support.h"
 #include "copy_recording.h"
 #include "existing_root.h"
@@ -15,7 +16,6 @@
 #include "kwdll.h"
 #include "platform/drives.h"
 #include "sync_plan.h"
-#include "sync_record.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "content_hash.h"
+#include "briefcase/sync/content_hash.h"
 
 namespace briefcase_cli {
 

@@ -4,9 +4,18 @@
 
 #include <string>
 
-#include "sync_record.h"
+#include "briefcase/sync/content_hash.h"
+#include "briefcase/sync/sync_record.h"
 
 namespace briefcase_cli {
+
+using kwdll::sync::ContentHash;
+using kwdll::sync::FileStamp;
+using kwdll::sync::HashedFile;
+using kwdll::sync::HashFile;
+using kwdll::sync::kSyncRecordName;
+using kwdll::sync::RecordedCopy;
+using kwdll::sync::SyncRecord;
 
 // Records the file at briefcasePath (a copy, or one side as it now is) as the
 // office file officePath's. False (with *error) when the file cannot be read

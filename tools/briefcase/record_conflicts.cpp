@@ -5,7 +5,7 @@
 
 #include "briefcase/briefcase_handle.h"
 
-#include "sync_record.h"
+#include "briefcase/sync/sync_record.h"
 
 namespace briefcase_cli {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "briefcase/briefcase_handle.h"
-#include "content_hash.h"
+#include "briefcase/sync/content_hash.h"
 #include "copy_recording.h"
 #include "platform/drives.h"
 #include "sync_plan.h"

@@ -8,9 +8,18 @@
 #include <optional>
 #include <string>
 
-#include "sync_record.h"
+#include "briefcase/sync/content_hash.h"
+#include "briefcase/sync/sync_record.h"
 
 namespace briefcase_cli {
+
+using kwdll::sync::ContentHash;
+using kwdll::sync::FileStamp;
+using kwdll::sync::HashedFile;
+using kwdll::sync::HashFile;
+using kwdll::sync::kSyncRecordName;
+using kwdll::sync::RecordedCopy;
+using kwdll::sync::SyncRecord;
 
 class RecordGuard {
   public:

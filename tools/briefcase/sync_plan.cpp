@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "briefcase/newer_side.h"
-#include "content_hash.h"
+#include "briefcase/sync/content_hash.h"
 #include "platform/directory.h"
 #include "platform/dos_text.h"
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "sync_record.h"
+#include "briefcase/sync/sync_record.h"
 
-namespace briefcase_cli {
+namespace kwdll::sync {
 
 struct HashedFile {
     FileStamp stamp;  // date, time and size of the file that was read
@@ -23,4 +23,4 @@ std::optional<HashedFile> HashFile(std::string_view dosPath);
 // Only the hash.
 std::optional<uint64_t> ContentHash(std::string_view dosPath);
 
-}  // namespace briefcase_cli
+}  // namespace kwdll::sync

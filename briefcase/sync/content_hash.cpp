@@ -1,4 +1,4 @@
-#include "content_hash.h"
+#include "briefcase/sync/content_hash.h"
 
 #include <xxhash.h>
 
@@ -7,7 +7,7 @@
 
 #include "platform/stream.h"
 
-namespace briefcase_cli {
+namespace kwdll::sync {
 
 namespace {
 
@@ -45,4 +45,4 @@ std::optional<uint64_t> ContentHash(std::string_view dosPath) {
     return file ? std::optional<uint64_t>(file->hash) : std::nullopt;
 }
 
-}  // namespace briefcase_cli
+}  // namespace kwdll::sync

@@ -1,4 +1,4 @@
-#include "sync_record.h"
+#include "briefcase/sync/sync_record.h"
 
 #include <sqlite3.h>
 
@@ -7,7 +7,7 @@
 #include "platform/drives.h"
 #include "platform/host_path.h"
 
-namespace briefcase_cli {
+namespace kwdll::sync {
 
 namespace {
 
@@ -217,4 +217,4 @@ bool SyncRecord::Commit(std::string* error) {
     return true;
 }
 
-}  // namespace briefcase_cli
+}  // namespace kwdll::sync

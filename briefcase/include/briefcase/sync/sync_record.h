@@ -19,7 +19,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace briefcase_cli {
+namespace kwdll::sync {
 
 // The record's file name in the briefcase root.
 inline constexpr const char* kSyncRecordName = ".briefcase-sync.db";
@@ -76,4 +76,4 @@ class SyncRecord {
     std::unordered_map<std::string, RecordedCopy> rows_;  // keyed by the folded office path
 };
 
-}  // namespace briefcase_cli
+}  // namespace kwdll::sync
