@@ -1,0 +1,68 @@
+// The one way the sync engine writes a file: a copy that checks before it
+// replaces. The source is read once (hashed as it is read), the bytes go to a
+// new file beside the target that is read back and verified before it takes
+// the target's place, and immediately before that the target is checked to be
+// still what the plan saw and the source to be unchanged since the copy
+// began. Any difference leaves everything as it was and says which side moved.
+// Nothing is reopened or removed by name after a check: the folders are held
+// open and every step works relative to them, so a folder swapped for a link
+// cannot redirect a write.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "briefcase/sync/sync_record.h"
+#include "briefcase/sync/write_journal.h"
+#include "platform/dos_error.h"
+
+namespace kwdll::sync {
+
+// What the target must still be just before it is replaced.
+struct TargetExpectation {
+    // nullopt: the target must not exist (a new file). Otherwise a plain file
+    // (never a link, a folder or a device) with this date, time and size...
+    std::optional<FileStamp> stamp;
+    // ...and, when set, these bytes (the record's hash of the last synced
+    // state): an edit that kept size, date and time is still an edit.
+    std::optional<uint64_t> hash;
+};
+
+enum class RightsRule {
+    // Into the briefcase: the source's permission bits plus the owner's write
+    // bit, as every copy the library makes.
+    kFromSource,
+    // Into the office: an existing file keeps its own bits (a copy never
+    // widens an office file); a new one gets the source's bits under the
+    // umask, and a FAT mount's blanket bits never reach the office (0666
+    // under the umask where the source's file system holds no bits).
+    kKeepTarget,
+};
+
+enum class CopyResult {
+    kDone,           // the target now holds the source's bytes, dated as the source
+    kTargetChanged,  // the target is no longer what the plan saw: nothing written
+    kSourceChanged,  // the source changed while it was read: nothing written
+    kSameFile,       // source and target are one file (a link): nothing written
+    kFailed,         // a step failed: cause and step say which and why
+};
+
+struct CopyOutcome {
+    CopyResult result = CopyResult::kFailed;
+    platform::DosError cause = platform::DosError::kNone;  // the system's reason (kFailed)
+    const char* step = "";    // what failed, in a few words: "reading", "writing", ...
+    FileStamp written;        // kDone: the new target's date, time and size
+    uint64_t hash = 0;        // kDone: the hash of the bytes copied (XXH3, as the record)
+    std::string whatChanged;  // kTargetChanged/kSourceChanged: in a few words
+};
+
+// Copies the plain file sourcePath over targetPath (both DOS paths, already
+// resolved: the names as the folders spell them). Links are never followed at
+// the last component on either side. journal, when given, names every new file
+// before its first byte (see WriteJournal).
+CopyOutcome CheckedCopy(std::string_view sourcePath, std::string_view targetPath,
+                        const TargetExpectation& target, RightsRule rights, WriteJournal* journal);
+
+}  // namespace kwdll::sync
