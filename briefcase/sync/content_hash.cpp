@@ -40,6 +40,16 @@ std::optional<HashedFile> HashFile(std::string_view dosPath) {
     return file;
 }
 
+std::optional<FileStamp> FileStampOf(std::string_view dosPath) {
+    std::unique_ptr<platform::Stream> stream = platform::Stream::Open(dosPath, "rb");
+    if (!stream) return std::nullopt;
+    platform::PackedDateTime stamp;
+    const int64_t size = stream->Size();
+    if (stream->GetDateTime(stamp) != platform::DosError::kNone || size < 0) return std::nullopt;
+    stream->Close();
+    return FileStamp{stamp.date, stamp.time, static_cast<uint64_t>(size)};
+}
+
 std::optional<uint64_t> ContentHash(std::string_view dosPath) {
     const std::optional<HashedFile> file = HashFile(dosPath);
     return file ? std::optional<uint64_t>(file->hash) : std::nullopt;

@@ -2,24 +2,20 @@
 
 #include <sqlite3.h>
 
-#include "platform/attributes.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
-#include "platform/host_path.h"
 
 namespace kwdll::sync {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
-
 // Office paths are kept as the drive spells them: names that differ only in
 // case are different files with copies of their own. Only the drive letter
 // folds.
-std::string Folded(std::string_view path) {
-    std::string folded(path);
-    if (platform::HasDrivePrefix(folded)) folded[0] = platform::AsciiUpper(folded[0]);
-    return folded;
+std::string Key(std::string_view path) {
+    std::string key(path);
+    if (platform::HasDrivePrefix(key)) key[0] = platform::AsciiUpper(key[0]);
+    return key;
 }
 
 std::string Failure(sqlite3* db, const char* what) {
@@ -49,88 +45,82 @@ class Statement {
     sqlite3_stmt* statement_ = nullptr;
 };
 
+FileStamp StampAt(sqlite3_stmt* row, int column) {
+    return {static_cast<uint16_t>(sqlite3_column_int(row, column)),
+            static_cast<uint16_t>(sqlite3_column_int(row, column + 1)),
+            static_cast<uint64_t>(sqlite3_column_int64(row, column + 2))};
+}
+
 }  // namespace
 
-std::unique_ptr<SyncRecord> SyncRecord::Open(std::string_view dosRoot, Access access,
-                                             std::string* error) {
+std::unique_ptr<SyncRecord> SyncRecord::Open(std::string_view dosRoot, RecordAccess access,
+                                             std::chrono::seconds busyWait,
+                                             const BusyNotice& notice, RecordOpenFailure* failure) {
     std::unique_ptr<SyncRecord> record(new SyncRecord());
-    const std::optional<platform::ResolvedPath> root = platform::ResolvePath(dosRoot);
-    if (!root) {
-        *error = "sync record: the briefcase root " + std::string(dosRoot) + " cannot be found";
+    RecordDatabase database = OpenRecordDatabase(dosRoot, access, busyWait, notice);
+    if (database.trouble == RecordTrouble::kMissing && access == RecordAccess::kRead) {
+        return record;  // no record yet: no rows
+    }
+    if (database.trouble != RecordTrouble::kNone || !database.db) {
+        failure->trouble = database.trouble;
+        failure->reason = database.reason;
         return nullptr;
     }
-    const std::string host = platform::HostJoin(root->host, kSyncRecordName);
-    uint8_t attributes = 0;
-    if (access != Access::kCreate &&
-        platform::GetHostAttributes(host, attributes) != platform::DosError::kNone) {
-        return record;
-    }
-    // SQLite takes its file names in UTF-8.
-    const std::string file = platform::HostPathInUtf8(host);
-
-    // Even a reading command opens the record for writing when it can: an
-    // interrupted command's journal is then rolled back, and the previous
-    // record read, instead of refusing to read it.
-    int flags = SQLITE_OPEN_READWRITE | (access == Access::kCreate ? SQLITE_OPEN_CREATE : 0);
-    int result = sqlite3_open_v2(file.c_str(), &record->db_, flags, nullptr);
-    if (result != SQLITE_OK && access == Access::kRead) {
-        sqlite3_close(record->db_);
-        record->db_ = nullptr;
-        result = sqlite3_open_v2(file.c_str(), &record->db_, SQLITE_OPEN_READONLY, nullptr);
-    }
-    if (result != SQLITE_OK) {
-        *error = Failure(record->db_, ("sync record " + file).c_str());
-        return nullptr;
-    }
-    sqlite3_busy_timeout(record->db_, 5000);
-    if (access != Access::kRead) {
-        // One transaction per command, taken before anything is read so that
-        // two commands on one briefcase never interleave their writes.
-        if (!Execute(record->db_, "BEGIN IMMEDIATE", error)) return nullptr;
-        record->writing_ = true;
-        if (!Execute(record->db_,
-                     "CREATE TABLE IF NOT EXISTS copies("
-                     " office_path TEXT PRIMARY KEY,"
-                     " date INTEGER NOT NULL, time INTEGER NOT NULL,"
-                     " size INTEGER NOT NULL, hash INTEGER NOT NULL)",
-                     error)) {
+    record->database_ = std::move(database);
+    record->db_ = record->database_.db.get();
+    record->writing_ = access == RecordAccess::kWrite;
+    std::string error;
+    int format = record->database_.format;
+    if (record->writing_ && format != 0 && format < kRecordFormat) {
+        if (!record->Upgrade(format, &error)) {
+            failure->trouble = RecordTrouble::kUnusable;
+            failure->reason = error;
             return nullptr;
         }
+        format = kRecordFormat;
     }
-    if (!record->Load(error)) return nullptr;
+    if (!record->Load(format == 0 ? kRecordFormat : format, &error)) {
+        failure->trouble = RecordTrouble::kDamaged;
+        failure->reason = error;
+        return nullptr;
+    }
     return record;
 }
 
 SyncRecord::~SyncRecord() {
     // Closing with the transaction still open drops its writes.
     sqlite3_finalize(put_);
-    sqlite3_close(db_);
 }
 
-bool SyncRecord::Load(std::string* error) {
-    Statement version(db_, "PRAGMA user_version");
-    if (version.get() == nullptr || sqlite3_step(version.get()) != SQLITE_ROW) {
-        *error = Failure(db_, "sync record");
+// Format 1 kept one stamp for both sides.
+bool SyncRecord::Upgrade(int format, std::string* error) {
+    if (format != 1) {
+        *error = "sync record: format " + std::to_string(format) + " cannot be read";
         return false;
     }
-    const int found = sqlite3_column_int(version.get(), 0);
-    if (found > kSchemaVersion) {
-        *error = "sync record: written by a newer version of briefcase (format " +
-                 std::to_string(found) + ")";
-        return false;
-    }
-    if (writing_ && found < kSchemaVersion &&
-        !Execute(db_, ("PRAGMA user_version = " + std::to_string(kSchemaVersion)).c_str(), error)) {
-        return false;
-    }
-    if (!writing_) {
-        // A record whose first command could not write it (a full stick) holds
-        // no table yet: it records nothing.
-        Statement table(db_,
-                        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'copies'");
-        if (table.get() != nullptr && sqlite3_step(table.get()) == SQLITE_DONE) return true;
-    }
-    Statement rows(db_, "SELECT office_path, date, time, size, hash FROM copies");
+    return Execute(db_,
+                   "ALTER TABLE copies RENAME TO copies_format1;"
+                   "CREATE TABLE copies(office_path TEXT PRIMARY KEY,"
+                   " office_date INTEGER NOT NULL, office_time INTEGER NOT NULL,"
+                   " office_size INTEGER NOT NULL, copy_date INTEGER NOT NULL,"
+                   " copy_time INTEGER NOT NULL, copy_size INTEGER NOT NULL,"
+                   " hash INTEGER NOT NULL);"
+                   "INSERT INTO copies SELECT office_path, date, time, size, date, time, size,"
+                   " hash FROM copies_format1;"
+                   "DROP TABLE copies_format1;",
+                   error) &&
+           Execute(db_, ("PRAGMA user_version = " + std::to_string(kRecordFormat)).c_str(),
+                   error) &&
+           Execute(db_, ("PRAGMA application_id = " + std::to_string(kRecordApplicationId)).c_str(),
+                   error);
+}
+
+bool SyncRecord::Load(int format, std::string* error) {
+    const char* sql = format == 1 ? "SELECT office_path, date, time, size, date, time, size, hash "
+                                    "FROM copies"
+                                  : "SELECT office_path, office_date, office_time, office_size, "
+                                    "copy_date, copy_time, copy_size, hash FROM copies";
+    Statement rows(db_, sql);
     if (rows.get() == nullptr) {
         *error = Failure(db_, "sync record");
         return false;
@@ -140,11 +130,12 @@ bool SyncRecord::Load(std::string* error) {
         RecordedCopy copy;
         const unsigned char* path = sqlite3_column_text(rows.get(), 0);
         copy.officePath = path != nullptr ? reinterpret_cast<const char*>(path) : "";
-        copy.stamp.date = static_cast<uint16_t>(sqlite3_column_int(rows.get(), 1));
-        copy.stamp.time = static_cast<uint16_t>(sqlite3_column_int(rows.get(), 2));
-        copy.stamp.size = static_cast<uint64_t>(sqlite3_column_int64(rows.get(), 3));
-        copy.hash = static_cast<uint64_t>(sqlite3_column_int64(rows.get(), 4));
-        rows_[Folded(copy.officePath)] = std::move(copy);
+        copy.office = StampAt(rows.get(), 1);
+        copy.briefcase = StampAt(rows.get(), 4);
+        copy.hash = static_cast<uint64_t>(sqlite3_column_int64(rows.get(), 7));
+        std::string key = Key(copy.officePath);
+        folded_.emplace(platform::AsciiUpper(key), key);
+        rows_[std::move(key)] = std::move(copy);
     }
     if (step != SQLITE_DONE) {
         *error = Failure(db_, "sync record");
@@ -154,8 +145,19 @@ bool SyncRecord::Load(std::string* error) {
 }
 
 const RecordedCopy* SyncRecord::Find(std::string_view officePath) const {
-    const auto found = rows_.find(Folded(officePath));
-    return found == rows_.end() ? nullptr : &found->second;
+    const std::string key = Key(officePath);
+    if (const auto exact = rows_.find(key); exact != rows_.end()) return &exact->second;
+    // The multimap keeps each folded name's keys in insertion order; the
+    // smallest key decides, so one path always finds the same row.
+    const auto [first, last] = folded_.equal_range(platform::AsciiUpper(key));
+    const RecordedCopy* found = nullptr;
+    for (auto it = first; it != last; ++it) {
+        const auto row = rows_.find(it->second);
+        if (row != rows_.end() && (found == nullptr || row->first < Key(found->officePath))) {
+            found = &row->second;
+        }
+    }
+    return found;
 }
 
 bool SyncRecord::Put(const RecordedCopy& copy, std::string* error) {
@@ -165,28 +167,38 @@ bool SyncRecord::Put(const RecordedCopy& copy, std::string* error) {
     }
     if (put_ == nullptr &&
         sqlite3_prepare_v2(db_,
-                           "INSERT INTO copies(office_path, date, time, size, hash)"
-                           " VALUES(?,?,?,?,?) ON CONFLICT(office_path) DO UPDATE SET"
-                           " office_path = excluded.office_path, date = excluded.date,"
-                           " time = excluded.time, size = excluded.size, hash = excluded.hash",
+                           "INSERT INTO copies(office_path, office_date, office_time, office_size,"
+                           " copy_date, copy_time, copy_size, hash) VALUES(?,?,?,?,?,?,?,?)"
+                           " ON CONFLICT(office_path) DO UPDATE SET"
+                           " office_date = excluded.office_date,"
+                           " office_time = excluded.office_time,"
+                           " office_size = excluded.office_size, copy_date = excluded.copy_date,"
+                           " copy_time = excluded.copy_time, copy_size = excluded.copy_size,"
+                           " hash = excluded.hash",
                            -1, &put_, nullptr) != SQLITE_OK) {
         *error = Failure(db_, "sync record");
         return false;
     }
+    const std::string key = Key(copy.officePath);
     sqlite3_reset(put_);
-    sqlite3_bind_text(put_, 1, copy.officePath.data(), static_cast<int>(copy.officePath.size()),
-                      SQLITE_TRANSIENT);
-    sqlite3_bind_int(put_, 2, copy.stamp.date);
-    sqlite3_bind_int(put_, 3, copy.stamp.time);
-    sqlite3_bind_int64(put_, 4, static_cast<sqlite3_int64>(copy.stamp.size));
-    sqlite3_bind_int64(put_, 5, static_cast<sqlite3_int64>(copy.hash));
+    sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int(put_, 2, copy.office.date);
+    sqlite3_bind_int(put_, 3, copy.office.time);
+    sqlite3_bind_int64(put_, 4, static_cast<sqlite3_int64>(copy.office.size));
+    sqlite3_bind_int(put_, 5, copy.briefcase.date);
+    sqlite3_bind_int(put_, 6, copy.briefcase.time);
+    sqlite3_bind_int64(put_, 7, static_cast<sqlite3_int64>(copy.briefcase.size));
+    sqlite3_bind_int64(put_, 8, static_cast<sqlite3_int64>(copy.hash));
     const int step = sqlite3_step(put_);
     sqlite3_reset(put_);
     if (step != SQLITE_DONE) {
         *error = Failure(db_, "sync record");
         return false;
     }
-    rows_[Folded(copy.officePath)] = copy;
+    if (!rows_.contains(key)) folded_.emplace(platform::AsciiUpper(key), key);
+    RecordedCopy& row = rows_[key];
+    row = copy;
+    row.officePath = key;
     return true;
 }
 
@@ -195,18 +207,26 @@ bool SyncRecord::Remove(std::string_view officePath, std::string* error) {
         *error = "sync record: not open for writing";
         return false;
     }
+    const std::string key = Key(officePath);
     Statement remove(db_, "DELETE FROM copies WHERE office_path = ?");
     if (remove.get() == nullptr) {
         *error = Failure(db_, "sync record");
         return false;
     }
-    sqlite3_bind_text(remove.get(), 1, officePath.data(), static_cast<int>(officePath.size()),
-                      SQLITE_TRANSIENT);
+    sqlite3_bind_text(remove.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
     if (sqlite3_step(remove.get()) != SQLITE_DONE) {
         *error = Failure(db_, "sync record");
         return false;
     }
-    rows_.erase(Folded(officePath));
+    if (rows_.erase(key) > 0) {
+        const auto [first, last] = folded_.equal_range(platform::AsciiUpper(key));
+        for (auto it = first; it != last; ++it) {
+            if (it->second == key) {
+                folded_.erase(it);
+                break;
+            }
+        }
+    }
     return true;
 }
 

@@ -98,7 +98,9 @@ class SyncFixture {
         // Read-write, as any host opens it: a killed command's journal is rolled back.
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
             sqlite3_exec(
-                db, "SELECT office_path, date, time, size, hash FROM copies ORDER BY office_path",
+                db,
+                "SELECT office_path, office_date, office_time, office_size, copy_date,"
+                " copy_time, copy_size, hash FROM copies ORDER BY office_path",
                 [](void* out, int count, char** values, char**) {
                     for (int i = 0; i < count; ++i) {
                         *static_cast<std::string*>(out) += values[i] ? values[i] : "NULL";
@@ -497,7 +499,9 @@ TEST(BriefcaseSync, ACopyThatFillsTheStickIsRetriedNotTakenForAnEdit) {
 }
 
 // A briefcase another host made with the plain exports: no record at all.
-TEST(BriefcaseSync, ABriefcaseWithoutARecordIsSyncedByDates) {
+// Dates settle nothing: equal sides are recorded, differing ones are
+// conflicts, whichever side is newer.
+TEST(BriefcaseSync, ABriefcaseWithoutARecordSettlesNothingByDates) {
     kwtest::TempDrives drives({'C', 'A'});
     const auto office = [&](const char* name) { return drives.HostPath('C', name); };
     const auto copy = [&](const char* name) {
@@ -527,18 +531,30 @@ TEST(BriefcaseSync, ABriefcaseWithoutARecordIsSyncedByDates) {
         ++notes;
     }
     EXPECT_EQ(notes, 1u) << "said once: " << first.output;
-    EXPECT_NE(first.output.find("refresh   C:\\W\\A.TXT"), std::string::npos) << first.output;
-    EXPECT_NE(first.output.find("return    C:\\W\\B.TXT"), std::string::npos) << first.output;
-    EXPECT_NE(first.output.find("conflict  C:\\W\\C.TXT"), std::string::npos) << first.output;
-    EXPECT_EQ(ReadHostFile(copy("A.TXT")), "office edit");
-    EXPECT_EQ(ReadHostFile(office("W/B.TXT")), "stick edit");
+    for (const char* name : {"A.TXT", "B.TXT", "C.TXT"}) {
+        EXPECT_NE(first.output.find(std::string("conflict  C:\\W\\") + name), std::string::npos)
+            << first.output;
+    }
+    EXPECT_EQ(ReadHostFile(copy("A.TXT")), "first A.TXT");
+    EXPECT_EQ(ReadHostFile(office("W/A.TXT")), "office edit");
+    EXPECT_EQ(ReadHostFile(office("W/B.TXT")), "first B.TXT");
+    EXPECT_EQ(ReadHostFile(copy("B.TXT")), "stick edit");
     EXPECT_EQ(ReadHostFile(office("W/C.TXT")), "first C.TXT");
     EXPECT_EQ(ReadHostFile(copy("C.TXT")), "other C.TXT");
 
-    // The record started with that sync: the next one decides by it and quietly.
+    // The record started with that sync, with the equal pair in it; a person
+    // settles the rest, and the next sync finds nothing to do.
     const kwtest::CommandOutcome second = kwtest::RunCommand(run);
     EXPECT_EQ(second.output.find("no sync record"), std::string::npos) << second.output;
-    EXPECT_NE(second.output.find("0 refreshed, 0 returned"), std::string::npos) << second.output;
+    EXPECT_EQ(second.exitCode, 1) << second.output;
+    const kwtest::CommandOutcome settled =
+        kwtest::RunCommand(std::string("'" BRIEFCASE_PATH "' --drive C=") + drives.Host('C') +
+                           " --drive A=" + drives.Host('A') + " sync --prefer office 'A:\\BC'");
+    EXPECT_EQ(settled.exitCode, 0) << settled.output;
+    EXPECT_EQ(ReadHostFile(copy("B.TXT")), "first B.TXT");
+    const kwtest::CommandOutcome third = kwtest::RunCommand(run);
+    EXPECT_EQ(third.exitCode, 0) << third.output;
+    EXPECT_NE(third.output.find("0 refreshed, 0 returned"), std::string::npos) << third.output;
 }
 
 }  // namespace

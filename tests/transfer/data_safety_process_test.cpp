@@ -130,7 +130,12 @@ TEST_F(DataSafetyProcess, BadSectorFailsTheTransferAndKeepsBothFiles) {
             } else {
                 const Outcome outcome = Briefcase(row.command, env);
                 EXPECT_EQ(outcome.exitCode, 1) << outcome.output;
-                EXPECT_TRUE(Contains(outcome, "Copy failed (status 10")) << outcome.output;
+                // A copy made by hand has no row in the sync record: the plain
+                // return stops before it reads a byte, as a conflict.
+                const bool unrecorded = std::string(row.what) == "return";
+                EXPECT_TRUE(Contains(
+                    outcome, unrecorded ? "sync record cannot tell" : "Copy failed (status 10"))
+                    << outcome.output;
             }
             EXPECT_EQ(ReadHostFile(Host(office)), officeBytes);
             EXPECT_EQ(kwtest::GetHostMtime(Host(office)), kMonday);

@@ -33,6 +33,7 @@ tools::ExitCode Run(const Options& options) {
 
     const char* exportName = options.force ? "KWADDFILETRUE" : "KWADDFILE";
     briefcase_cli::RecordGuard record = briefcase_cli::RecordGuard::ForAdd(*root);
+    if (!record.Ready()) return tools::ExitCode::kTrouble;
     briefcase_cli::FileProgress progress{"copying", "verifying"};
     tools::ExitCode exitCode = tools::ExitCode::kSuccess;
     // One folder's lookups serve all of its files, not one call each.

@@ -223,6 +223,7 @@ tools::ExitCode Run(const Arguments& arguments) {
     uint16_t status = 0;
     bool failed = false;
     briefcase_cli::RecordGuard record = briefcase_cli::RecordGuard::ForAdd(*root);
+    if (!record.Ready()) return tools::ExitCode::kTrouble;
     {
         // The folder's own files are added one call each: its lookups (the
         // briefcase folder's name index) are kept from one call to the next,

@@ -41,6 +41,7 @@ tools::ExitCode Run(const Options& options) {
 
     const char* exportName = options.force ? "KWRETURNFILETRUE" : "KWRETURNFILE";
     briefcase_cli::RecordGuard record = briefcase_cli::RecordGuard::ForReturn(*root);
+    if (!record.Ready()) return tools::ExitCode::kTrouble;
     briefcase_cli::FileProgress progress{"copying", "verifying"};
     tools::ExitCode exitCode = tools::ExitCode::kSuccess;
     // One folder's lookups serve all of its files, not one call each.
@@ -54,6 +55,9 @@ tools::ExitCode Run(const Options& options) {
                 continue;
             }
         }
+        // Named before the return takes the copy away: after it, the copy's
+        // path could find a case variant of it.
+        const std::string office = record.OfficeOf(file);
         std::string rootText = *root;
         const uint16_t value = options.force ? KWRETURNFILETRUE(rootText.data(), file.c_str())
                                              : KWRETURNFILE(rootText.data(), file.c_str());
@@ -67,7 +71,7 @@ tools::ExitCode Run(const Options& options) {
                                                         status);
             exitCode = tools::ExitCode::kFailure;
         } else {
-            record.Returned(file);
+            record.Returned(office);
         }
         briefcase_cli::PrintOutcome(file, status, exportName, value, failed, reason);
     }

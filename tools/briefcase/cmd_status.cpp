@@ -16,6 +16,7 @@
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/newer_side.h"
 #include "briefcase/status_lists.h"
+#include "briefcase/sync/sync_engine.h"
 #include "cli_support.h"
 #include "existing_root.h"
 #include "failure_reason.h"
@@ -24,12 +25,11 @@
 #include "platform/packed_date.h"
 #include "record_conflicts.h"
 #include "skipped_directories.h"
-#include "sync_plan.h"
 #include "tree_arguments.h"
 
 namespace {
 
-using Stamp = briefcase_cli::FileStamp;
+using Stamp = kwdll::sync::FileStamp;
 
 struct ChangedFile {
     std::string name;
@@ -114,7 +114,7 @@ const char* NewerText(const Stamp& office, const Stamp& briefcase) {
 }
 
 std::string DateTimeText(const Stamp& stamp) {
-    return briefcase_cli::ModifiedText(stamp);
+    return kwdll::sync::ModifiedText(stamp);
 }
 
 nlohmann::ordered_json StampJson(const Stamp& stamp) {
@@ -295,7 +295,7 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all) {
         ++totals.unnamable;
     }
 
-    const std::vector<briefcase_cli::SyncItem> conflicts =
+    const std::vector<briefcase_cli::RecordedConflict> conflicts =
         briefcase_cli::RecordedConflicts(*root, differing);
     totals.conflicts = conflicts.size();
     if (json) {

@@ -1,61 +1,77 @@
 #include "record_conflicts.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
 #include "briefcase/briefcase_handle.h"
-
-#include "briefcase/sync/sync_record.h"
+#include "briefcase/sync/content_hash.h"
+#include "briefcase/sync/decision.h"
+#include "briefcase/sync/sync_engine.h"
 
 namespace briefcase_cli {
 
-std::vector<SyncItem> RecordedConflicts(const std::string& dosRoot,
-                                        const std::vector<std::string>& differing) {
-    std::string error;
-    const std::unique_ptr<SyncRecord> record =
-        SyncRecord::Open(dosRoot, SyncRecord::Access::kRead, &error);
+std::vector<RecordedConflict> RecordedConflicts(const std::string& dosRoot,
+                                                const std::vector<std::string>& differing) {
+    kwdll::sync::RecordOpenFailure failure;
+    // A status never waits long: it reports, and a busy record is said.
+    const std::unique_ptr<kwdll::sync::SyncRecord> record = kwdll::sync::SyncRecord::Open(
+        dosRoot, kwdll::sync::RecordAccess::kRead, std::chrono::seconds(5), {}, &failure);
     if (!record) {
-        std::fprintf(stderr, "briefcase: %s\n", error.c_str());
+        std::fprintf(stderr, "briefcase: status: conflicts unknown: %s\n%s\n",
+                     failure.reason.c_str(),
+                     kwdll::sync::RecordAdvice(failure.trouble, dosRoot).c_str());
         return {};
     }
-    if (!record->Exists()) return {};
     std::vector<char> rootText(dosRoot.begin(), dosRoot.end());
     rootText.push_back('\0');
     const kwdll::Briefcase handle(rootText.data());
-    std::vector<SyncItem> conflicts;
+    std::vector<RecordedConflict> conflicts;
     for (const std::string& office : differing) {
-        if (record->Find(office) == nullptr) continue;
-        SyncItem item;
-        item.officePath = office;
-        item.briefcasePath = handle.BriefcasePathOf(office).value_or(std::string());
-        item.office = ReadStamp(office);
-        item.copy = ReadStamp(item.briefcasePath);
-        if (item.briefcasePath.empty() || !item.office || !item.copy) continue;
-        JudgeItem(item, *record);
-        if (item.action == SyncAction::kConflict) conflicts.push_back(std::move(item));
+        const std::string copy = handle.BriefcasePathOf(office).value_or(std::string());
+        if (copy.empty()) continue;
+        const std::optional<kwdll::sync::FileStamp> officeStamp = kwdll::sync::FileStampOf(office);
+        const std::optional<kwdll::sync::FileStamp> copyStamp = kwdll::sync::FileStampOf(copy);
+        if (!officeStamp || !copyStamp) continue;
+        const kwdll::sync::RecordedCopy* row = record->Find(office);
+        const kwdll::sync::HashNeeds needs =
+            kwdll::sync::HashesNeeded(row, *officeStamp, *copyStamp);
+        kwdll::sync::SideState officeSide{*officeStamp, std::nullopt};
+        kwdll::sync::SideState copySide{*copyStamp, std::nullopt};
+        if (needs.office) officeSide.hash = kwdll::sync::ContentHash(office);
+        if (needs.briefcase) copySide.hash = kwdll::sync::ContentHash(copy);
+        const kwdll::sync::Decision decision = kwdll::sync::Decide(row, officeSide, copySide);
+        if (decision.action == kwdll::sync::SyncAction::kConflict) {
+            conflicts.push_back({office, *officeStamp, *copyStamp, decision.reason});
+        }
     }
     return conflicts;
 }
 
-void PrintConflicts(const std::vector<SyncItem>& conflicts) {
+void PrintConflicts(const std::vector<RecordedConflict>& conflicts) {
     if (conflicts.empty()) return;
     std::printf(
-        "Conflicts (edited on both sides since the copy was made; settle them with sync "
+        "Conflicts (nothing of them is written by sync; settle them with sync "
         "--prefer office|briefcase):\n");
-    for (const SyncItem& item : conflicts) {
-        std::printf("  conflict  %s  (office %s; briefcase %s)\n", item.officePath.c_str(),
-                    StampText(*item.office).c_str(), StampText(*item.copy).c_str());
+    for (const RecordedConflict& item : conflicts) {
+        std::printf("  conflict  %s  (%s: office %s; briefcase %s)\n", item.officePath.c_str(),
+                    item.reason.c_str(), kwdll::sync::StampText(item.office).c_str(),
+                    kwdll::sync::StampText(item.briefcase).c_str());
     }
     std::printf("%zu conflict%s\n", conflicts.size(), conflicts.size() == 1 ? "" : "s");
 }
 
-nlohmann::ordered_json ConflictsJson(const std::vector<SyncItem>& conflicts) {
+nlohmann::ordered_json ConflictsJson(const std::vector<RecordedConflict>& conflicts) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const SyncItem& item : conflicts) {
+    for (const RecordedConflict& item : conflicts) {
         list.push_back(
             {{"office_path", item.officePath},
-             {"office", {{"modified", ModifiedText(*item.office)}, {"size", item.office->size}}},
-             {"briefcase", {{"modified", ModifiedText(*item.copy)}, {"size", item.copy->size}}}});
+             {"reason", item.reason},
+             {"office",
+              {{"modified", kwdll::sync::ModifiedText(item.office)}, {"size", item.office.size}}},
+             {"briefcase",
+              {{"modified", kwdll::sync::ModifiedText(item.briefcase)},
+               {"size", item.briefcase.size}}}});
     }
     return list;
 }

@@ -5,13 +5,18 @@
 
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/sync/content_hash.h"
+#include "briefcase/sync/decision.h"
+#include "briefcase/sync/sync_engine.h"
 #include "copy_recording.h"
+#include "platform/attributes.h"
 #include "platform/drives.h"
-#include "sync_plan.h"
 
 namespace briefcase_cli {
 
 namespace {
+
+using kwdll::sync::FileStamp;
+using kwdll::sync::RecordedCopy;
 
 // The path as the drive spells it on disk, so that the record names one file
 // one way whatever the command line said.
@@ -20,36 +25,41 @@ std::string OnDisk(const std::string& dosPath) {
     return resolved ? resolved->dos : dosPath;
 }
 
-std::unique_ptr<SyncRecord> OpenRecord(const std::string& root, SyncRecord::Access access) {
-    std::string error;
-    std::unique_ptr<SyncRecord> record = SyncRecord::Open(root, access, &error);
-    if (!record) {
-        std::fprintf(stderr, "briefcase: %s; going on without it\n", error.c_str());
-    }
-    return record;
+bool RootExists(const std::string& dosRoot) {
+    const std::optional<platform::ResolvedPath> root = platform::ResolvePath(dosRoot);
+    uint8_t attributes = 0;
+    return root && platform::GetHostAttributes(root->host, attributes) == platform::DosError::kNone;
+}
+
+// The decision for the two sides of one file, as sync would take it.
+kwdll::sync::Decision Judge(const RecordedCopy* row, const std::string& officePath,
+                            const FileStamp& office, const std::string& briefcasePath,
+                            const FileStamp& briefcase) {
+    const kwdll::sync::HashNeeds needs = kwdll::sync::HashesNeeded(row, office, briefcase);
+    kwdll::sync::SideState officeSide{office, std::nullopt};
+    kwdll::sync::SideState briefcaseSide{briefcase, std::nullopt};
+    if (needs.office) officeSide.hash = kwdll::sync::ContentHash(officePath);
+    if (needs.briefcase) briefcaseSide.hash = kwdll::sync::ContentHash(briefcasePath);
+    return kwdll::sync::Decide(row, officeSide, briefcaseSide);
 }
 
 }  // namespace
 
-RecordGuard::RecordGuard(std::string dosRoot, std::unique_ptr<SyncRecord> record, bool create)
-    : root_(std::move(dosRoot)), record_(std::move(record)), create_(create) {
-    failed_ = !record_;
+RecordGuard::RecordGuard(std::string dosRoot, bool create)
+    : root_(std::move(dosRoot)), create_(create) {
+    // A briefcase root that does not exist yet has no record to keep; add
+    // makes it with its first copy.
+    if (create_ && !RootExists(root_)) return;
+    session_ = std::make_unique<SyncSession>(root_, create_ ? "add" : "return", true);
+    ready_ = session_->Ready();
 }
 
 RecordGuard RecordGuard::ForAdd(const std::string& dosRoot) {
-    // The briefcase root itself may only come with the first copy, so the
-    // record is made then (Added).
-    return RecordGuard(dosRoot, OpenRecord(dosRoot, SyncRecord::Access::kUpdate), true);
+    return RecordGuard(dosRoot, true);
 }
 
 RecordGuard RecordGuard::ForReturn(const std::string& dosRoot) {
-    std::unique_ptr<SyncRecord> record = OpenRecord(dosRoot, SyncRecord::Access::kUpdate);
-    if (record && !record->Exists()) {
-        std::fprintf(stderr,
-                     "briefcase: %s has no sync record: a return is decided by dates alone\n",
-                     dosRoot.c_str());
-    }
-    return RecordGuard(dosRoot, std::move(record), false);
+    return RecordGuard(dosRoot, false);
 }
 
 std::string RecordGuard::OfficeOf(const std::string& briefcaseFile) const {
@@ -67,64 +77,82 @@ std::string RecordGuard::CopyOf(const std::string& officeFile) const {
 }
 
 std::optional<std::string> RecordGuard::AddConflict(const std::string& officeFile) const {
-    if (!record_) return std::nullopt;
     const std::string office = OnDisk(officeFile);
-    const RecordedCopy* recorded = record_->Find(office);
     const std::string copy = CopyOf(office);
-    if (recorded == nullptr || copy.empty()) return std::nullopt;
-    const std::optional<FileStamp> stamp = ReadStamp(copy);
-    if (!stamp || SameAsRecorded(copy, *stamp, *recorded)) return std::nullopt;
-    return "the briefcase copy was edited since it was made (briefcase " + StampText(*stamp) +
-           "; when made " + StampText(recorded->stamp) + ")";
+    if (copy.empty()) return std::nullopt;
+    const std::optional<FileStamp> copyStamp = kwdll::sync::FileStampOf(copy);
+    const std::optional<FileStamp> officeStamp = kwdll::sync::FileStampOf(office);
+    if (!copyStamp || !officeStamp) return std::nullopt;  // nothing to overwrite, or to copy
+    const RecordedCopy* row =
+        session_ && session_->Ready() ? session_->Record().Find(office) : nullptr;
+    const kwdll::sync::Decision decision = Judge(row, office, *officeStamp, copy, *copyStamp);
+    using kwdll::sync::SyncAction;
+    if (decision.action != SyncAction::kConflict && decision.action != SyncAction::kReturn) {
+        return std::nullopt;
+    }
+    if (row == nullptr) {
+        return "the briefcase copy differs and the sync record cannot tell whether it was "
+               "edited (briefcase " +
+               kwdll::sync::StampText(*copyStamp) + ")";
+    }
+    return "the briefcase copy was edited since the last sync (briefcase " +
+           kwdll::sync::StampText(*copyStamp) + "; then " + kwdll::sync::StampText(row->briefcase) +
+           ")";
 }
 
 std::optional<std::string> RecordGuard::ReturnConflict(const std::string& briefcaseFile) const {
-    if (!record_) return std::nullopt;
     const std::string office = OfficeOf(briefcaseFile);
-    const RecordedCopy* recorded = office.empty() ? nullptr : record_->Find(office);
-    if (recorded == nullptr) return std::nullopt;
-    const std::optional<FileStamp> stamp = ReadStamp(office);
-    if (!stamp || SameAsRecorded(office, *stamp, *recorded)) return std::nullopt;
-    // An office file that already holds the copy's bytes loses nothing.
-    const std::optional<FileStamp> copyStamp = ReadStamp(briefcaseFile);
-    if (copyStamp && copyStamp->size == stamp->size) {
-        const std::optional<uint64_t> officeHash = ContentHash(office);
-        if (officeHash && officeHash == ContentHash(briefcaseFile)) return std::nullopt;
+    if (office.empty()) return std::nullopt;
+    const std::optional<FileStamp> officeStamp = kwdll::sync::FileStampOf(office);
+    const std::optional<FileStamp> copyStamp = kwdll::sync::FileStampOf(briefcaseFile);
+    if (!officeStamp || !copyStamp) return std::nullopt;  // nothing to overwrite, or to copy
+    const RecordedCopy* row =
+        session_ && session_->Ready() ? session_->Record().Find(office) : nullptr;
+    const kwdll::sync::Decision decision =
+        Judge(row, office, *officeStamp, briefcaseFile, *copyStamp);
+    using kwdll::sync::SyncAction;
+    if (decision.action != SyncAction::kConflict && decision.action != SyncAction::kRefresh) {
+        return std::nullopt;
     }
-    return "the office file was edited since the copy was made (office " + StampText(*stamp) +
-           "; when copied " + StampText(recorded->stamp) + ")";
+    if (row == nullptr) {
+        return "the office file differs and the sync record cannot tell whether it was "
+               "edited (office " +
+               kwdll::sync::StampText(*officeStamp) + ")";
+    }
+    return "the office file was edited since the last sync (office " +
+           kwdll::sync::StampText(*officeStamp) + "; then " + kwdll::sync::StampText(row->office) +
+           ")";
 }
 
 void RecordGuard::Added(const std::string& officeFile, bool asWalked) {
-    if (create_ && !failed_ && !record_->Exists()) {
-        record_ = OpenRecord(root_, SyncRecord::Access::kCreate);
-        failed_ = !record_;
+    if (!session_ && create_ && ready_) {
+        session_ = std::make_unique<SyncSession>(root_, "add", true);
+        if (!session_->Ready()) {
+            ready_ = false;  // said once; the copies stay, unrecorded
+            return;
+        }
     }
-    if (!record_ || !record_->Exists()) return;
+    if (!session_ || !session_->Ready()) return;
     const std::string office = asWalked ? officeFile : OnDisk(officeFile);
     const std::string copy = CopyOf(office);
     std::string error;
-    if (copy.empty() || !RecordCopy(*record_, office, copy, &error)) {
+    if (copy.empty() || !RecordCopy(session_->Record(), office, copy, &error)) {
         std::fprintf(stderr, "briefcase: %s: not recorded for sync: %s\n", officeFile.c_str(),
                      error.c_str());
     }
 }
 
-void RecordGuard::Returned(const std::string& briefcaseFile) {
-    if (!record_ || !record_->Exists()) return;
-    const std::string office = OfficeOf(briefcaseFile);
+void RecordGuard::Returned(const std::string& office) {
+    if (!session_ || !session_->Ready() || office.empty()) return;
     std::string error;
-    if (!office.empty() && !record_->Remove(office, &error)) {
+    const RecordedCopy* row = session_->Record().Find(office);
+    if (row != nullptr && !session_->Record().Remove(row->officePath, &error)) {
         std::fprintf(stderr, "briefcase: %s: %s\n", office.c_str(), error.c_str());
     }
 }
 
 bool RecordGuard::Finish() {
-    if (!record_) return true;
-    std::string error;
-    if (record_->Commit(&error)) return true;
-    std::fprintf(stderr, "briefcase: %s\n", error.c_str());
-    return false;
+    return !session_ || session_->Finish();
 }
 
 }  // namespace briefcase_cli

@@ -1,59 +1,60 @@
 // The sync record for add and return: a forced add that would overwrite a copy
 // edited in the briefcase, or a return that would overwrite an office file
-// edited since its copy was made, is a conflict; every copy made or brought
-// back is recorded (or forgotten) in one transaction for the command.
+// edited since its copy was made, is a conflict; so is either one where the
+// two sides differ and the record has no row to tell which changed. Every copy
+// made or brought back is recorded (or forgotten) in one transaction for the
+// command. A record that cannot be used stops the command (Ready()).
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "briefcase/sync/content_hash.h"
 #include "briefcase/sync/sync_record.h"
+#include "sync_session.h"
 
 namespace briefcase_cli {
 
-using kwdll::sync::ContentHash;
-using kwdll::sync::FileStamp;
-using kwdll::sync::HashedFile;
-using kwdll::sync::HashFile;
-using kwdll::sync::kSyncRecordName;
-using kwdll::sync::RecordedCopy;
-using kwdll::sync::SyncRecord;
-
 class RecordGuard {
   public:
-    // For add: creates the record when the briefcase has none. For return: uses
-    // the record when there is one (and says once when there is none).
-    // Problems with the record are reported and leave the guard without one:
-    // the command then works as the library alone does.
+    // For add: the record is created with the first copy when the briefcase
+    // has none. For return: the record as it is.
     static RecordGuard ForAdd(const std::string& dosRoot);
     static RecordGuard ForReturn(const std::string& dosRoot);
 
+    // False after a message when the record cannot be used: the command then
+    // stops with exit 2 before anything is written.
+    bool Ready() const { return ready_; }
+
     // Why a forced add of this office file would lose an edit made to its copy
-    // since the copy was made; nullopt when it would not (or cannot be told).
+    // since the last sync; nullopt when it would not.
     std::optional<std::string> AddConflict(const std::string& officeFile) const;
     // Why returning this briefcase file would lose an edit made to its office
-    // file since the copy was made; nullopt when it would not.
+    // file since the last sync; nullopt when it would not.
     std::optional<std::string> ReturnConflict(const std::string& briefcaseFile) const;
 
     // The office file's copy is in the briefcase, identical: record it.
     // asWalked: the path came from a tree walk, already as the drive spells it.
     void Added(const std::string& officeFile, bool asWalked = false);
-    // The briefcase file went back to the office and left the briefcase.
-    void Returned(const std::string& briefcaseFile);
+    // The office file a briefcase file is the copy of, as the drive spells
+    // the copy; empty when it has none.
+    std::string OfficeOf(const std::string& briefcaseFile) const;
+    // The copy of this office file (OfficeOf) went back to the office and left
+    // the briefcase.
+    void Returned(const std::string& officeFile);
     // Ends the command's transaction; false after a message when it failed.
     bool Finish();
 
+    RecordGuard(RecordGuard&&) = default;
+
   private:
-    RecordGuard(std::string dosRoot, std::unique_ptr<SyncRecord> record, bool create);
-    std::string OfficeOf(const std::string& briefcaseFile) const;
+    RecordGuard(std::string dosRoot, bool create);
     std::string CopyOf(const std::string& officeFile) const;
 
     std::string root_;
-    std::unique_ptr<SyncRecord> record_;
-    bool create_;          // add makes the record on its first copy
-    bool failed_ = false;  // the record could not be opened: said once, not again
+    std::unique_ptr<SyncSession> session_;  // null until the briefcase root exists (add)
+    bool create_;
+    bool ready_ = true;
 };
 
 }  // namespace briefcase_cli

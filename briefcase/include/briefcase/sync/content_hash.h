@@ -20,6 +20,11 @@ struct HashedFile {
 // the end.
 std::optional<HashedFile> HashFile(std::string_view dosPath);
 
+// Date, time and size of the plain file a DOS path names exactly (the name as
+// written first, then in another case), from the open file: never the first
+// match of a wildcard. nullopt when it cannot be opened.
+std::optional<FileStamp> FileStampOf(std::string_view dosPath);
+
 // Only the hash.
 std::optional<uint64_t> ContentHash(std::string_view dosPath);
 

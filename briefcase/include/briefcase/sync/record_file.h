@@ -20,6 +20,9 @@ namespace kwdll::sync {
 inline constexpr const char* kSyncRecordName = ".briefcase-sync.db";
 // The layout version this build writes (PRAGMA user_version).
 inline constexpr int kRecordFormat = 2;
+// PRAGMA application_id of a sync record ("KWBC"): a database without it (or
+// format 1's 0) is not taken for one.
+inline constexpr int kRecordApplicationId = 0x4B574243;
 
 enum class RecordTrouble {
     kNone,

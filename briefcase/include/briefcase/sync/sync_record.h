@@ -1,30 +1,32 @@
-// The sync record of a briefcase: for every copy this host made or brought
-// back, the office file's date, time, size and content hash at that moment. It
-// lets sync tell which side was edited since the copy was made, so that an
-// edit is never overwritten by the other side's.
+// The sync record of a briefcase: for every file synced, what both sides were
+// when they last held the same bytes (each side's date, time and size) and
+// those bytes' hash. It lets sync tell which side was edited since, so that
+// an edit is never overwritten by the other side's.
 //
-// Kept in the briefcase root as a dot-name file (SQLite), which the library's
-// walks treat as hidden and never count or clean. A writing command holds one
-// transaction from Open to Commit, so a command that is killed (or a stick
-// pulled) part-way leaves the previous record as it was.
+// Kept in the briefcase root as a dot-name file (SQLite, record_file.h),
+// which the library's walks treat as hidden and never count or clean. A
+// writing command holds one transaction from Open to Commit, so a command
+// that is killed (or a stick pulled) part-way leaves the previous record.
+//
+// One case rule: a path's row is the row of exactly that path, or, when there
+// is none, a row of the same path in another case (the file renamed only in
+// case); the drive letter always folds.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
-struct sqlite3;
+#include "briefcase/sync/record_file.h"
+
 struct sqlite3_stmt;
 
 namespace kwdll::sync {
 
-// The record's file name in the briefcase root.
-inline constexpr const char* kSyncRecordName = ".briefcase-sync.db";
-
-// Date, time and size of one side of a copy (packed DOS date and time).
+// Date, time and size of one side (packed DOS date and time).
 struct FileStamp {
     uint16_t date = 0;
     uint16_t time = 0;
@@ -34,33 +36,40 @@ struct FileStamp {
 
 struct RecordedCopy {
     std::string officePath;  // full DOS path, as the office directory spells it
-    FileStamp stamp;
-    uint64_t hash = 0;
+    FileStamp office;        // the office file when the two sides last agreed
+    FileStamp briefcase;     // its copy then
+    uint64_t hash = 0;       // the bytes both held (XXH3)
+};
+
+struct RecordOpenFailure {
+    RecordTrouble trouble = RecordTrouble::kNone;
+    std::string reason;
 };
 
 class SyncRecord {
   public:
-    enum class Access {
-        kRead,    // never creates the record and never writes it
-        kUpdate,  // writes an existing record; a briefcase without one stays without
-        kCreate,  // writes the record, creating it when the briefcase has none
-    };
-
-    // Opens the record of the briefcase at dosRoot. Without a record file (and
-    // unless kCreate) the result holds no rows and Exists() is false. nullptr,
-    // with the reason in *error, when the record cannot be opened or read.
-    static std::unique_ptr<SyncRecord> Open(std::string_view dosRoot, Access access,
-                                            std::string* error);
+    // Opens the record of the briefcase at dosRoot (a full DOS root). A
+    // reading open of a briefcase without a record gives an empty record
+    // (Exists() false); a writing one creates it. nullptr, with the trouble,
+    // when the record cannot be used: damaged, foreign, newer, not a file,
+    // busy past busyWait, unreadable.
+    static std::unique_ptr<SyncRecord> Open(std::string_view dosRoot, RecordAccess access,
+                                            std::chrono::seconds busyWait, const BusyNotice& notice,
+                                            RecordOpenFailure* failure);
     ~SyncRecord();
     SyncRecord(const SyncRecord&) = delete;
     SyncRecord& operator=(const SyncRecord&) = delete;
 
     bool Exists() const { return db_ != nullptr; }
+    // True when this open made the record: the briefcase had none.
+    bool Created() const { return database_.created; }
+    // The row of officePath by the case rule above; nullptr when none.
     const RecordedCopy* Find(std::string_view officePath) const;
     size_t size() const { return rows_.size(); }
 
     // Writes go into the command's transaction; false (with *error) when the
-    // record cannot take them, or was opened for reading.
+    // record cannot take them, or was opened for reading. Put replaces the
+    // row of exactly copy.officePath.
     bool Put(const RecordedCopy& copy, std::string* error);
     bool Remove(std::string_view officePath, std::string* error);
     // Ends the command's transaction. Without it the writes are dropped.
@@ -68,12 +77,15 @@ class SyncRecord {
 
   private:
     SyncRecord() = default;
-    bool Load(std::string* error);
+    bool Upgrade(int format, std::string* error);
+    bool Load(int format, std::string* error);
 
+    RecordDatabase database_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* put_ = nullptr;  // prepared once: a tree add puts thousands of rows
     bool writing_ = false;
-    std::unordered_map<std::string, RecordedCopy> rows_;  // keyed by the folded office path
+    std::map<std::string, RecordedCopy> rows_;        // by path, drive letter folded
+    std::multimap<std::string, std::string> folded_;  // folded path -> key of rows_
 };
 
 }  // namespace kwdll::sync

@@ -1,0 +1,57 @@
+// What a sync would do with each file of a briefcase: every copy, and every
+// office file in an office folder the briefcase holds copies from, paired by
+// the one case rule (the exact name first, a case variant only when there is
+// no exact one) and judged by Decide against the record. Planning reads (and
+// hashes where the decision needs it) but changes nothing, so the dry run and
+// status use it as it is.
+//
+// The walk is the library's: folders reached through links are not entered,
+// hidden entries are left out, and a folder that cannot be read is a problem
+// with its reason, never a reason to call its files gone.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "briefcase/sync/decision.h"
+#include "briefcase/sync/sync_record.h"
+#include "platform/dos_error.h"
+
+namespace kwdll::sync {
+
+struct PlanItem {
+    Decision decision;
+    // The office file as its folder spells it (the copy's name when there is
+    // no office file) and the copy's path.
+    std::string officePath;
+    std::string briefcasePath;
+    // Where a return writes: the office file itself, or, when it is a link to
+    // another file of its folder, that file. Empty: a return cannot be made
+    // safely (a link leading out of the folder).
+    std::string returnPath;
+    std::optional<SideState> office;
+    std::optional<SideState> briefcase;
+    std::optional<RecordedCopy> row;  // the record's row, as Find gave it
+};
+
+// Something the plan could not look at, or left alone on purpose.
+struct PlanProblem {
+    std::string path;
+    platform::DosError cause = platform::DosError::kNone;
+    std::string what;     // in words: "the office folder cannot be read", ...
+    bool failure = true;  // false for what is only said (a link left alone)
+};
+
+struct SyncPlan {
+    std::vector<PlanItem> items;  // folders by name, each folder's subfolders first
+    std::vector<PlanProblem> problems;
+    // Entries beside the copies, on either side, whose names hold '\' or ':'
+    // (no DOS path can name them, so nothing syncs them): folder and host name.
+    std::vector<std::pair<std::string, std::string>> unnamable;
+};
+
+// Plans the sync of the briefcase at dosRoot (a full DOS root, "A:\BC").
+SyncPlan PlanSync(const std::string& dosRoot, const SyncRecord& record);
+
+}  // namespace kwdll::sync

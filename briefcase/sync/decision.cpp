@@ -1,0 +1,71 @@
+#include "briefcase/sync/decision.h"
+
+namespace kwdll::sync {
+
+namespace {
+
+// A side is as recorded when its stamp is, or (its stamp moved) its bytes are.
+bool AsRecorded(const SideState& side, const FileStamp& recorded, uint64_t hash) {
+    if (side.stamp == recorded) return true;
+    return side.stamp.size == recorded.size && side.hash && *side.hash == hash;
+}
+
+bool SameBytes(const SideState& office, const SideState& briefcase) {
+    return office.stamp.size == briefcase.stamp.size && office.hash && briefcase.hash &&
+           *office.hash == *briefcase.hash;
+}
+
+}  // namespace
+
+HashNeeds HashesNeeded(const RecordedCopy* row, const std::optional<FileStamp>& office,
+                       const std::optional<FileStamp>& briefcase) {
+    HashNeeds needs;
+    if (!office || !briefcase) return needs;
+    const bool sameSize = office->size == briefcase->size;
+    if (row == nullptr) {
+        needs.office = needs.briefcase = sameSize;
+        return needs;
+    }
+    // A side whose stamp is the recorded one holds the recorded bytes as far
+    // as a plan can tell. One whose stamp moved is read when its size still
+    // allows the recorded bytes (a touch is no edit) or, when both moved, the
+    // other side's (the same edit on both).
+    const bool officeMoved = *office != row->office;
+    const bool briefcaseMoved = *briefcase != row->briefcase;
+    const bool bothMoved = officeMoved && briefcaseMoved;
+    needs.office = officeMoved && (office->size == row->office.size || (bothMoved && sameSize));
+    needs.briefcase =
+        briefcaseMoved && (briefcase->size == row->briefcase.size || (bothMoved && sameSize));
+    return needs;
+}
+
+Decision Decide(const RecordedCopy* row, const std::optional<SideState>& office,
+                const std::optional<SideState>& briefcase) {
+    if (!office && !briefcase) return {SyncAction::kUnchanged, "nothing on either side"};
+    if (!office) {
+        return {SyncAction::kOfficeGone, "the office file no longer exists; the copy stays"};
+    }
+    if (!briefcase) return {SyncAction::kNew, "not in the briefcase; --add-new adds it"};
+
+    if (row == nullptr) {
+        if (SameBytes(*office, *briefcase)) return {SyncAction::kRecordOnly, "identical"};
+        return {SyncAction::kConflict,
+                "the two sides differ and the sync record has no entry to tell which changed"};
+    }
+    const bool officeKept = AsRecorded(*office, row->office, row->hash);
+    const bool briefcaseKept = AsRecorded(*briefcase, row->briefcase, row->hash);
+    if (officeKept && briefcaseKept) {
+        if (office->stamp == row->office && briefcase->stamp == row->briefcase) {
+            return {SyncAction::kUnchanged, "unchanged"};
+        }
+        return {SyncAction::kRecordOnly, "only the date changed; the bytes are as recorded"};
+    }
+    if (SameBytes(*office, *briefcase)) {
+        return {SyncAction::kRecordOnly, "same contents on both sides"};
+    }
+    if (officeKept) return {SyncAction::kReturn, "briefcase copy changed"};
+    if (briefcaseKept) return {SyncAction::kRefresh, "office file changed"};
+    return {SyncAction::kConflict, "changed on both sides since the last sync"};
+}
+
+}  // namespace kwdll::sync

@@ -1,0 +1,300 @@
+#include "briefcase/sync/sync_plan.h"
+
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+
+#include "briefcase/sync/content_hash.h"
+#include "briefcase/tree_walk.h"
+#include "directory_listing.h"
+#include "platform/directory.h"
+#include "platform/dos_text.h"
+#include "platform/drives.h"
+#include "platform/stream.h"
+
+namespace kwdll::sync {
+
+namespace {
+
+FileStamp StampOf(const platform::FindEntry& entry) {
+    return {entry.stamp.date, entry.stamp.time, entry.size};
+}
+
+bool IsFolder(const platform::FindEntry& entry) {
+    return (entry.attributes & platform::kAttrDirectory) != 0;
+}
+
+std::optional<platform::FileIdentity> IdentityOfPath(const std::string& dosPath) {
+    const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(dosPath);
+    platform::FileIdentity identity;
+    if (!resolved || !platform::IdentityOf(*resolved, identity)) return std::nullopt;
+    return identity;
+}
+
+// A side's state, hashed when the decision asks for it. A file that cannot be
+// read has no hash: the decision then cannot take it for unchanged.
+SideState Side(const std::string& path, const FileStamp& stamp, bool hashed) {
+    SideState side{stamp, std::nullopt};
+    if (hashed) side.hash = ContentHash(path);
+    return side;
+}
+
+class Planner {
+  public:
+    Planner(const SyncRecord& record, SyncPlan& plan) : record_(record), plan_(plan) {}
+
+    void Root(const std::string& root) {
+        const DirectoryListing listing(root);
+        if (!listing.Read()) {
+            plan_.problems.push_back({root, listing.Result(), "the briefcase cannot be read"});
+            return;
+        }
+        for (const platform::FindEntry& entry : listing.Entries()) {
+            if (!IsFolder(entry) || DirectoryListing::IsHidden(entry)) continue;
+            // Only single drive letters are the layout's; either case names the drive.
+            const int drive = entry.name.size() == 1 ? platform::DriveIndex(entry.name[0]) : -1;
+            if (drive < 0) continue;
+            const std::string briefcase = root + "\\" + entry.name;
+            if (entry.symbolicLink) {
+                plan_.problems.push_back({briefcase, platform::DosError::kNone,
+                                          "a link, not a folder: left alone", false});
+                continue;
+            }
+            Directory(briefcase, std::string(1, static_cast<char>('A' + drive)) + ":");
+        }
+    }
+
+  private:
+    // A briefcase folder and the office folder it mirrors ("C:" for a drive's
+    // root folder).
+    void Directory(const std::string& briefcase, const std::string& office) {
+        const DirectoryListing listing(briefcase);
+        if (!listing.Read() && listing.Result() != platform::DosError::kFileNotFound) {
+            plan_.problems.push_back({briefcase, listing.Result(), "cannot be read"});
+            return;
+        }
+        std::vector<const platform::FindEntry*> copies;
+        for (const platform::FindEntry& entry : listing.Entries()) {
+            if (DirectoryListing::IsHidden(entry)) continue;
+            if (entry.symbolicLink) {
+                // Copies and their folders are never links: one that is was
+                // put there by hand, and nothing is read or written through it.
+                plan_.problems.push_back({JoinPath(briefcase, entry.name),
+                                          platform::DosError::kNone,
+                                          "a link, not a copy: left alone", false});
+                continue;
+            }
+            if (entry.attributes == platform::kAttrDirectory) {
+                const std::string below = JoinPath(briefcase, entry.name);
+                const std::string officeBelow = JoinPath(office, entry.name);
+                if (below.empty() || officeBelow.empty()) {
+                    plan_.problems.push_back({briefcase + "\\" + entry.name,
+                                              platform::DosError::kNone,
+                                              "the path would exceed 255 characters"});
+                    continue;
+                }
+                Directory(below, officeBelow);
+            } else if (!IsFolder(entry)) {
+                copies.push_back(&entry);
+            }
+        }
+        for (const std::string& name : listing.Unnamable()) {
+            if (name.front() != '.') plan_.unnamable.emplace_back(briefcase, name);
+        }
+        // Office files count only where the briefcase holds copies.
+        if (copies.empty()) return;
+
+        const DirectoryListing officeListing(office);
+        const platform::DosError officeResult = officeListing.Result();
+        const bool officeMissing = officeResult == platform::DosError::kPathNotFound ||
+                                   officeResult == platform::DosError::kFileNotFound;
+        if (!officeListing.Read() && !officeMissing) {
+            // Unreadable is not gone: nothing of this folder is judged.
+            plan_.problems.push_back({office, officeResult, "the office folder cannot be read"});
+            return;
+        }
+        for (const std::string& name : officeListing.Unnamable()) {
+            if (name.front() != '.') plan_.unnamable.emplace_back(office, name);
+        }
+        Pair(briefcase, office, copies, officeListing);
+    }
+
+    void Pair(const std::string& briefcase, const std::string& office,
+              const std::vector<const platform::FindEntry*>& copies,
+              const DirectoryListing& officeListing) {
+        std::vector<const platform::FindEntry*> originals;
+        for (const platform::FindEntry& entry : officeListing.Entries()) {
+            if (DirectoryListing::IsPlainFile(entry)) originals.push_back(&entry);
+        }
+        // The exact name first; a case variant only when no exact name exists.
+        std::unordered_map<std::string_view, size_t> exact;
+        std::multimap<std::string, size_t> folded;
+        for (size_t i = 0; i < originals.size(); ++i) {
+            exact.emplace(originals[i]->name, i);
+            folded.emplace(platform::AsciiUpper(originals[i]->name), i);
+        }
+        std::vector<bool> paired(originals.size(), false);
+        std::vector<std::optional<size_t>> matchOf(copies.size());
+        std::set<std::string_view> copyNames;
+        for (const platform::FindEntry* copy : copies) copyNames.insert(copy->name);
+        for (size_t c = 0; c < copies.size(); ++c) {
+            if (const auto found = exact.find(copies[c]->name); found != exact.end()) {
+                matchOf[c] = found->second;
+                paired[found->second] = true;
+            }
+        }
+        for (size_t c = 0; c < copies.size(); ++c) {
+            if (matchOf[c]) continue;
+            const auto [first, last] = folded.equal_range(platform::AsciiUpper(copies[c]->name));
+            for (auto it = first; it != last; ++it) {
+                // An office file whose exact name has a copy of its own is that copy's.
+                if (paired[it->second] || copyNames.contains(originals[it->second]->name)) {
+                    continue;
+                }
+                matchOf[c] = it->second;
+                paired[it->second] = true;
+                break;
+            }
+        }
+
+        std::map<std::string, PlanItem> items;  // by office name: the output is sorted
+        for (size_t c = 0; c < copies.size(); ++c) {
+            PlanItem item;
+            item.briefcasePath = JoinPath(briefcase, copies[c]->name);
+            const platform::FindEntry* original = matchOf[c] ? originals[*matchOf[c]] : nullptr;
+            const std::string& name = original != nullptr ? original->name : copies[c]->name;
+            item.officePath = JoinPath(office, name);
+            if (item.briefcasePath.empty() || item.officePath.empty()) continue;
+            item.returnPath = item.officePath;
+            item.briefcase = SideState{StampOf(*copies[c]), std::nullopt};
+            if (original != nullptr) item.office = SideState{StampOf(*original), std::nullopt};
+            items.emplace(name, std::move(item));
+        }
+        for (size_t i = 0; i < originals.size(); ++i) {
+            if (paired[i]) continue;
+            PlanItem item;
+            item.officePath = JoinPath(office, originals[i]->name);
+            item.briefcasePath = JoinPath(briefcase, originals[i]->name);
+            if (item.briefcasePath.empty() || item.officePath.empty()) continue;
+            item.returnPath = item.officePath;
+            item.office = SideState{StampOf(*originals[i]), std::nullopt};
+            items.emplace(originals[i]->name, std::move(item));
+        }
+        std::vector<PlanItem> judged;
+        judged.reserve(items.size());
+        for (auto& [name, item] : items) judged.push_back(std::move(item));
+        Links(office, originals, judged);
+        for (PlanItem& item : judged) {
+            Judge(item);
+            plan_.items.push_back(std::move(item));
+        }
+        judgedOnce_.clear();  // addresses of this folder's items only
+    }
+
+    // An office file that is a link to another file of its folder is that
+    // file under a second name: a return goes to the file itself (a rename
+    // over the link would cut it), and two returns into it are a conflict.
+    void Links(const std::string& office, const std::vector<const platform::FindEntry*>& originals,
+               std::vector<PlanItem>& items) {
+        bool anyLink = false;
+        for (const platform::FindEntry* entry : originals) anyLink |= entry->symbolicLink;
+        if (!anyLink) return;
+        std::map<std::string, std::string> targetOf;  // link's office path -> file's
+        for (const platform::FindEntry* link : originals) {
+            if (!link->symbolicLink) continue;
+            const std::string linkPath = JoinPath(office, link->name);
+            const std::optional<platform::FileIdentity> id = IdentityOfPath(linkPath);
+            std::string target;
+            for (const platform::FindEntry* file : originals) {
+                if (file->symbolicLink || file->size != link->size) continue;
+                const std::string filePath = JoinPath(office, file->name);
+                if (id && IdentityOfPath(filePath) == id) {
+                    target = filePath;
+                    break;
+                }
+            }
+            targetOf[platform::AsciiUpper(linkPath)] = target;
+        }
+        for (PlanItem& item : items) {
+            const auto found = targetOf.find(platform::AsciiUpper(item.officePath));
+            if (found != targetOf.end()) {
+                item.returnPath = found->second;
+                groupOf_[&item - items.data()] = found->second;
+            }
+        }
+        for (PlanItem& item : items) {
+            if (targetOf.contains(platform::AsciiUpper(item.officePath))) continue;
+            for (const auto& [link, target] : targetOf) {
+                if (!target.empty() &&
+                    platform::AsciiUpper(target) == platform::AsciiUpper(item.officePath)) {
+                    groupOf_[&item - items.data()] = target;
+                }
+            }
+        }
+        // Judged now, so that two returns into one file can be told.
+        std::map<std::string, std::vector<size_t>> returns;
+        for (size_t i = 0; i < items.size(); ++i) {
+            Judge(items[i]);
+            const auto group = groupOf_.find(i);
+            if (group != groupOf_.end() && items[i].decision.action == SyncAction::kReturn) {
+                returns[platform::AsciiUpper(group->second)].push_back(i);
+            }
+        }
+        for (const auto& [file, indexes] : returns) {
+            if (indexes.size() < 2) continue;
+            for (size_t i : indexes) {
+                items[i].decision = {SyncAction::kConflict,
+                                     "one office file under two names (a link), and both "
+                                     "copies were edited"};
+            }
+        }
+        groupOf_.clear();
+    }
+
+    void Judge(PlanItem& item) {
+        if (judgedOnce_.contains(&item)) return;
+        judgedOnce_.insert(&item);
+        if (!item.row) {
+            if (const RecordedCopy* row = record_.Find(item.officePath)) item.row = *row;
+        }
+        const RecordedCopy* row = item.row ? &*item.row : nullptr;
+        std::optional<FileStamp> office;
+        std::optional<FileStamp> briefcase;
+        if (item.office) office = item.office->stamp;
+        if (item.briefcase) briefcase = item.briefcase->stamp;
+        const HashNeeds needs = HashesNeeded(row, office, briefcase);
+        if (needs.office) item.office = Side(item.officePath, *office, true);
+        if (needs.briefcase) item.briefcase = Side(item.briefcasePath, *briefcase, true);
+        item.decision = Decide(row, item.office, item.briefcase);
+        if (item.decision.action == SyncAction::kReturn && item.returnPath.empty()) {
+            item.decision = {SyncAction::kConflict,
+                             "the office file is a link to a file outside its folder: "
+                             "return it by hand"};
+        }
+        // Two briefcase folders for one drive (a letter in both cases) would
+        // both write one office file.
+        if (!seenOffice_.insert(platform::AsciiUpper(item.officePath)).second &&
+            item.decision.action != SyncAction::kUnchanged) {
+            item.decision = {SyncAction::kConflict,
+                             "the briefcase holds another copy of this office file "
+                             "(a drive folder in another case)"};
+        }
+    }
+
+    const SyncRecord& record_;
+    SyncPlan& plan_;
+    std::map<size_t, std::string> groupOf_;
+    std::set<const PlanItem*> judgedOnce_;
+    std::set<std::string> seenOffice_;
+};
+
+}  // namespace
+
+SyncPlan PlanSync(const std::string& dosRoot, const SyncRecord& record) {
+    SyncPlan plan;
+    Planner(record, plan).Root(dosRoot);
+    return plan;
+}
+
+}  // namespace kwdll::sync
