@@ -1,8 +1,12 @@
 // The sync record's safe opening on real files: every kind of damaged or
 // misplaced record refused (and left as it was), links never followed,
 // another process's lock waited for and then refused, the old format opened
-// as it is, full and read-only media reported with the system's reason.
+// as it is, full and read-only media reported with the system's reason. And
+// the write journal: what a killed process was writing is found and removed
+// by the next one.
 #include "briefcase/sync/record_file.h"
+
+#include "briefcase/sync/journal_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -25,6 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kwdll::sync::JournalFile;
 using kwdll::sync::OpenRecordDatabase;
 using kwdll::sync::RecordAccess;
 using kwdll::sync::RecordDatabase;
@@ -461,6 +466,170 @@ TEST(RecordFile, ReadOnlyMediumIsUnusableForWritingAndReadableForReading) {
         EXPECT_NE(written.reason.find("ead-only"), std::string::npos) << written.reason;
         EXPECT_EQ(Open(RecordAccess::kRead).trouble,
                   withRecord ? RecordTrouble::kNone : RecordTrouble::kMissing);
+    }
+}
+
+std::string JournalPath(const RecordFixture& f) {
+    return f.Root() + "/.briefcase-sync.journal";
+}
+
+std::unique_ptr<JournalFile> OpenJournal() {
+    std::string error;
+    std::unique_ptr<JournalFile> journal = JournalFile::Open(kRoot, &error);
+    EXPECT_NE(journal, nullptr) << error;
+    return journal;
+}
+
+TEST(JournalFile, WhatAKilledProcessWasWritingIsFoundAndRemoved) {
+    RecordFixture f;
+    kwtest::MakeHostDirs(f.Root() + "/C");
+    WriteHostFile(f.Root() + "/C/DONE.DOC", "old copy");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // A copy to a temporary, one finished and renamed into place, and one
+        // written in place (as on a FAT stick through FUSE); killed mid-way.
+        std::string error;
+        std::unique_ptr<JournalFile> journal = JournalFile::Open(kRoot, &error);
+        if (journal == nullptr ||
+            !journal->Starting("A:\\BC\\C\\~KW00001.TMP", "A:\\BC\\C\\REPORT.DOC", &error)) {
+            _exit(2);
+        }
+        WriteHostFile(f.Root() + "/C/~KW00001.TMP", "half of the rep");
+        if (!journal->Starting("A:\\BC\\C\\~KW00002.TMP", "A:\\BC\\C\\DONE.DOC", &error)) _exit(2);
+        WriteHostFile(f.Root() + "/C/~KW00002.TMP", "new copy");
+        fs::rename(f.Root() + "/C/~KW00002.TMP", f.Root() + "/C/DONE.DOC");
+        journal->Finished("A:\\BC\\C\\~KW00002.TMP");
+        if (!journal->Starting("A:\\BC\\C\\BIG.DOC", "A:\\BC\\C\\BIG.DOC", &error)) _exit(2);
+        WriteHostFile(f.Root() + "/C/BIG.DOC", "the first megab");
+        kill(getpid(), SIGKILL);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+    const std::vector<JournalFile::Leftover> expected = {
+        {"A:\\BC\\C\\~KW00001.TMP", "A:\\BC\\C\\REPORT.DOC"},
+        {"A:\\BC\\C\\BIG.DOC", "A:\\BC\\C\\BIG.DOC"},
+    };
+    {
+        std::unique_ptr<JournalFile> journal = OpenJournal();
+        ASSERT_NE(journal, nullptr);
+        EXPECT_EQ(journal->Leftovers(), expected);
+    }
+    // Not cleaned: the next command sees them again.
+    std::unique_ptr<JournalFile> journal = OpenJournal();
+    ASSERT_NE(journal, nullptr);
+    ASSERT_EQ(journal->Leftovers(), expected);
+    std::vector<std::string> problems;
+    EXPECT_EQ(journal->Clean(&problems), expected);
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_TRUE(journal->Leftovers().empty());
+    EXPECT_FALSE(kwtest::HostExists(f.Root() + "/C/~KW00001.TMP"));
+    EXPECT_FALSE(kwtest::HostExists(f.Root() + "/C/BIG.DOC"));
+    EXPECT_EQ(ReadHostFile(f.Root() + "/C/DONE.DOC"), "new copy");
+    EXPECT_EQ(fs::file_size(JournalPath(f)), 0u);
+    journal.reset();
+    journal = OpenJournal();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_TRUE(journal->Leftovers().empty());
+}
+
+TEST(JournalFile, CleanRemovesOnlyPlainFilesAndForgetsWhatIsGone) {
+    RecordFixture f;
+    kwtest::MakeHostDirs(f.Root() + "/C/NOWDIR.TMP");
+    WriteHostFile(f.Outside("user.txt"), "a user's file");
+    fs::create_symlink(f.Outside("user.txt"), f.Root() + "/C/LINK.TMP");
+    WriteHostFile(f.Root() + "/C/HALF.TMP", "half");
+    WriteHostFile(JournalPath(f),
+                  "+\tA:\\BC\\C\\NOWDIR.TMP\tA:\\BC\\C\\A\n"
+                  "+\tA:\\BC\\C\\LINK.TMP\tA:\\BC\\C\\B\n"
+                  "+\tA:\\BC\\C\\GONE.TMP\tA:\\BC\\C\\C\n"
+                  "+\tA:\\BC\\C\\HALF.TMP\tA:\\BC\\C\\D\n");
+    std::unique_ptr<JournalFile> journal = OpenJournal();
+    ASSERT_NE(journal, nullptr);
+    ASSERT_EQ(journal->Leftovers().size(), 4u);
+    EXPECT_EQ(journal->Clean(),
+              (std::vector<JournalFile::Leftover>{{"A:\\BC\\C\\HALF.TMP", "A:\\BC\\C\\D"}}));
+    EXPECT_FALSE(kwtest::HostExists(f.Root() + "/C/HALF.TMP"));
+    EXPECT_TRUE(fs::is_directory(f.Root() + "/C/NOWDIR.TMP"));
+    EXPECT_TRUE(fs::is_symlink(f.Root() + "/C/LINK.TMP"));
+    EXPECT_EQ(ReadHostFile(f.Outside("user.txt")), "a user's file");
+    EXPECT_TRUE(journal->Leftovers().empty());
+}
+
+TEST(JournalFile, TornLastLineIsIgnoredAndAnyNameComesBackWhole) {
+    RecordFixture f;
+    // A power cut while its second line was being written.
+    WriteHostFile(JournalPath(f), "+\tA:\\BC\\X.TMP\tA:\\BC\\X\n+\tA:\\BC\\Y.T");
+    const std::string odd = "A:\\BC\\100%\tdone\r\n.TMP";
+    {
+        std::unique_ptr<JournalFile> journal = OpenJournal();
+        ASSERT_NE(journal, nullptr);
+        EXPECT_EQ(journal->Leftovers(),
+                  (std::vector<JournalFile::Leftover>{{"A:\\BC\\X.TMP", "A:\\BC\\X"}}));
+        std::string error;
+        ASSERT_TRUE(journal->Starting(odd, "A:\\BC\\%41", &error)) << error;
+        // Nothing finished: both stay for the next command.
+    }
+    std::unique_ptr<JournalFile> journal = OpenJournal();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->Leftovers(), (std::vector<JournalFile::Leftover>{
+                                        {"A:\\BC\\X.TMP", "A:\\BC\\X"}, {odd, "A:\\BC\\%41"}}));
+}
+
+TEST(JournalFile, FinishedEntriesLeaveNothingAndLeftoversStayUntilCleaned) {
+    RecordFixture f;
+    {
+        std::unique_ptr<JournalFile> journal = OpenJournal();
+        ASSERT_NE(journal, nullptr);
+        std::string error;
+        ASSERT_TRUE(journal->Starting("A:\\BC\\A.TMP", "A:\\BC\\A", &error)) << error;
+        ASSERT_TRUE(journal->Starting("A:\\BC\\B.TMP", "A:\\BC\\B", &error)) << error;
+        EXPECT_GT(fs::file_size(JournalPath(f)), 0u);
+        journal->Finished("A:\\BC\\A.TMP");
+        journal->Finished("A:\\BC\\B.TMP");
+        EXPECT_EQ(fs::file_size(JournalPath(f)), 0u);
+    }
+    WriteHostFile(JournalPath(f), "+\tA:\\BC\\OLD.TMP\tA:\\BC\\OLD\n");
+    {
+        std::unique_ptr<JournalFile> journal = OpenJournal();
+        ASSERT_NE(journal, nullptr);
+        std::string error;
+        ASSERT_TRUE(journal->Starting("A:\\BC\\NEW.TMP", "A:\\BC\\NEW", &error)) << error;
+        journal->Finished("A:\\BC\\NEW.TMP");
+    }
+    std::unique_ptr<JournalFile> journal = OpenJournal();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->Leftovers(),
+              (std::vector<JournalFile::Leftover>{{"A:\\BC\\OLD.TMP", "A:\\BC\\OLD"}}));
+}
+
+TEST(JournalFile, AnythingButAPlainFileInItsPlaceIsRefused) {
+    const std::vector<std::pair<const char*, std::function<void(const RecordFixture&)>>> cases = {
+        {"a dangling link",
+         [](const RecordFixture& f) {
+             fs::create_symlink(f.Outside("made.journal"), JournalPath(f));
+         }},
+        {"a link to a user's file",
+         [](const RecordFixture& f) {
+             WriteHostFile(f.Outside("user.txt"), "+\tA:\\BC\\X\tA:\\BC\\X\n");
+             fs::create_symlink(f.Outside("user.txt"), JournalPath(f));
+         }},
+        {"a folder", [](const RecordFixture& f) { kwtest::MakeHostDirs(JournalPath(f)); }},
+        {"a FIFO",
+         [](const RecordFixture& f) { ASSERT_EQ(mkfifo(JournalPath(f).c_str(), 0600), 0); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        RecordFixture f;
+        make(f);
+        const std::string before = Snapshot(fs::path(f.Root()).parent_path().parent_path());
+        std::string error;
+        EXPECT_EQ(JournalFile::Open(kRoot, &error), nullptr);
+        EXPECT_NE(error.find(JournalPath(f)), std::string::npos) << error;
+        EXPECT_EQ(Snapshot(fs::path(f.Root()).parent_path().parent_path()), before);
     }
 }
 
