@@ -27,6 +27,10 @@ bool IsReplacementName(std::string_view name) noexcept {
     return true;
 }
 
+std::string ReplacementName(uint32_t number) {
+    return detail::ReplacementName(number);
+}
+
 namespace detail {
 
 std::string ReplacementName(uint32_t number) {

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include "beneath.h"
 #include "drive_state.h"
 #include "errno_mapping.h"
+#include "file_system_kind.h"
 #include "host_errors.h"
 #include "modification_time.h"
 #include "name_index.h"
@@ -77,45 +77,6 @@ unsigned NameSeed() {
            static_cast<unsigned>(stack >> 4);
 }
 
-// The file system of a folder, by its magic number; 0 when unknown.
-unsigned long FileSystemAt(const std::string& folder) {
-    struct statfs fs {};
-    return ::statfs(folder.c_str(), &fs) == 0 ? static_cast<unsigned long>(fs.f_type) : 0;
-}
-
-// File systems whose rename keeps the file's modification time as it is, so
-// the time need not be set again after it. Any other (FUSE, network) is
-// treated as one that may not.
-bool KeepsTimeOnRename(unsigned long type) {
-    return type == TMPFS_MAGIC || type == EXT4_SUPER_MAGIC || type == XFS_SUPER_MAGIC ||
-           type == BTRFS_SUPER_MAGIC;
-}
-
-// Whether the file system holding folder folds case, asked of the nearest
-// component of its path that has letters and lies on that file system below
-// another folder of it: the name with its letters' case turned over finds an
-// entry only where case folds. Nothing is created: on FUSE even a probe file
-// would be hidden by a rename when removed (below). Inode numbers cannot
-// settle it (FUSE may number each name it was asked for); a folder beside it
-// named in the other case, which would also answer, leads only to writing in
-// place, which is safe anywhere. True when no component can tell (the folder
-// is the root of its file system, say).
-bool FoldsCase(const std::string& folder) {
-    struct stat own {};
-    if (::stat(folder.c_str(), &own) != 0) return true;
-    for (std::string path = folder; path.size() > 1;) {
-        const size_t cut = path.rfind('/');
-        if (cut == std::string::npos) break;
-        std::string parent = cut == 0 ? "/" : path.substr(0, cut);
-        struct stat st {};
-        if (::stat(parent.c_str(), &st) != 0 || st.st_dev != own.st_dev) break;
-        const std::string turned = detail::TurnedCase(path, cut + 1);
-        if (turned != path) return ::lstat(turned.c_str(), &st) == 0;
-        path = std::move(parent);
-    }
-    return true;
-}
-
 // fusefat damages a folder when it renames into it (entries land in other
 // files' clusters), while it creates files soundly. So in a folder that folds
 // case (FAT) behind FUSE (a kernel FAT driver renames soundly, and there the
@@ -125,7 +86,7 @@ bool FoldsCase(const std::string& folder) {
 int OpenDirectIfFolding(const std::string& final, const std::string& folder) {
     struct stat st {};
     if (::lstat(final.c_str(), &st) == 0 || errno != ENOENT) return -1;
-    if (!FoldsCase(folder)) return -1;
+    if (!detail::FoldsCase(folder)) return -1;
     detail::NameChange came(final);
     const int fd = ::open(final.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return -1;
@@ -145,7 +106,7 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
     const size_t slash = final.rfind('/');
     const unsigned seed = NameSeed();
     const std::string folder = slash == 0 ? "/" : final.substr(0, slash);
-    const unsigned long fileSystem = FileSystemAt(folder);
+    const unsigned long fileSystem = detail::FileSystemAt(folder);
     if (fileSystem == FUSE_SUPER_MAGIC) {
         const int direct = OpenDirectIfFolding(final, folder);
         if (direct >= 0) {
@@ -166,7 +127,7 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
             change.Added();
             auto replacement = std::unique_ptr<Replacement>(new Replacement(
                 std::move(final), std::move(temporary), detail::StreamOnNewFile(fd)));
-            replacement->restamp_ = !KeepsTimeOnRename(fileSystem);
+            replacement->restamp_ = !detail::KeepsTimeOnRename(fileSystem);
             return replacement;
         }
         if (errno == ENOENT || errno == ENOTDIR) {

@@ -30,6 +30,10 @@ inline constexpr std::string_view kReplacementPrefix = "~KW";
 // walk takes one that a crash left behind for a file of its own.
 bool IsReplacementName(std::string_view name) noexcept;
 
+// The temporary name for number (its low 20 bits), for writers that make
+// their new files themselves (HeldDirectory::CreateNew, exclusively).
+std::string ReplacementName(uint32_t number);
+
 class Replacement {
   public:
     // Starts to replace (or create) the file a resolved path names; a target

@@ -56,12 +56,25 @@ struct CopyOutcome {
     FileStamp written;        // kDone: the new target's date, time and size
     uint64_t hash = 0;        // kDone: the hash of the bytes copied (XXH3, as the record)
     std::string whatChanged;  // kTargetChanged/kSourceChanged: in a few words
+    // kFailed: what the cause alone does not say, in a few words ("a FIFO",
+    // "read-only", the journal's reason); often empty.
+    std::string reason;
 };
 
 // Copies the plain file sourcePath over targetPath (both DOS paths, already
 // resolved: the names as the folders spell them). Links are never followed at
 // the last component on either side. journal, when given, names every new file
 // before its first byte (see WriteJournal).
+//
+// The source is refused at once (kFailed, kAccessDenied, "opening the
+// source") when it is not a plain file: a link, a FIFO, a device, a folder.
+// An existing target that is read-only is refused the same way ("checking
+// the target"). The progress observer hears of every block copied, by
+// sourcePath. The new file is written to a temporary name beside the target
+// (~KWxxxxx.TMP), or, where a folder must not be renamed into (FUSE FAT) and
+// the target is new, under the target's own name, created exclusively.
+// Between the last check of the target and the rename that replaces it there
+// is no lock: a change in that instant is not seen.
 CopyOutcome CheckedCopy(std::string_view sourcePath, std::string_view targetPath,
                         const TargetExpectation& target, RightsRule rights, WriteJournal* journal);
 
