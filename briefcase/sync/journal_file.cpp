@@ -210,6 +210,8 @@ void JournalFile::Finished(const std::string& written) {
 }
 
 std::vector<JournalFile::Leftover> JournalFile::Clean(std::vector<std::string>* problems) {
+    // An empty journal is left untouched: no write on the stick for nothing.
+    if (leftovers_.empty() && end_ == 0) return {};
     std::vector<Leftover> removed;
     std::vector<Leftover> kept;
     for (const Leftover& entry : leftovers_) {

@@ -14,10 +14,6 @@ namespace kwdll::sync {
 
 namespace {
 
-// PRAGMA application_id of our records ("KWBC"): a database that carries
-// another program's is never taken for one.
-constexpr int kApplicationId = 0x4B574243;
-
 // The columns of the table of copies in each format, in order.
 const std::vector<std::string> kColumnsOfFormat1 = {"office_path", "date", "time", "size", "hash"};
 const std::vector<std::string> kColumnsOfFormat2 = {"office_path", "office_date", "office_time",
@@ -372,12 +368,12 @@ RecordDatabase OpenRecordDatabase(std::string_view dosRoot, RecordAccess access,
     // A file with nothing in it is what a first command leaves when it
     // stopped before its commit: no record yet.
     const bool empty = !found.anyObject && found.applicationId == 0 && found.version == 0;
-    if (found.applicationId != 0 && found.applicationId != kApplicationId) {
+    if (found.applicationId != 0 && found.applicationId != kRecordApplicationId) {
         return opener.Trouble(RecordTrouble::kForeign,
                               "another program's database (application id " +
                                   std::to_string(found.applicationId) + ")");
     }
-    if (found.applicationId == kApplicationId && found.version > kRecordFormat) {
+    if (found.applicationId == kRecordApplicationId && found.version > kRecordFormat) {
         return opener.Trouble(RecordTrouble::kNewerFormat,
                               "written by a newer version of briefcase (format " +
                                   std::to_string(found.version) + ", this one knows up to " +
@@ -401,7 +397,7 @@ RecordDatabase OpenRecordDatabase(std::string_view dosRoot, RecordAccess access,
     if (empty) {
         if (access == RecordAccess::kRead)
             return opener.Trouble(RecordTrouble::kMissing, "it holds nothing yet");
-        const std::string create = "PRAGMA application_id = " + std::to_string(kApplicationId) +
+        const std::string create = "PRAGMA application_id = " + std::to_string(kRecordApplicationId) +
                                    "; PRAGMA user_version = " + std::to_string(kRecordFormat) +
                                    "; " + kCreateTables;
         if (!opener.Execute(db.get(), create.c_str(), "cannot start it", &failure)) return failure;
