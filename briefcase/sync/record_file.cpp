@@ -318,11 +318,11 @@ RecordDatabase OpenRecordDatabase(std::string_view dosRoot, RecordAccess access,
             return opener.Trouble(RecordTrouble::kUnusable, "cannot make it: " + why);
     }
 
-    // A reading open still opens for writing where it can, so that SQLite
-    // rolls back what an interrupted command left in its journal instead of
-    // refusing to read; on read-only media SQLite falls back to reading.
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW |
-                      (access == RecordAccess::kWrite ? SQLITE_OPEN_CREATE : 0);
+    // SQLite itself never creates the file. A reading open still opens for
+    // writing where it can, so that SQLite rolls back what an interrupted
+    // command left in its journal instead of refusing to read; on read-only
+    // media SQLite falls back to reading.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
     sqlite3* raw = nullptr;
     const int opened =
         sqlite3_open_v2(platform::HostPathInUtf8(host).c_str(), &raw, flags, nullptr);
@@ -389,7 +389,7 @@ RecordDatabase OpenRecordDatabase(std::string_view dosRoot, RecordAccess access,
                                   std::to_string(found.version) + ")");
     }
     // Format 1 never set an application id; later formats always do.
-    if (found.applicationId == 0 && found.version > 1) {
+    if (found.version < 0 || (found.applicationId == 0 && found.version > 1)) {
         return opener.Trouble(RecordTrouble::kForeign, "not a sync record (format " +
                                                            std::to_string(found.version) +
                                                            " without briefcase's application id)");

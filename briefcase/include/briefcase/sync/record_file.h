@@ -43,22 +43,30 @@ enum class RecordAccess {
 // Called while waiting for another command's lock: seconds waited so far.
 using BusyNotice = std::function<void(int waitedSeconds)>;
 
+// What an open found, and the database when it is usable. A record of ours
+// carries its own application id (format 1 had none and still opens); its
+// whole file passes SQLite's quick check before anything is read from it.
 struct RecordDatabase {
     struct Closer {
         void operator()(sqlite3* db) const noexcept;
     };
     std::unique_ptr<sqlite3, Closer> db;  // null unless trouble is kNone
     RecordTrouble trouble = RecordTrouble::kNone;
-    std::string reason;    // in words, with the record's path and the system's reason
-    int format = 0;        // the format found (0 for a new record)
-    bool created = false;  // kWrite made the file just now
+    std::string reason;  // in words, with the record's path and the system's reason
+    int format = 0;      // the format found (0 for a new record)
+    // kWrite made the record just now: its tables of kRecordFormat are
+    // already committed (a full or read-only stick shows at the open), and an
+    // empty file a stopped first command left counts as none.
+    bool created = false;
 };
 
 // Opens the record of the briefcase whose root is the DOS path dosRoot. A
 // writing open begins an IMMEDIATE transaction (the command's lock) and makes
 // sure the tables of kRecordFormat exist (older formats are brought up by the
 // caller, who knows their rows); it waits up to busyWait for another holder,
-// calling notice about once a second.
+// calling notice about once a second. A reading open takes no lock beyond
+// its own reads, and waits for a committing writer the same way. After the
+// open, SQLite waits up to busyWait again without notices.
 RecordDatabase OpenRecordDatabase(std::string_view dosRoot, RecordAccess access,
                                   std::chrono::seconds busyWait, const BusyNotice& notice);
 
