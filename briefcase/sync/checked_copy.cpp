@@ -225,7 +225,7 @@ class Copier {
 
     // What differs between the target as it is now and as the plan saw it;
     // empty when nothing does. withHash reads it when a hash is expected.
-    // A failure to look is reported in *error.
+    // A failure to look is reported in error.
     std::string TargetDifference(bool withHash, DosError& error, HeldEntry* now);
     uint32_t RightsFor(const std::optional<HeldEntry>& existing) const;
 
@@ -428,7 +428,10 @@ CopyOutcome Copier::Run(std::string_view sourcePath, std::string_view targetPath
         return Changed(CopyResult::kSourceChanged, "was replaced during the copy");
     source->Close();
 
-    // The target, last: still what the plan saw, bytes included.
+    // The target, last: still what the plan saw, bytes included. A file
+    // written in place was the check itself, in the folder the plan saw.
+    if (inPlace && !target_.folder->StillAtItsPath())
+        return Changed(CopyResult::kTargetChanged, "its folder was moved or replaced");
     if (!inPlace) {
         difference = TargetDifference(true, error, nullptr);
         if (error != DosError::kNone) return Failed(error, "checking the target");

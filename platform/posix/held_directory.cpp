@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -305,7 +306,10 @@ class PosixHeldDirectory final : public HeldDirectory {
                held.st_dev == named.st_dev && held.st_ino == named.st_ino;
     }
 
-    bool HoldsRights() const override { return detail::HoldsRights(fd_.Get()); }
+    bool HoldsRights() const override {
+        if (holdsRights_.load() < 0) holdsRights_.store(detail::HoldsRights(fd_.Get()) ? 1 : 0);
+        return holdsRights_.load() == 1;
+    }
 
     bool WritesNewFilesInPlace(std::string_view name) const override {
         if (detail::FileSystemOf(fd_.Get()) != FUSE_SUPER_MAGIC) return false;
@@ -342,6 +346,8 @@ class PosixHeldDirectory final : public HeldDirectory {
 
     FileDescriptor fd_;
     std::string host_;
+    // Asked once (on FUSE it reads the mount table); -1 until then.
+    mutable std::atomic<int> holdsRights_{-1};
 };
 
 }  // namespace
