@@ -165,8 +165,15 @@ void Bench::LateEdit(const std::string& relative, const std::string& bytes) {
 }
 
 std::string Bench::CopyOf(const std::string& relative) const {
+    // The copy keeps its first name, or takes the office file's when made anew.
     const auto alias = copyAlias_.find(relative);
-    return Copy(alias == copyAlias_.end() ? relative : alias->second);
+    if (alias == copyAlias_.end() || ReadPlain(Copy(relative))) return Copy(relative);
+    return Copy(alias->second);
+}
+
+void Bench::Supersede(const std::string& relative, const std::string& bytes) {
+    std::vector<std::string>& edits = edits_[relative];
+    std::erase(edits, bytes);
 }
 
 void Bench::ExpectNothingLost(const std::string& what, bool afterKill) const {

@@ -101,6 +101,9 @@ class Bench {
         known_.erase(relative);
         edits_.erase(relative);
     }
+    // An edit that a later edit of the user's replaced: still a known
+    // version, no longer one that must survive.
+    void Supersede(const std::string& relative, const std::string& bytes);
     // Only the office side of this file is checked (its copy is not its own).
     void OfficeOnly(const std::string& relative) { officeOnly_.insert(relative); }
     // The copy of this office file goes by another name (another case).

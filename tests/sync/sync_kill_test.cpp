@@ -7,6 +7,7 @@
 // edit that is not a conflict has gone across.
 #include <time.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -75,6 +76,7 @@ class KillAtRandom : public testing::TestWithParam<Medium> {
             if (HasFailure()) break;  // one kill's faults say it; the rest would repeat them
         }
         EXPECT_GE(killed, kKills / 4) << "too few runs were killed before they ended";
+        std::printf("%d of %d runs killed (delays up to %.3f s)\n", killed, kKills, wholeRun);
         return bench_->Run(args(), {}, 300);
     }
 

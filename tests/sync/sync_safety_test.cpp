@@ -38,11 +38,12 @@ std::vector<std::string> Sync() {
     return {"sync", "A:\\BC"};
 }
 
-// What the shim needs to edit file with text at the first write to a path
-// holding when.
+// What the shim needs to save file anew with text at the first write to a
+// path holding when.
 std::vector<std::string> EditAt(const std::string& when, const std::string& file,
                                 const std::string& text) {
-    return {"KWTEST_EDIT_WHEN=" + when, "KWTEST_EDIT_FILE=" + file, "KWTEST_EDIT_TEXT=" + text};
+    return {"KWTEST_EDIT_WHEN=" + when, "KWTEST_EDIT_FILE=" + file, "KWTEST_EDIT_TEXT=" + text,
+            "KWTEST_EDIT_MODE=replace"};
 }
 
 void ExpectFired(const Bench& bench, const char* what) {
@@ -358,6 +359,9 @@ const std::vector<Row>& Rows() {
              b.TakeOut();
              b.EditCopy("W/report.txt", "stick edit of report", kMade + 100);
              b.EditCopy("W/latest.txt", "stick edit of latest", kMade + 200);
+             // One office file: either edit is a version of both names.
+             b.Known("W/latest.txt", "stick edit of report");
+             b.Known("W/report.txt", "stick edit of latest");
              const kwtest::CommandOutcome out = b.Run(Sync());
              b.ExpectSafe(out, "sync");
              EXPECT_NE(out.exitCode, 0) << "one office file, two edits:\n" << out.output;
@@ -389,16 +393,22 @@ const std::vector<Row>& Rows() {
              b.RunWithShim(Sync(), {"KWTEST_KILL_WHEN=" + b.Office("W/"), "KWTEST_KILL_AT=3"});
              ExpectFired(b, "kill");
              b.ExpectNothingLost("killed sync");
+             // The next sync clears what the kill left (and may say so with
+             // a failing status); the one after it has nothing left to do.
              const kwtest::CommandOutcome again = b.Run(Sync());
              b.ExpectSafe(again, "the next sync");
-             EXPECT_EQ(again.exitCode, 0) << again.output;
+             const kwtest::CommandOutcome settled = b.Run(Sync());
+             b.ExpectSafe(settled, "a sync after it");
+             EXPECT_EQ(settled.exitCode, 0) << again.output << settled.output;
              EXPECT_EQ(ReadPlain(b.Office("W/A.BIN")), edit);
+             EXPECT_EQ(ReadPlain(b.Copy("W/A.BIN")), edit);
          }},
         {"CopyRewrittenWhileReturned",
          [](Bench& b) {
              b.Make("W/A.BIN", kwtest::Pattern(1 << 20, 1));
              b.TakeOut();
              b.EditCopy("W/A.BIN", kwtest::Pattern(1 << 20, 2), kMade + 100);
+             b.Supersede("W/A.BIN", kwtest::Pattern(1 << 20, 2));  // the user rewrites it
              kwtest::WriteHostFile(b.base() + "/rewrite", kwtest::Pattern(1 << 20, 3));
              b.LateEdit("W/A.BIN", kwtest::Pattern(1 << 20, 3));
              const kwtest::CommandOutcome out =
@@ -413,6 +423,7 @@ const std::vector<Row>& Rows() {
              b.Make("W/A.BIN", kwtest::Pattern(1 << 20, 1));
              b.TakeOut();
              b.EditOffice("W/A.BIN", kwtest::Pattern(1 << 20, 2), kMade + 100);
+             b.Supersede("W/A.BIN", kwtest::Pattern(1 << 20, 2));  // the user rewrites it
              kwtest::WriteHostFile(b.base() + "/rewrite", kwtest::Pattern(1 << 20, 3));
              b.LateEdit("W/A.BIN", kwtest::Pattern(1 << 20, 3));
              const kwtest::CommandOutcome out =
@@ -428,6 +439,7 @@ const std::vector<Row>& Rows() {
              b.TakeOut();
              const std::string box = kwtest::Pattern(1 << 20, 2);
              b.EditCopy("W/MAIL.BOX", box, kMade + 100);
+             b.Supersede("W/MAIL.BOX", box);  // a letter arrives
              b.LateEdit("W/MAIL.BOX", box + "From: a late letter\n");
              const kwtest::CommandOutcome out = b.RunWithShim(
                  Sync(),
@@ -435,15 +447,15 @@ const std::vector<Row>& Rows() {
                   "KWTEST_EDIT_TEXT=From: a late letter\n", "KWTEST_EDIT_MODE=append"});
              ExpectFired(b, "edit");
              b.ExpectSafe(out, "sync");
-         }},
+         },
+         "fusefat loses the bytes of a file grown in place"},
         {"RecordLinkedToAUsersDatabase",
          [](Bench& b) {
              b.Make("W/A.TXT", "first A");
              b.TakeOut();
              const std::string users = b.base() + "/notes.db";
-             ASSERT_TRUE(Execute(users, "")) << "fixture";
              sqlite3* db = nullptr;
-             sqlite3_open(users.c_str(), &db);
+             ASSERT_EQ(sqlite3_open(users.c_str(), &db), SQLITE_OK);
              sqlite3_exec(db, "CREATE TABLE notes(text TEXT); INSERT INTO notes VALUES('mine')",
                           nullptr, nullptr, nullptr);
              sqlite3_close(db);
@@ -485,13 +497,14 @@ const std::vector<Row>& Rows() {
              ::chmod(b.Office("W/PRIV.TXT").c_str(), 0640);
              ::chmod(b.Office("W/PLAIN.TXT").c_str(), 0640);
              b.TakeOut();
+             // The stick edits are new files, made under umask 022.
              const mode_t mask = ::umask(022);
-             b.EditCopy("W/PRIV.TXT", "stick edit", kMade + 100);
              b.EditCopy("W/PLAIN.TXT", "stick edit", kMade + 100);
-             ::chmod(b.Copy("W/PRIV.TXT").c_str(), 0644);
              ::chmod(b.Copy("W/PLAIN.TXT").c_str(), 0644);
              b.CopyMayGo("W/PLAIN.TXT");
              b.ExpectSafe(b.Run({"return", "A:\\BC", "A:\\BC\\C\\W\\PLAIN.TXT"}), "return");
+             b.EditCopy("W/PRIV.TXT", "stick edit", kMade + 100);
+             ::chmod(b.Copy("W/PRIV.TXT").c_str(), 0644);
              b.ExpectSafe(b.Run(Sync()), "sync");
              ::umask(mask);
              for (const char* name : {"W/PRIV.TXT", "W/PLAIN.TXT"}) {

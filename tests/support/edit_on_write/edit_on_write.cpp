@@ -11,8 +11,11 @@
 //   KWTEST_EDIT_FILE   host path of the file to edit
 //   KWTEST_EDIT_TEXT   the bytes to put there, or
 //   KWTEST_EDIT_FROM   a host file whose bytes to put there (for large edits)
-//   KWTEST_EDIT_MODE   "overwrite" (default: the file holds just the new bytes)
-//                      or "append"
+//   KWTEST_EDIT_MODE   "overwrite" (default: the same file, rewritten from its
+//                      start and cut to length), "replace" (removed and made
+//                      anew, as an editor saves; the way to change a file's
+//                      size on FUSE FAT, which loses the bytes of a file grown
+//                      in place) or "append"
 //   KWTEST_EDIT_KEEP_STAMP  "1": give the file its previous times back
 //
 //   KWTEST_KILL_WHEN   substring of a path: the process kills itself (SIGKILL)
@@ -49,6 +52,7 @@ struct Config {
     size_t editTextSize = 0;
     char editFrom[kPathMax] = {};
     bool append = false;
+    bool replace = false;
     bool keepStamp = false;
     char killWhen[kPathMax] = {};
     long killAt = 1;
@@ -83,6 +87,7 @@ __attribute__((constructor)) void ReadConfig() {
     CopyText(config.editFrom, getenv("KWTEST_EDIT_FROM"));
     const char* mode = getenv("KWTEST_EDIT_MODE");
     config.append = mode != nullptr && strcmp(mode, "append") == 0;
+    config.replace = mode != nullptr && strcmp(mode, "replace") == 0;
     const char* keep = getenv("KWTEST_EDIT_KEEP_STAMP");
     config.keepStamp = keep != nullptr && strcmp(keep, "1") == 0;
     CopyText(config.killWhen, getenv("KWTEST_KILL_WHEN"));
@@ -146,6 +151,7 @@ void Edit() {
     // Overwritten from the start and cut to length afterwards, not truncated
     // first: a reader never sees the file empty, and FUSE FAT (which keeps a
     // truncated file's old size) is not asked to truncate and grow again.
+    if (config.replace) syscall(SYS_unlinkat, AT_FDCWD, config.editFile, 0);
     const int flags = O_WRONLY | O_CREAT | (config.append ? O_APPEND : 0);
     const int fd = RawOpen(config.editFile, flags, 0644);
     if (fd < 0) return;
@@ -163,7 +169,7 @@ void Edit() {
         }
         if (from >= 0) RawClose(from);
     }
-    if (!config.append) syscall(SYS_ftruncate, fd, static_cast<off_t>(written));
+    if (!config.append && !config.replace) syscall(SYS_ftruncate, fd, static_cast<off_t>(written));
     if (config.keepStamp && hadStamp) {
         const struct timespec times[2] = {before.st_atim, before.st_mtim};
         syscall(SYS_utimensat, fd, nullptr, times, 0);
