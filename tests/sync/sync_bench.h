@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ namespace synctest {
 enum class Medium { kFolder, kFat };
 
 const char* MediumName(Medium medium);
+// Names the medium in test parameters.
+inline void PrintTo(Medium medium, std::ostream* out) {
+    *out << MediumName(medium);
+}
 
 // A moment every fixture file carries; edits come later.
 inline constexpr std::time_t kMade = 1700000000;

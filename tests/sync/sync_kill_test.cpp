@@ -66,7 +66,8 @@ class KillAtRandom : public testing::TestWithParam<Medium> {
         std::mt19937 random(20241217);
         std::uniform_real_distribution<double> share(0.0, 1.0);
         int killed = 0;
-        for (int round = 0; round < kKills; ++round) {
+        int round = 0;
+        for (; round < kKills; ++round) {
             const double delay = 0.005 + share(random) * wholeRun;
             const kwtest::CommandOutcome run = bench_->Run(args(), {}, delay);
             if (!run.timedOut) continue;  // it ended first: nothing to check beyond the end
@@ -75,8 +76,10 @@ class KillAtRandom : public testing::TestWithParam<Medium> {
                 "kill " + std::to_string(round) + " after " + std::to_string(delay) + " s", true);
             if (HasFailure()) break;  // one kill's faults say it; the rest would repeat them
         }
-        EXPECT_GE(killed, kKills / 4) << "too few runs were killed before they ended";
-        std::printf("%d of %d runs killed (delays up to %.3f s)\n", killed, kKills, wholeRun);
+        if (round == kKills) {
+            EXPECT_GE(killed, kKills / 4) << "too few runs were killed before they ended";
+        }
+        std::printf("%d of %d runs killed (delays up to %.3f s)\n", killed, round, wholeRun);
         return bench_->Run(args(), {}, 300);
     }
 
