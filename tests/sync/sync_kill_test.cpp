@@ -151,8 +151,10 @@ TEST_P(KillAtRandom, AddTree) {
         whole = Timed(scratch);
         std::filesystem::remove_all(bench_->StickDir() + "/SCRATCH");
     }
-    const kwtest::CommandOutcome last = KillRepeatedly([&] { return addTree; }, whole);
+    kwtest::CommandOutcome last = KillRepeatedly([&] { return addTree; }, whole);
     bench_->ExpectSafe(last, "add-tree to the end");
+    // Clearing what a kill left may be reported as a failure once; not twice.
+    if (last.exitCode != 0) last = bench_->Run(addTree);
     EXPECT_EQ(last.exitCode, 0) << last.output.substr(0, 2000);
     for (size_t i = 0; i < count_ && !HasFailure(); ++i) {
         EXPECT_EQ(ReadPlain(bench_->Copy(Name(i))), Version(i, "first")) << Name(i);

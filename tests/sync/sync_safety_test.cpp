@@ -347,8 +347,8 @@ const std::vector<Row>& Rows() {
              fs::create_directory_symlink("..", b.Copy("W/L1"));
              fs::create_directory_symlink("..", b.Copy("W/S/L2"));
              b.EditCopy("W/A.TXT", "stick edit of A", kMade + 100);
-             b.ExpectSafe(b.Run({"status", "A:\\BC"}, {}, 30), "status");
-             b.ExpectSafe(b.Run(Sync(), {}, 30), "sync");
+             b.ExpectSafe(b.Run({"status", "A:\\BC"}, {}, 20), "status");
+             b.ExpectSafe(b.Run(Sync(), {}, 20), "sync");
          },
          kNoLinksOnFat},
         {"OfficeLinkToAFileInItsFolder",
