@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -449,6 +450,43 @@ const std::vector<Row>& Rows() {
              b.ExpectSafe(out, "sync");
          },
          "fusefat loses the bytes of a file grown in place"},
+        {"WildcardNameChecksItsOwnStamp",
+         [](Bench& b) {
+             // b!.txt has the size and date b*.txt had when its copy was made.
+             b.Make("W/b*.txt", "AAAA");
+             b.Make("W/b!.txt", "BBBB");
+             b.TakeOut();
+             b.EditOffice("W/b*.txt", "office edit", kMade + 100);
+             b.EditCopy("W/b*.txt", "stick edit", kMade + 200);
+             const kwtest::CommandOutcome back =
+                 b.Run({"return", "A:\\BC", "A:\\BC\\C\\W\\b*.txt"});
+             EXPECT_NE(back.exitCode, 0) << back.output;
+             b.ExpectSafe(back, "return");
+             const kwtest::CommandOutcome add =
+                 b.Run({"add", "--force", "A:\\BC", "C:\\W\\b*.txt"});
+             EXPECT_NE(add.exitCode, 0) << add.output;
+             b.ExpectSafe(add, "add --force");
+         },
+         "FAT cannot hold '*' in a name"},
+        {"NamesTheStickCannotHold",
+         [](Bench& b) {
+             if (b.medium() == Medium::kFolder) GTEST_SKIP() << "a folder holds these names";
+             b.Make("W/ok.txt", "fine");
+             b.Make("W/ lead.txt", "leading space");
+             b.Make("W/a*b.txt", "star");
+             b.Make("W/q?.txt", "question");
+             for (const char* name : {"W/ lead.txt", "W/a*b.txt", "W/q?.txt"}) b.CopyMayGo(name);
+             const kwtest::CommandOutcome out = b.Run({"add-tree", "A:\\BC", "C:\\W", "*.*"});
+             EXPECT_NE(out.exitCode, 0) << "names were refused:\n" << out.output;
+             b.ExpectSafe(out, "add-tree");
+             EXPECT_EQ(ReadPlain(b.Copy("W/ok.txt")), "fine");
+             // The folder is whole: every name in it once.
+             std::vector<std::string> names;
+             for (const auto& entry : fs::directory_iterator(b.Copy("W")))
+                 names.push_back(entry.path().filename().string());
+             const std::set<std::string> distinct(names.begin(), names.end());
+             EXPECT_EQ(names.size(), distinct.size()) << "the stick's folder holds an entry twice";
+         }},
         {"RecordLinkedToAUsersDatabase",
          [](Bench& b) {
              b.Make("W/A.TXT", "first A");
