@@ -1,8 +1,18 @@
 #include "support/run_command.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+extern char** environ;
 
 namespace kwtest {
 
@@ -17,6 +27,91 @@ CommandOutcome RunCommand(const std::string& command) {
     }
     const int status = pclose(pipe);
     outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+namespace {
+
+double Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> merged;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const std::string& mine : extra) replaced = replaced || mine.starts_with(name + "=");
+        if (!replaced) merged.push_back(text);
+    }
+    merged.insert(merged.end(), extra.begin(), extra.end());
+    return merged;
+}
+
+}  // namespace
+
+CommandOutcome RunProgram(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& environment, double seconds) {
+    CommandOutcome outcome;
+    if (argv.empty()) return outcome;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return outcome;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    const std::vector<std::string> merged = MergedEnvironment(environment);
+    std::vector<char*> env;
+    for (const std::string& entry : merged) env.push_back(const_cast<char*>(entry.c_str()));
+    env.push_back(nullptr);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        outcome.output = std::string("cannot start ") + argv[0] + ": " + std::strerror(spawned);
+        return outcome;
+    }
+
+    const double deadline = seconds > 0 ? Now() + seconds : 0;
+    bool open = true;
+    while (open) {
+        int wait = -1;
+        if (deadline > 0) {
+            const double left = deadline - Now();
+            if (left <= 0) {
+                kill(pid, SIGKILL);
+                outcome.timedOut = true;
+                break;
+            }
+            wait = static_cast<int>(left * 1000) + 1;
+        }
+        pollfd in{fds[0], POLLIN, 0};
+        const int ready = poll(&in, 1, wait);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        char buffer[4096];
+        const ssize_t got = read(fds[0], buffer, sizeof buffer);
+        if (got > 0) {
+            outcome.output.append(buffer, static_cast<size_t>(got));
+        } else if (got == 0 || errno != EINTR) {
+            open = false;
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
     return outcome;
 }
 
