@@ -376,7 +376,7 @@ const std::vector<Row>& Rows() {
              // The first write to the stick after the return (a re-add
              // there), killed after its first block.
              b.RunWithShim(Sync(), {"KWTEST_KILL_WHEN=" + b.Copy("W/"), "KWTEST_KILL_AT=2"});
-             b.ExpectNothingLost("killed sync");
+             b.ExpectNothingLost("killed sync", true);
              const kwtest::CommandOutcome again = b.Run(Sync());
              b.ExpectSafe(again, "the next sync");
              const kwtest::CommandOutcome settled = b.Run(Sync());
@@ -393,7 +393,7 @@ const std::vector<Row>& Rows() {
              b.EditCopy("W/A.BIN", edit, kMade + 100);
              b.RunWithShim(Sync(), {"KWTEST_KILL_WHEN=" + b.Office("W/"), "KWTEST_KILL_AT=3"});
              ExpectFired(b, "kill");
-             b.ExpectNothingLost("killed sync");
+             b.ExpectNothingLost("killed sync", true);
              // The next sync clears what the kill left (and may say so with
              // a failing status); the one after it has nothing left to do.
              const kwtest::CommandOutcome again = b.Run(Sync());
