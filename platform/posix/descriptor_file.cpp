@@ -9,6 +9,7 @@
 
 #include "errno_mapping.h"
 #include "modification_time.h"
+#include "platform/cause.h"
 
 namespace platform::detail {
 
@@ -101,7 +102,10 @@ class Descriptor final : public HostFile {
         return false;
     }
 
-    void Failed(int err) { lastErrno_ = err; }
+    void Failed(int err) {
+        lastErrno_ = err;
+        NoteCause({DosErrorFromErrno(err), err});
+    }
 
     int fd_;
     int lastErrno_ = 0;

@@ -28,7 +28,7 @@ class AddFileTest : public TransferTest {
 
     void SetUp() override { Put(Office("WORK/REPORT.DOC"), report_, kMonday); }
     uint16_t Add(const char* office, uint16_t force = kwdll::kUnforced) {
-        return kwdll::StatusCode(kwdll::AddFile(handle_, office, force));
+        return kwdll::StatusCode(kwdll::AddFile(handle_, office, force).status);
     }
 };
 
