@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -291,19 +292,46 @@ TEST_F(DataSafetyProcess, CaseVariantOnAFatStickFailsAndChangesNothing) {
 
 // What a crash mid-copy can leave, a hidden temporary file beside the target,
 // is never taken for a file: not counted, not in the status, not added.
-TEST_F(DataSafetyProcess, LeftoverTemporaryFileIsNobodysFile) {
+// A file named like the temporary copies is never taken for a file of the
+// tree (a leftover would be copied or returned as if it were a user's), but
+// it is named with the reason, in the folder given and below it, on both
+// sides: a user's own file of that name is not lost from view.
+TEST_F(DataSafetyProcess, FilesNamedLikeTemporaryCopiesAreListedNotTaken) {
     Put("office/WORK/SUB/REPORT.DOC", "quarterly figures", kMonday);
     Put("office/WORK/SUB/~KW0BAD0.TMP", "half a return", kTuesday);
+    Put("office/WORK/~KW0BAD1.TMP", "mine", kTuesday);
     const Outcome tree = Briefcase("add-tree 'A:\\BRIEFCAS' 'C:\\WORK'");
-    EXPECT_EQ(tree.exitCode, 0) << tree.output;
+    EXPECT_EQ(tree.exitCode, 1) << tree.output;
     EXPECT_TRUE(Contains(tree, "added 1 file")) << tree.output;
+    EXPECT_TRUE(Contains(tree, "; 2 failed")) << tree.output;
+    for (const char* line :
+         {"C:\\WORK\\SUB: \"~KW0BAD0.TMP\": not added: its name is reserved for the "
+          "briefcase's temporary copies; rename it",
+          "C:\\WORK: \"~KW0BAD1.TMP\": not added: its name is reserved"}) {
+        EXPECT_TRUE(Contains(tree, line)) << line << "\n" << tree.output;
+    }
     EXPECT_FALSE(HostExists(Host("usb/BRIEFCAS/C/WORK/SUB/~KW0BAD0.TMP")));
+    EXPECT_FALSE(HostExists(Host("usb/BRIEFCAS/C/WORK/~KW0BAD1.TMP")));
 
     Put("usb/BRIEFCAS/C/WORK/SUB/~KW12345.TMP", "half an add", kTuesday);
     const Outcome count = Briefcase("count 'A:\\BRIEFCAS'");
     EXPECT_TRUE(Contains(count, "1 file")) << count.output;
     const Outcome status = Briefcase("status 'A:\\BRIEFCAS'");
+    EXPECT_EQ(status.exitCode, 1) << status.output;
     EXPECT_TRUE(Contains(status, "0 changed, 0 missing")) << status.output;
+    for (const char* line : {"reserved ~KW0BAD0.TMP  (office; its name is reserved for the "
+                             "briefcase's temporary copies; rename it)",
+                             "reserved ~KW12345.TMP  (briefcase; its name is reserved"}) {
+        EXPECT_TRUE(Contains(status, line)) << line << "\n" << status.output;
+    }
+    EXPECT_TRUE(Contains(status, "2 entries named like the briefcase's temporary copies"))
+        << status.output;
+    const nlohmann::json report =
+        nlohmann::json::parse(Briefcase("status --json 'A:\\BRIEFCAS'").output);
+    EXPECT_EQ(report["summary"]["reserved"], 2);
+    EXPECT_EQ(report["summary"]["in_sync"], false);
+    EXPECT_EQ(report["directories"][0]["reserved"][0]["name"], "~KW12345.TMP");
+    EXPECT_EQ(report["directories"][0]["reserved"][0]["side"], "briefcase");
 }
 
 // A copy path of 255 characters would go in and never come back: the add

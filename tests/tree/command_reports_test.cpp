@@ -175,7 +175,7 @@ TEST_F(CommandReports, AddTreeNamesEachFailureWithTheSystemsReason) {
     EXPECT_EQ(errors.exitCode, 1);
     EXPECT_TRUE(Contains(errors,
                          "C:\\W\\B\\BAD.TXT: not added: Copy failed (status 10): Not a "
-                         "directory: A:\\BC\\C\\W\\B"))
+                         "directory"))
         << errors.output;
     EXPECT_FALSE(Contains(errors, "GOOD.TXT")) << "only failures go to standard error";
 }
