@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -290,8 +291,6 @@ TEST_F(DataSafetyProcess, CaseVariantOnAFatStickFailsAndChangesNothing) {
     EXPECT_EQ(ReadHostFile(Host("office/WORK/xt_connmark.h")), "match");
 }
 
-// What a crash mid-copy can leave, a hidden temporary file beside the target,
-// is never taken for a file: not counted, not in the status, not added.
 // A file named like the temporary copies is never taken for a file of the
 // tree (a leftover would be copied or returned as if it were a user's), but
 // it is named with the reason, in the folder given and below it, on both
@@ -332,6 +331,64 @@ TEST_F(DataSafetyProcess, FilesNamedLikeTemporaryCopiesAreListedNotTaken) {
     EXPECT_EQ(report["summary"]["in_sync"], false);
     EXPECT_EQ(report["directories"][0]["reserved"][0]["name"], "~KW12345.TMP");
     EXPECT_EQ(report["directories"][0]["reserved"][0]["side"], "briefcase");
+}
+
+// A FIFO on either side is refused at once, with what it is for the reason,
+// by every command that meets it; none waits for a writer that never comes
+// (timeout ends a command that would), and under strace no open of a FIFO is
+// made without O_NONBLOCK.
+TEST_F(DataSafetyProcess, FifosAreRefusedAtOnceWithTheirReason) {
+    Put("office/WORK/A.TXT", "plain", kMonday);
+    Put("usb/BRIEFCAS/C/WORK/NEW.TXT", "newer copy", kTuesday);
+    ASSERT_EQ(::mkfifo(Host("office/WORK/PIPE").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(Host("office/WORK/NEW.TXT").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(Host("usb/BRIEFCAS/C/WORK/CPIPE").c_str(), 0600), 0);
+    const bool traced = kwtest::RunCommand("strace -V >/dev/null 2>&1").exitCode == 0;
+    struct Row {
+        const char* command;
+        int exitCode;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"add 'A:\\BRIEFCAS' 'C:\\WORK\\PIPE'", 1,
+         "C:\\WORK\\PIPE: Bad file name (status 1, KWADDFILE 1): not a plain file (a FIFO)"},
+        {"add --force 'A:\\BRIEFCAS' 'C:\\WORK\\PIPE'", 1,
+         "(status 1, KWADDFILETRUE 1): not a plain file (a FIFO)"},
+        {"add-tree 'A:\\BRIEFCAS' 'C:\\WORK'", 1,
+         "C:\\WORK\\PIPE: not added: Bad file name (status 1): not a plain file (a FIFO)"},
+        {"return 'A:\\BRIEFCAS' 'A:\\BRIEFCAS\\C\\WORK\\CPIPE'", 1,
+         "CPIPE: Bad file name (status 1, KWRETURNFILE 6): not a plain file (a FIFO)"},
+        {"return 'A:\\BRIEFCAS' 'A:\\BRIEFCAS\\C\\WORK\\NEW.TXT'", 1,
+         "Destination file is in use (status 17, KWRETURNFILE 7): not a plain file (a FIFO)"},
+        {"return --force 'A:\\BRIEFCAS' 'A:\\BRIEFCAS\\C\\WORK\\NEW.TXT'", 1,
+         "Copy failed (status 10, KWRETURNFILETRUE 6): not a plain file (a FIFO)"},
+        {"compare 'A:\\BRIEFCAS' 'C:\\WORK\\PIPE' 'A:\\BRIEFCAS\\C\\WORK\\NEW.TXT'", 2,
+         "(status 22, KWCOMPAREFILES 9): not a plain file (a FIFO)"},
+        {"status 'A:\\BRIEFCAS'", 1, "changed  NEW.TXT"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        const std::string trace = Host("opens.log");
+        const std::string prefix =
+            "timeout 20 " +
+            (traced ? "strace -f -qq -e trace=open,openat,openat2 -o '" + trace + "' " : "");
+        const Outcome outcome = Briefcase(row.command, "", prefix);
+        EXPECT_EQ(outcome.exitCode, row.exitCode) << outcome.output;
+        EXPECT_TRUE(Contains(outcome, row.line)) << outcome.output;
+        if (!traced) continue;
+        // Creating with O_EXCL fails at once on an existing name; every
+        // other open of a FIFO's name must not wait.
+        std::istringstream calls(ReadHostFile(trace));
+        for (std::string call; std::getline(calls, call);) {
+            const bool fifo = call.find("PIPE\"") != std::string::npos ||
+                              call.find("NEW.TXT\"") != std::string::npos;
+            if (!fifo || call.find("O_EXCL") != std::string::npos) continue;
+            EXPECT_NE(call.find("O_NONBLOCK"), std::string::npos) << call;
+        }
+    }
+    EXPECT_EQ(ReadHostFile(Host("usb/BRIEFCAS/C/WORK/NEW.TXT")), "newer copy");
+    EXPECT_FALSE(HostExists(Host("usb/BRIEFCAS/C/WORK/PIPE")));
+    EXPECT_TRUE(Leftovers(Host("office/WORK")).empty());
 }
 
 // A copy path of 255 characters would go in and never come back: the add

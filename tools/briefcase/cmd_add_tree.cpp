@@ -207,11 +207,11 @@ class TreeProgress final : public kwdll::ProgressObserver {
     kwdll::ProgressObserver* previous_ = nullptr;
 };
 
-// The plain files of the folder itself that match the pattern; the names
-// the search left out (no DOS name, or a temporary copy's) go to the observer
-// as the walk's do.
-std::vector<platform::FindEntry> OwnFiles(const std::string& directory, const std::string& pattern,
-                                          kwdll::ProgressObserver& observer) {
+// The plain files of the folder itself that match the pattern. The names
+// its search leaves out (no DOS name, a temporary copy's) the walk of the
+// export names already: it reads the folder given too.
+std::vector<platform::FindEntry> OwnFiles(const std::string& directory,
+                                          const std::string& pattern) {
     std::vector<platform::FindEntry> files;
     platform::DirectorySearch search;
     platform::FindEntry entry;
@@ -219,8 +219,6 @@ std::vector<platform::FindEntry> OwnFiles(const std::string& directory, const st
          result == platform::DosError::kNone; result = search.Next(entry)) {
         files.push_back(entry);
     }
-    for (const std::string& name : search.Reserved())
-        observer.OnReservedEntry(directory.c_str(), name.c_str());
     return files;
 }
 
@@ -253,8 +251,7 @@ tools::ExitCode Run(const Arguments& arguments) {
             std::string rootText = *root;
             status =
                 KWADDSUBDIRECTORIES(rootText.data(), directory->c_str(), arguments.pattern.c_str());
-            for (const platform::FindEntry& file :
-                 OwnFiles(*directory, arguments.pattern, recorder)) {
+            for (const platform::FindEntry& file : OwnFiles(*directory, arguments.pattern)) {
                 const std::string officePath = kwdll::JoinPath(*directory, file.name);
                 if (officePath.empty()) continue;
                 rootText = *root;
