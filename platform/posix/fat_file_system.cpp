@@ -6,6 +6,7 @@
 #include <sys/vfs.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -44,9 +45,11 @@ bool MountedAsFat(dev_t dev) {
     return false;
 }
 
-bool FatAt(const std::string& host) {
+// Whether the existing folder host lies on FAT; nullopt when there is no
+// such folder to ask.
+std::optional<bool> FatAt(const std::string& host) {
     struct statfs fs {};
-    if (::statfs(host.c_str(), &fs) != 0) return false;
+    if (::statfs(host.c_str(), &fs) != 0) return std::nullopt;
     const auto type = static_cast<unsigned long>(fs.f_type);
     if (type == MSDOS_SUPER_MAGIC || type == kExfatMagic) return true;
     if (type != FUSE_SUPER_MAGIC) return false;
@@ -67,9 +70,13 @@ bool OnFatFileSystem(std::string_view dosPath) {
         if (cut == std::string::npos || cut < 2) break;
         path.resize(cut);
         if (path.size() == 2) path += '\\';
+        // Resolution keeps missing folders by name: the file system says
+        // which of them exist.
         const std::optional<ResolvedPath> resolved = ResolvePath(path);
-        if (resolved && !resolved->lastMissing) {
-            fat = FatAt(resolved->host);
+        const std::optional<bool> answer =
+            resolved && !resolved->lastMissing ? FatAt(resolved->host) : std::nullopt;
+        if (answer) {
+            fat = *answer;
             break;
         }
         if (path.size() <= 3) break;
