@@ -3,6 +3,7 @@
 #include "descriptor_file.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,7 +40,7 @@ class Descriptor final : public HostFile {
             const ssize_t n = ::write(fd_, buffer, size);
             if (n > 0) return n;
             if (n < 0 && errno == EINTR) continue;
-            Failed(n < 0 ? errno : ENOSPC);
+            Failed(n < 0 ? WriteError(errno) : ENOSPC);
             return -1;
         }
     }
@@ -100,6 +101,14 @@ class Descriptor final : public HostFile {
         if (::fstat(fd_, &st) == 0) return true;
         Failed(errno);
         return false;
+    }
+
+    // fusefat answers a write to a full FAT with EPERM: asked of the open
+    // file at once, no space left is what that means.
+    int WriteError(int err) const {
+        struct statvfs fs {};
+        if (err == EPERM && ::fstatvfs(fd_, &fs) == 0 && fs.f_bavail == 0) return ENOSPC;
+        return err;
     }
 
     void Failed(int err) {

@@ -180,6 +180,24 @@ TEST_P(FatTree, NamesTheStickCannotHoldAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(stick_->UnmountAndCheck(), "");
 }
 
+// A full stick is named as the system names it, through the program, and
+// the copy that did not fit leaves the file system sound.
+TEST_P(FatTree, AFullStickIsNamedByTheProgram) {
+    Put(Office("BIG.BIN"), fattest::Pattern(256 * 1024, 3), At(9, 0, 0));
+    stick_->FillLeaving(64 * 1024);
+    const kwtest::CommandOutcome added = kwtest::RunCommand(
+        "env -u KWDLL_DRIVES '" BRIEFCASE_PATH "' --drive C=" + drives_.Host('C') +
+        " --drive A=" + drives_.Host('A') + " add 'A:\\BRIEFCAS' 'C:\\BIG.BIN' 2>&1");
+    EXPECT_EQ(added.exitCode, 1) << added.output;
+    EXPECT_NE(added.output.find("C:\\BIG.BIN: Copy failed (status 10, KWADDFILE 1): No space "
+                                "left on device"),
+              std::string::npos)
+        << added.output;
+    EXPECT_FALSE(kwtest::HostExists(Stick("BRIEFCAS/C/BIG.BIN")));
+    platform::ReleaseDriveHandles();
+    EXPECT_EQ(stick_->UnmountAndCheck(), "");
+}
+
 FAT_STICK_TYPES(FatTree);
 
 }  // namespace

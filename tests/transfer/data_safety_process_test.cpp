@@ -170,7 +170,9 @@ TEST_F(DataSafetyProcess, FullDiskLosesNothing) {
     const std::string full = "trap '' XFSZ; ulimit -f 64; ";
     const Outcome add = Briefcase("add 'A:\\BRIEFCAS'" + names, "", full);
     EXPECT_EQ(add.exitCode, 1) << add.output;
-    EXPECT_TRUE(Contains(add, "C:\\WORK\\B.BIN: Copy failed")) << add.output;
+    EXPECT_TRUE(
+        Contains(add, "C:\\WORK\\B.BIN: Copy failed (status 10, KWADDFILE 1): File too large"))
+        << add.output;
     EXPECT_TRUE(HostExists(Host("usb/BRIEFCAS/C/WORK/A.TXT")));
     EXPECT_TRUE(HostExists(Host("usb/BRIEFCAS/C/WORK/D.TXT")));
     EXPECT_FALSE(HostExists(Host("usb/BRIEFCAS/C/WORK/B.BIN")));

@@ -278,6 +278,27 @@ TEST_F(CommandReports, AddFailuresNameTheirCause) {
     EXPECT_TRUE(Contains(tooLong, "path longer than 255 characters")) << tooLong.output;
 }
 
+// "c:" is drive C: the copy goes to the drive's one folder, BC\C, where
+// status and the next add find it; no second folder BC\c holds a stray copy.
+TEST_F(CommandReports, ALowerCaseDriveLetterIsTheSameDrive) {
+    Write("C/W/a.txt", "first");
+    const Outcome added = Run("add 'A:\\BC' 'c:\\W\\a.txt'", true);
+    EXPECT_EQ(added.exitCode, 0) << added.output;
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/a.txt")), "first");
+    EXPECT_FALSE(kwtest::HostExists(Host("A/BC/c")));
+    EXPECT_EQ(Run("status 'A:\\BC'").exitCode, 0);
+
+    Write("C/W/a.txt", "second", kMay2024 + 60);
+    const Outcome edited = Run("status 'A:\\BC'");
+    EXPECT_EQ(edited.exitCode, 1) << edited.output;
+    EXPECT_TRUE(Contains(edited, "changed  a.txt  (office file is newer")) << edited.output;
+    EXPECT_TRUE(Contains(Run("add 'A:\\BC' 'C:\\W\\a.txt'", true), "Office file is newer"));
+    EXPECT_EQ(Run("add --force 'A:\\BC' 'c:\\w\\A.TXT'", true).exitCode, 0);
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/a.txt")), "second");
+    EXPECT_FALSE(kwtest::HostExists(Host("A/BC/c")));
+    EXPECT_EQ(Run("status 'A:\\BC'").exitCode, 0);
+}
+
 // Permissions only bind an ordinary user: as root the commands run as
 // nobody, from a copy of the program in the test's folder.
 TEST_F(CommandReports, UnreadableFoldersAreNamedWithTheirReason) {
