@@ -40,7 +40,10 @@ Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uint
     // another case is taken only when it is no other copy's office file.
     const std::string_view name = platform::LastName(*own);
     const std::string officePath = mapped->substr(0, mapped->rfind('\\') + 1) + std::string(name);
+    platform::ClearLastCause();
     const std::optional<platform::ResolvedPath> lookup = platform::ResolvePath(officePath);
+    // No office path to write to (its drive unmapped, a link out of it): why.
+    const platform::Cause unresolved = platform::LastCause();
     std::optional<platform::ResolvedPath> office;
     if (lookup) office = CounterpartOf(*lookup, name, own->dos);
 
@@ -50,7 +53,7 @@ Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uint
         office && !office->lastMissing && officeFile.Open(office->dos, "rb") == Status::Success;
     officeFile.Close();
     // Why the office file could not be read: a missing one is "not found".
-    platform::Cause unreadable = platform::LastCause();
+    platform::Cause unreadable = office ? platform::LastCause() : unresolved;
     if (office && office->lastMissing)
         unreadable = {platform::DosError::kFileNotFound, kNoSuchFile};
     // Forced, a missing or unreadable office file is not created or emptied
