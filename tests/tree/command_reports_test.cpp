@@ -278,6 +278,41 @@ TEST_F(CommandReports, AddFailuresNameTheirCause) {
     EXPECT_TRUE(Contains(tooLong, "path longer than 255 characters")) << tooLong.output;
 }
 
+// Each failure is named by the cause the operation met, not by a look at the
+// files afterwards.
+TEST_F(CommandReports, TransferFailuresNameTheCauseTheyMet) {
+    Write("C/W/ONE.TXT", "one");
+    Write("A/BC/C/W/ONE.TXT", "copy", kMay2024 + 60);
+    fs::permissions(Host("A/BC/C/W/ONE.TXT"), fs::perms(0444));
+    Write("C/W/RO.TXT", "office, read-only");
+    fs::permissions(Host("C/W/RO.TXT"), fs::perms(0444));
+    Write("A/BC/C/W/RO.TXT", "newer copy", kMay2024 + 60);
+    kwtest::MakeHostDirs(Host("elsewhere"));
+    Write("C/L/OUT.TXT", "out");
+    kwtest::MakeHostDirs(Host("A/BC/C"));
+    fs::create_directory_symlink(Host("elsewhere"), Host("A/BC/C/L"));
+    struct Case {
+        const char* args;
+        const char* line;
+    } cases[] = {
+        {"add --force --discard-copy-edits 'A:\\BC' 'C:\\W\\ONE.TXT'",
+         "C:\\W\\ONE.TXT: Copy failed (status 10, KWADDFILETRUE 1): the file is read-only"},
+        {"return --force 'A:\\BC' 'A:\\BC\\C\\W\\RO.TXT'",
+         "Copy failed (status 10, KWRETURNFILETRUE 6): the file is read-only"},
+        {"add 'A:\\BC' 'C:\\L\\OUT.TXT'",
+         "C:\\L\\OUT.TXT: Copy failed (status 10, KWADDFILE 1): a symbolic link leading outside "
+         "the drive"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Run(c.args, false, true);
+        EXPECT_EQ(outcome.exitCode, 1) << c.args << "\n" << outcome.output;
+        EXPECT_TRUE(Contains(outcome, c.line)) << c.args << "\n" << outcome.output;
+    }
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/ONE.TXT")), "copy");
+    EXPECT_EQ(kwtest::ReadHostFile(Host("C/W/RO.TXT")), "office, read-only");
+    EXPECT_FALSE(kwtest::HostExists(Host("elsewhere/OUT.TXT")));
+}
+
 // "c:" is drive C: the copy goes to the drive's one folder, BC\C, where
 // status and the next add find it; no second folder BC\c holds a stray copy.
 TEST_F(CommandReports, ALowerCaseDriveLetterIsTheSameDrive) {
