@@ -1,21 +1,29 @@
 // AddFile: an office file into the briefcase, verified byte for byte.
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 
 #include "briefcase/directory_primitives.h"
 #include "briefcase/file_transfer.h"
+#include "briefcase/outcome.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
 #include "case_match.h"
+#include "platform/cause.h"
 #include "platform/directory.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
+#include "platform/fat_names.h"
 #include "platform/name_case.h"
 #include "same_file.h"
 
 namespace kwdll {
 
 namespace {
+
+constexpr platform::Cause kPathTooLong{platform::DosError::kPathNotFound, 0,
+                                       platform::Refusal::kPathTooLong};
 
 // MakeDirectoryPath for a briefcase directory that mostly exists already.
 // When it does, all MakeDirectoryPath would leave behind is that drive's
@@ -48,19 +56,46 @@ std::string WithOfficeName(const std::string& briefcasePath, std::string_view na
     return briefcasePath.substr(0, briefcasePath.rfind('\\') + 1) + std::string(name);
 }
 
+// The refusal of a briefcase path below the handle's root that a FAT
+// briefcase cannot hold: a name of its own, or a folder's on the way. Nothing
+// is known (no refusal) off FAT.
+platform::Cause FatRefusal(const Briefcase& handle, const std::string& briefcasePath) {
+    const std::string_view below =
+        std::string_view(briefcasePath)
+            .substr(std::min(briefcasePath.size(), std::strlen(handle.Root()) + 1));
+    for (size_t start = 0; start <= below.size();) {
+        const size_t end = std::min(below.find('\\', start), below.size());
+        const platform::FatNameProblem problem =
+            platform::FatNameProblemOf(below.substr(start, end - start));
+        // The file system is asked only about a name that needs it.
+        if (problem) {
+            if (!platform::OnFatFileSystem(briefcasePath)) return {};
+            platform::Cause cause{platform::DosError::kPathNotFound, 0,
+                                  platform::Refusal::kFatName};
+            cause.fatName = problem;
+            cause.inFolderName = end < below.size();
+            return cause;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
 }  // namespace
 
-Status AddFile(const Briefcase& handle, std::string_view officePath, uint16_t force) {
+Outcome AddFile(const Briefcase& handle, std::string_view officePath, uint16_t force) {
     return AddOfficeFile(handle, officePath, force, false);
 }
 
-Status AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint16_t force,
-                     bool nameAsListed) {
+Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint16_t force,
+                      bool nameAsListed) {
     // The readability test comes before the drive test, so an unreadable path
     // without a drive gives 1, not 9. The stream it opens is the copy's
-    // source; the verification reopens the file by its recorded name.
+    // source; the verification reopens the file by its recorded name. The
+    // stream is opened without waiting: a FIFO is refused at once.
+    platform::ClearLastCause();
     TrackedFile source;
-    if (source.Open(officePath, "rt") != Status::Success) return Status::BadFileName;
+    if (source.Open(officePath, "rt") != Status::Success) return FailedWith(Status::BadFileName);
 
     if (!platform::HasDriveLetter(officePath)) return Status::NoDriveInPath;
 
@@ -70,17 +105,21 @@ Status AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint1
     const std::optional<std::string> directory = handle.BriefcaseDirectoryOf(officePath);
     const std::optional<std::string> mapped = handle.BriefcasePathOf(officePath);
     if (!directory || !mapped || mapped->size() >= TrackedFile::kNameCapacity)
-        return Status::BadFileName;
+        return {Status::BadFileName, kPathTooLong};
     // The copy is named after the office file as its folder lists it.
     std::string name;
     if (nameAsListed) {
         name = officePath.substr(officePath.find_last_of("\\:") + 1);
     } else {
         const std::optional<platform::ResolvedPath> office = platform::ResolvePath(officePath);
-        if (!office) return Status::BadFileName;
+        if (!office) return FailedWith(Status::BadFileName);
         name = platform::LastName(*office);
     }
     const std::string briefcasePath = WithOfficeName(*mapped, name);
+    // A name FAT cannot hold never reaches a FAT briefcase, not even as a
+    // folder: nothing is written for it.
+    if (const platform::Cause refused = FatRefusal(handle, briefcasePath); refused)
+        return {Status::BadFileName, refused};
 
     // Not tested: a directory that could not be made fails the copy below.
     // Unforced, a briefcase directory that is its drive's current directory
@@ -104,7 +143,7 @@ Status AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint1
         EnsureDirectory(*directory);  // gone meanwhile: made again, as always
         lookUp();
     }
-    if (!target) return Status::CopyFailed;  // a link out of the drive, say
+    if (!target) return FailedWith(Status::CopyFailed);  // a link out of the drive, say
     if (exists) {
         // Unforced, an existing copy is never replaced, even an older one.
         if (force == kUnforced) {
@@ -118,11 +157,12 @@ Status AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint1
     }
     // Forced, an old copy is not removed first: the new one takes its place
     // only once whole, so a failed copy leaves the old one as it was.
-    const Status copied = source.CopyOpenTo(*target);
+    const Outcome copied = source.CopyOpenTo(*target);
     source.Close();
-    if (copied != Status::Success) return Status::CopyFailed;
+    if (!copied.Succeeded()) return {Status::CopyFailed, copied.cause};
     target->lastMissing = false;  // made just now
-    if (source.CompareContents(*target) != Status::Success) return Status::NotIdentical;
+    platform::ClearLastCause();
+    if (source.CompareContents(*target) != Status::Success) return FailedWith(Status::NotIdentical);
     return Status::Success;
 }
 

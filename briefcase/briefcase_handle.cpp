@@ -48,7 +48,10 @@ std::optional<std::string> Briefcase::BriefcaseDirectoryOf(std::string_view offi
     const size_t lastSeparator = full->rfind('\\');
     std::string result = root_;
     result += '\\';
-    result += full->front();
+    // The drive's folder is named by the upper-case letter however the path
+    // spells it: "c:\W" and "C:\W" are one office folder, and a second
+    // folder "c" beside "C" would hold a stale copy of the same file.
+    result += platform::AsciiUpper(full->front());
     result.append(*full, 2, lastSeparator - 2);
     if (result.size() > kMaxPathLength) return std::nullopt;
     return result;

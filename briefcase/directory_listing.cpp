@@ -24,6 +24,7 @@ DirectoryListing::DirectoryListing(const std::string& directory, platform::Searc
         entries_.push_back(std::move(entry));
     }
     unnamable_ = search.Unnamable();
+    reserved_ = search.Reserved();
     exact_.reserve(entries_.size());
     for (size_t i = 0; i < entries_.size(); ++i) exact_.emplace(entries_[i].name, i);
 }

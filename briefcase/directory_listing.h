@@ -29,6 +29,9 @@ class DirectoryListing {
     const std::vector<platform::FindEntry>& Entries() const noexcept { return entries_; }
     // Host names the search left out because no DOS path can name them.
     const std::vector<std::string>& Unnamable() const noexcept { return unnamable_; }
+    // Names the search left out because they have the form of the library's
+    // temporary copies (platform::DirectorySearch::Reserved).
+    const std::vector<std::string>& Reserved() const noexcept { return reserved_; }
 
     // What a normal-file search for name finds first: the entry of exactly
     // that name when there is one (and then only if it is a plain file), else
@@ -49,6 +52,7 @@ class DirectoryListing {
     platform::DosError result_ = platform::DosError::kNone;
     std::vector<platform::FindEntry> entries_;
     std::vector<std::string> unnamable_;
+    std::vector<std::string> reserved_;
     std::unordered_map<std::string_view, size_t> exact_;
     mutable bool folded_ = false;
     // emplace keeps the first entry of each folded name, in search order.

@@ -12,7 +12,7 @@ uint16_t KWDLL_CALL KWADDFILE(char* briefcaseRoot, const char* officeFile) {
     const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
-        kwdll::AddFile(handle, kwdll::TextArgument(officeFile), kwdll::kUnforced),
+        kwdll::AddFile(handle, kwdll::TextArgument(officeFile), kwdll::kUnforced).status,
         kwdll::ResultTable::Add);
 }
 
@@ -20,7 +20,7 @@ uint16_t KWDLL_CALL KWADDFILETRUE(char* briefcaseRoot, const char* officeFile) {
     const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
-        kwdll::AddFile(handle, kwdll::TextArgument(officeFile), kwdll::kForced),
+        kwdll::AddFile(handle, kwdll::TextArgument(officeFile), kwdll::kForced).status,
         kwdll::ResultTable::Add);
 }
 
@@ -28,7 +28,7 @@ uint16_t KWDLL_CALL KWRETURNFILE(char* briefcaseRoot, const char* briefcaseFile)
     const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
-        kwdll::ReturnFile(handle, kwdll::TextArgument(briefcaseFile), kwdll::kUnforced),
+        kwdll::ReturnFile(handle, kwdll::TextArgument(briefcaseFile), kwdll::kUnforced).status,
         kwdll::ResultTable::Return);
 }
 
@@ -36,7 +36,7 @@ uint16_t KWDLL_CALL KWRETURNFILETRUE(char* briefcaseRoot, const char* briefcaseF
     const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
-        kwdll::ReturnFile(handle, kwdll::TextArgument(briefcaseFile), kwdll::kForced),
+        kwdll::ReturnFile(handle, kwdll::TextArgument(briefcaseFile), kwdll::kForced).status,
         kwdll::ResultTable::Return);
 }
 

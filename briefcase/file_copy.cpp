@@ -5,9 +5,11 @@
 #include <optional>
 
 #include "briefcase/library_state.h"
+#include "briefcase/outcome.h"
 #include "briefcase/progress_observer.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
+#include "platform/cause.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
 #include "platform/replacement.h"
@@ -27,52 +29,57 @@ constexpr uint32_t kOwnerWrite = 0200;
 constexpr uint32_t kPrivateRights = 0600;
 }  // namespace
 
-Status TrackedFile::CopyTo(std::string_view targetPath) {
+Outcome TrackedFile::CopyTo(std::string_view targetPath) {
     // The source is opened by name, so this object's own stream (if any) is
     // neither used nor moved. An unopenable source leaves the target alone.
+    platform::ClearLastCause();
     std::unique_ptr<platform::Stream> source = platform::Stream::Open(name_, "rb");
-    if (!source) return Status::BadFileName;
+    if (!source) return FailedWith(Status::BadFileName);
     const std::optional<platform::ResolvedPath> target = platform::ResolvePath(targetPath);
-    const Status status = target ? CopyStream(*source, *target) : Status::BadFileName;
+    const Outcome outcome = target ? CopyStream(*source, *target) : FailedWith(Status::BadFileName);
     source->Close();
-    return status;
+    return outcome;
 }
 
-Status TrackedFile::CopyTo(const platform::ResolvedPath& target) {
+Outcome TrackedFile::CopyTo(const platform::ResolvedPath& target) {
+    platform::ClearLastCause();
     std::unique_ptr<platform::Stream> source = platform::Stream::Open(name_, "rb");
-    if (!source) return Status::BadFileName;
-    const Status status = CopyStream(*source, target);
+    if (!source) return FailedWith(Status::BadFileName);
+    const Outcome outcome = CopyStream(*source, target);
     source->Close();
-    return status;
+    return outcome;
 }
 
-Status TrackedFile::CopyOpenTo(const platform::ResolvedPath& target) {
+Outcome TrackedFile::CopyOpenTo(const platform::ResolvedPath& target) {
     if (openFlag_ == 0 || !stream_) return Status::BadFileName;
+    platform::ClearLastCause();
     return CopyStream(*stream_, target);
 }
 
-Status TrackedFile::CopyStream(platform::Stream& source, const platform::ResolvedPath& target) {
+Outcome TrackedFile::CopyStream(platform::Stream& source, const platform::ResolvedPath& target) {
     // Never onto itself (a hard link, a link inside the drive): the new file
     // would replace the only one there is with what was read of it.
     platform::FileIdentity from;
     platform::FileIdentity to;
     if (!target.lastMissing && source.GetIdentity(from) && platform::IdentityOf(target, to) &&
         from == to)
-        return Status::BadFileName;
+        return {Status::BadFileName,
+                {platform::DosError::kAccessDenied, 0, platform::Refusal::kSameFile}};
 
     std::unique_ptr<platform::Replacement> replacement = platform::Replacement::Begin(target);
-    if (!replacement) return Status::BadFileName;
-    const Status status = CopyBlocks(source, replacement->File());
-    if (status != Status::Success) return status;  // the new file goes, the target stays
+    if (!replacement) return FailedWith(Status::BadFileName);
+    const Outcome copied = CopyBlocks(source, replacement->File());
+    if (!copied.Succeeded()) return copied;  // the new file goes, the target stays
 
     uint32_t rights = kPrivateRights;
     source.GetAccessRights(rights);
     const platform::DosError committed = replacement->Commit(rights | kOwnerWrite);
-    if (committed == platform::DosError::kFileExists) return Status::BadFileName;
-    return committed == platform::DosError::kNone ? Status::Success : kWriteFailed;
+    if (committed == platform::DosError::kNone) return Status::Success;
+    return FailedWith(committed == platform::DosError::kFileExists ? Status::BadFileName
+                                                                   : kWriteFailed);
 }
 
-Status TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& target) {
+Outcome TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& target) {
     auto buffer = TransferBuffer(0);
     ProgressObserver* observer = GetProgressObserver();
     const uint64_t total = size_ > 0 ? static_cast<uint64_t>(size_) : 0;
@@ -80,11 +87,11 @@ Status TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& targe
     for (;;) {
         // A failed read is a failed copy, never the end of the file.
         const int64_t count = source.ReadDirect(buffer.data(), buffer.size());
-        if (count < 0) return Status::BadFileName;
+        if (count < 0) return FailedWith(Status::BadFileName);
         if (count == 0) break;
         const int64_t written = target.WriteDirect(buffer.data(), static_cast<size_t>(count));
-        if (written < 0) return kWriteFailed;
-        if (written < count) return Status::NoAccessToTarget;
+        if (written < 0) return FailedWith(kWriteFailed);
+        if (written < count) return FailedWith(Status::NoAccessToTarget);
         if (observer != nullptr) {
             done += static_cast<uint64_t>(count);
             observer->OnFileBytes(name_, done, total);

@@ -4,18 +4,27 @@
 #include <string>
 
 #include "briefcase/file_transfer.h"
+#include "briefcase/outcome.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
 #include "case_match.h"
+#include "platform/cause.h"
 #include "platform/drives.h"
 #include "platform/name_case.h"
 #include "same_file.h"
 
 namespace kwdll {
 
-Status ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uint16_t force) {
+namespace {
+// The system's number for "no such file", which names a missing office file
+// on every host (ENOENT is ERROR_FILE_NOT_FOUND's number too).
+constexpr int kNoSuchFile = 2;
+}  // namespace
+
+Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uint16_t force) {
+    platform::ClearLastCause();
     TrackedFile copy;
-    if (copy.Open(briefcasePath, "rb") != Status::Success) return Status::BadFileName;
+    if (copy.Open(briefcasePath, "rb") != Status::Success) return FailedWith(Status::BadFileName);
     copy.Close();
 
     // The office path is read from the copy's place below the root, so only a
@@ -31,19 +40,27 @@ Status ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uint1
     // another case is taken only when it is no other copy's office file.
     const std::string_view name = platform::LastName(*own);
     const std::string officePath = mapped->substr(0, mapped->rfind('\\') + 1) + std::string(name);
+    platform::ClearLastCause();
     const std::optional<platform::ResolvedPath> lookup = platform::ResolvePath(officePath);
+    // No office path to write to (its drive unmapped, a link out of it): why.
+    const platform::Cause unresolved = platform::LastCause();
     std::optional<platform::ResolvedPath> office;
     if (lookup) office = CounterpartOf(*lookup, name, own->dos);
 
     TrackedFile officeFile;
+    platform::ClearLastCause();
     const bool readable =
         office && !office->lastMissing && officeFile.Open(office->dos, "rb") == Status::Success;
     officeFile.Close();
+    // Why the office file could not be read: a missing one is "not found".
+    platform::Cause unreadable = office ? platform::LastCause() : unresolved;
+    if (office && office->lastMissing)
+        unreadable = {platform::DosError::kFileNotFound, kNoSuchFile};
     // Forced, a missing or unreadable office file is not created or emptied
     // first: the copy takes its place only once whole. Its directory must
     // exist; nothing creates it.
-    if (!readable && force == kUnforced) return Status::DestinationInUse;
-    if (!office) return Status::CopyFailed;
+    if (!readable && force == kUnforced) return {Status::DestinationInUse, unreadable};
+    if (!office) return {Status::CopyFailed, unreadable};
 
     // One file under both names (a hard link, a link inside the drive): it
     // is neither copied onto itself nor deleted as a finished copy.
@@ -52,12 +69,14 @@ Status ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uint1
     const Status comparison =
         readable ? CompareFiles(handle, office->dos, copy.Name()) : Status::FirstUnopenable;
     if (force != kUnforced || comparison == Status::BriefcaseNewer) {
-        if (copy.CopyTo(*office) != Status::Success) return Status::CopyFailed;
+        const Outcome copied = copy.CopyTo(*office);
+        if (!copied.Succeeded()) return {Status::CopyFailed, copied.cause};
         office->lastMissing = false;  // made just now
+        platform::ClearLastCause();
         copy.Reopen();
         const Status verified = copy.CompareContents(*office);
         copy.Close();
-        if (verified != Status::Success) return Status::NotIdentical;
+        if (verified != Status::Success) return FailedWith(Status::NotIdentical);
         copy.CloseAndDelete();
         return Status::Success;
     }

@@ -195,7 +195,7 @@ class StatusWalk {
         }
     }
 
-    // Gone copies, hidden and unnamable entries and new subdirectories of one briefcase
+    // Gone copies, hidden, unnamable and reserved entries and new subdirectories of one briefcase
     // directory whose files have office paths.
     void Survey(const std::string& briefcase, platform::PackedDateTime ownStamp,
                 const std::string& office, const DirectoryListing& listing,
@@ -234,6 +234,10 @@ class StatusWalk {
         for (const std::string& name : officeListing.Unnamable()) {
             if (name.front() != '.') lists_.unnamable.push_back({office, name, false});
         }
+        for (const std::string& name : listing.Reserved())
+            lists_.reserved.push_back({office, name, true});
+        for (const std::string& name : officeListing.Reserved())
+            lists_.reserved.push_back({office, name, false});
         std::unordered_set<std::string> briefcaseDirectories;
         for (const platform::FindEntry& entry : listing.Entries()) {
             if (entry.attributes & platform::kAttrDirectory)

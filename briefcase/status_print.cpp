@@ -1,5 +1,6 @@
 #include <ostream>
 
+#include "briefcase/outcome.h"
 #include "briefcase/status_codes.h"
 
 namespace kwdll {
@@ -66,6 +67,12 @@ const char* StatusName(Status status) {
 
 std::ostream& operator<<(std::ostream& out, Status status) {
     return out << StatusName(status) << " (" << StatusCode(status) << ")";
+}
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+    out << outcome.status;
+    if (outcome.cause) out << ": " << platform::CauseText(outcome.cause);
+    return out;
 }
 
 }  // namespace kwdll

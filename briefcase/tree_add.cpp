@@ -20,9 +20,9 @@ void AddTreeFiles(std::string_view directory, std::string_view pattern, const Br
         for (const platform::FindEntry& file : files) {
             const std::string officePath = JoinPath(officeDirectory, file.name);
             if (officePath.empty()) continue;
-            const Status status = AddOfficeFile(handle, officePath, kUnforced, true);
+            const Outcome outcome = AddOfficeFile(handle, officePath, kUnforced, true);
             if (ProgressObserver* observer = GetProgressObserver()) {
-                observer->OnTreeFile(officePath.c_str(), file.size, status);
+                observer->OnTreeFile(officePath.c_str(), file.size, outcome);
             }
         }
         return WalkStep::kGoOn;

@@ -56,6 +56,8 @@ platform::DosError ReadDirectory(const std::string& directory, std::string_view 
     if (ProgressObserver* observer = GetProgressObserver()) {
         for (const std::string& name : search.Unnamable())
             observer->OnUnnamableEntry(directory.c_str(), name.c_str());
+        for (const std::string& name : search.Reserved())
+            observer->OnReservedEntry(directory.c_str(), name.c_str());
     }
     return first;
 }

@@ -3,12 +3,14 @@
 #include "descriptor_file.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "errno_mapping.h"
 #include "modification_time.h"
+#include "platform/cause.h"
 
 namespace platform::detail {
 
@@ -38,7 +40,7 @@ class Descriptor final : public HostFile {
             const ssize_t n = ::write(fd_, buffer, size);
             if (n > 0) return n;
             if (n < 0 && errno == EINTR) continue;
-            Failed(n < 0 ? errno : ENOSPC);
+            Failed(n < 0 ? WriteError(errno) : ENOSPC);
             return -1;
         }
     }
@@ -101,7 +103,18 @@ class Descriptor final : public HostFile {
         return false;
     }
 
-    void Failed(int err) { lastErrno_ = err; }
+    // fusefat answers a write to a full FAT with EPERM: asked of the open
+    // file at once, no space left is what that means.
+    int WriteError(int err) const {
+        struct statvfs fs {};
+        if (err == EPERM && ::fstatvfs(fd_, &fs) == 0 && fs.f_bavail == 0) return ENOSPC;
+        return err;
+    }
+
+    void Failed(int err) {
+        lastErrno_ = err;
+        NoteCause({DosErrorFromErrno(err), err});
+    }
 
     int fd_;
     int lastErrno_ = 0;

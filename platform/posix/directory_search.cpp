@@ -32,14 +32,16 @@ bool HasWildcard(std::string_view name) {
 class Collector {
   public:
     Collector(const detail::DriveState& state, int drive, const std::string& host, uint8_t filter,
-              SearchDetail detail, std::vector<FindEntry>& out, std::vector<std::string>& unnamable)
+              SearchDetail detail, std::vector<FindEntry>& out, std::vector<std::string>& unnamable,
+              std::vector<std::string>& reserved)
         : state_(state),
           drive_(drive),
           filter_(filter),
           detail_(detail),
           path_(host),
           out_(out),
-          unnamable_(unnamable) {
+          unnamable_(unnamable),
+          reserved_(reserved) {
         if (path_ != "/") path_ += '/';
         base_ = path_.size();
     }
@@ -52,6 +54,13 @@ class Collector {
             if (type == DT_DIR && (filter_ & kAttrDirectory) == 0) return;
             if (name.front() == '.' && (filter_ & kAttrHidden) == 0) return;
             unnamable_.emplace_back(name);
+            return;
+        }
+        if (IsReplacementName(name)) {
+            // Named like the temporary copies: never an entry of a walk, but
+            // named, so that a user's file of that name is not lost from view.
+            if (type == DT_DIR && (filter_ & kAttrDirectory) == 0) return;
+            reserved_.emplace_back(name);
             return;
         }
         path_.resize(base_);
@@ -67,7 +76,7 @@ class Collector {
             if (type == DT_DIR && (filter_ & kAttrDirectory) == 0) return;
             stored = ReadStored(dirFd, entryName);
             uint8_t guarded = type == DT_DIR ? kAttrDirectory : 0;
-            if (name.front() == '.' || IsReplacementName(name)) guarded |= kAttrHidden;
+            if (name.front() == '.') guarded |= kAttrHidden;
             if (stored.present) guarded = detail::MergeDosAttrib(guarded, stored.value);
             if ((guarded & kGuarded & ~filter_) != 0) return;
             if (type == DT_REG && detail_ == SearchDetail::kNamesAndKinds) {
@@ -155,6 +164,7 @@ class Collector {
     bool xattrs_ = true;
     std::vector<FindEntry>& out_;
     std::vector<std::string>& unnamable_;
+    std::vector<std::string>& reserved_;
 };
 
 std::string ParentHost(const std::string& host) {
@@ -198,6 +208,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
                                 SearchDetail detail) {
     entries_.clear();
     unnamable_.clear();
+    reserved_.clear();
     next_ = 0;
 
     if (pattern.find('\0') != std::string_view::npos) return DosError::kPathNotFound;
@@ -214,7 +225,8 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
         return DosError::kNoMoreFiles;
     }
     const detail::DriveState& state = detail::State();
-    Collector collect(state, resolved.drive, resolved.host, filter, detail, entries_, unnamable_);
+    Collector collect(state, resolved.drive, resolved.host, filter, detail, entries_, unnamable_,
+                      reserved_);
 
     // DOS shows "." and ".." in every directory but a root, first.
     const bool isRoot = resolved.dos.size() == 3;
@@ -250,6 +262,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(dots), entries_.end(),
               [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
     std::sort(unnamable_.begin(), unnamable_.end());
+    std::sort(reserved_.begin(), reserved_.end());
     return Next(entry);
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "errno_mapping.h"
+#include "platform/cause.h"
 #include "platform/dos_error.h"
 
 namespace platform::detail {
@@ -19,8 +20,20 @@ DosError MissingEntryError(const std::string& hostPath) {
 }
 
 DosError HostCallError(int err, const std::string& hostPath) {
-    if (err == ENOENT || err == ENOTDIR) return MissingEntryError(hostPath);
-    return DosErrorFromErrno(err);
+    if (err != ENOENT && err != ENOTDIR) return DosErrorFromErrno(err);
+    const DosError error = MissingEntryError(hostPath);
+    NoteCause({error, err});
+    return error;
+}
+
+Cause NotPlainFileCause(unsigned mode) noexcept {
+    if (S_ISDIR(mode)) return {DosError::kAccessDenied, EISDIR};
+    FileKind kind = FileKind::kOther;
+    if (S_ISFIFO(mode)) kind = FileKind::kFifo;
+    if (S_ISSOCK(mode)) kind = FileKind::kSocket;
+    if (S_ISCHR(mode)) kind = FileKind::kCharacterDevice;
+    if (S_ISBLK(mode)) kind = FileKind::kBlockDevice;
+    return {DosError::kAccessDenied, 0, Refusal::kNotPlainFile, kind};
 }
 
 }  // namespace platform::detail

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cause.h"
 #include "platform/dos_error.h"
 
 namespace platform::detail {
@@ -16,5 +17,10 @@ DosError MissingEntryError(const std::string& hostPath);
 
 // errno to DOS, with ENOENT and ENOTDIR refined by MissingEntryError.
 DosError HostCallError(int err, const std::string& hostPath);
+
+// The cause for an object of mode (st_mode) found where a plain file was
+// wanted: a directory is the system's EISDIR, anything else a refusal naming
+// what it is.
+Cause NotPlainFileCause(unsigned mode) noexcept;
 
 }  // namespace platform::detail

@@ -13,6 +13,7 @@
 #include "beneath.h"
 #include "drive_state.h"
 #include "name_index.h"
+#include "platform/cause.h"
 #include "platform/dos_error.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
@@ -77,6 +78,7 @@ std::optional<detail::LexicalPath> detail::Lexical(std::string_view path, DosErr
     }
     if (!detail::Mapped(state, out.drive)) {
         err = DosError::kInvalidDrive;
+        NoteCause({err, 0});
         return std::nullopt;
     }
 
@@ -144,6 +146,7 @@ Beneath ResolveBeneath(detail::DriveState& state, const detail::LexicalPath& lex
     final.state = S_ISLNK(st.st_mode) ? detail::LastEntry::kUnknown : detail::LastEntry::kPresent;
     if (S_ISLNK(st.st_mode) && !detail::StaysInsideDrive(state, lexical.drive, out.host)) {
         err = DosError::kAccessDenied;
+        NoteCause({err, 0, Refusal::kOutsideDrive});
         return Beneath::kRefused;
     }
     return Beneath::kDone;
@@ -229,6 +232,7 @@ std::optional<ResolvedPath> detail::Resolve(std::string_view path, DosError* err
                 final.state = S_ISLNK(st.st_mode) ? LastEntry::kUnknown : LastEntry::kPresent;
                 if (S_ISLNK(st.st_mode) && !detail::StaysInsideDrive(state, drive, out.host)) {
                     err = DosError::kAccessDenied;
+                    NoteCause({err, 0, Refusal::kOutsideDrive});
                     return std::nullopt;
                 }
             }

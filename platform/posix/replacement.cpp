@@ -19,6 +19,7 @@
 #include "host_errors.h"
 #include "modification_time.h"
 #include "name_index.h"
+#include "platform/cause.h"
 #include "platform/dos_error.h"
 #include "replacement_name.h"
 #include "stream_on_descriptor.h"
@@ -43,6 +44,7 @@ bool FinalHostPath(const ResolvedPath& target, std::string& final, DosError& err
     if (S_ISLNK(st.st_mode)) {
         if (!detail::StaysInsideDrive(detail::State(), target.drive, host)) {
             error = DosError::kAccessDenied;
+            NoteCause({error, 0, Refusal::kOutsideDrive});
             return false;
         }
         char buffer[PATH_MAX];
@@ -59,8 +61,14 @@ bool FinalHostPath(const ResolvedPath& target, std::string& final, DosError& err
         final = host;
     }
     // DOS writes only over a plain file that is not read-only, whoever asks.
-    if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
+    if (!S_ISREG(st.st_mode)) {
         error = DosError::kAccessDenied;
+        NoteCause(detail::NotPlainFileCause(st.st_mode));
+        return false;
+    }
+    if ((st.st_mode & S_IWUSR) == 0) {
+        error = DosError::kAccessDenied;
+        NoteCause({error, 0, Refusal::kReadOnly});
         return false;
     }
     return true;
@@ -132,6 +140,7 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
         }
         if (errno == ENOENT || errno == ENOTDIR) {
             err = DosError::kPathNotFound;
+            NoteCause({err, errno});
             return nullptr;
         }
         if (errno != EEXIST) {
@@ -140,6 +149,7 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
         }
     }
     err = DosError::kFileExists;
+    NoteCause({err, EEXIST});
     return nullptr;
 }
 
@@ -178,7 +188,10 @@ DosError Replacement::Commit(uint32_t accessRights) {
     if (result == DosError::kNone) {
         struct stat st {};
         existed = ::lstat(final_.c_str(), &st) == 0;
-        if (existed && !detail::ListedExactlyAt(final_)) result = DosError::kFileExists;
+        if (existed && !detail::ListedExactlyAt(final_)) {
+            result = DosError::kFileExists;
+            NoteCause({result, 0, Refusal::kCaseCollision});
+        }
     }
     if (result == DosError::kNone) {
         // The folder's name index follows the rename: one name goes, one comes.

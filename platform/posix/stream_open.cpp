@@ -14,6 +14,7 @@
 #include "errno_mapping.h"
 #include "host_errors.h"
 #include "name_index.h"
+#include "platform/cause.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
 #include "platform/stream.h"
@@ -32,9 +33,11 @@ DosError AcceptOpened(int& fd, const detail::OpenMode& mode, std::time_t& mtime,
         refused = DosErrorFromErrno(errno);
     } else if (!S_ISREG(st.st_mode)) {
         refused = DosError::kAccessDenied;  // directories, FIFOs, sockets, devices
+        NoteCause(detail::NotPlainFileCause(st.st_mode));
     } else if ((mode.write || mode.update) && (st.st_mode & S_IWUSR) == 0) {
         // DOS refuses writing a read-only file, whoever asks.
         refused = DosError::kAccessDenied;
+        NoteCause({refused, 0, Refusal::kReadOnly});
     } else if (mode.write && ::ftruncate(fd, 0) != 0) {
         refused = DosErrorFromErrno(errno);
     } else if (!mode.write) {
@@ -152,6 +155,7 @@ std::unique_ptr<Stream> Stream::OpenResolved(const ResolvedPath& path, std::stri
     if (!ParseOpenMode(mode, links, parsed, err)) return nullptr;
     if (path.lastMissing && !parsed.write) {
         err = DosError::kFileNotFound;  // the lookup has just read the directory
+        NoteCause({err, ENOENT});
         return nullptr;
     }
     int fd = -1;

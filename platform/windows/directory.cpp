@@ -56,6 +56,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
                                 SearchDetail) {
     entries_.clear();
     unnamable_.clear();  // the system refuses such names: there are none
+    reserved_.clear();
     next_ = 0;
     if (pattern.find('\0') != std::string_view::npos) return DosError::kPathNotFound;
     const auto [directory, namePattern] = detail::SplitSearchPattern(pattern);
@@ -84,13 +85,18 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     do {
         FindEntry candidate = EntryOf(found);
         const bool dot = candidate.name == "." || candidate.name == "..";
-        if (IsReplacementName(candidate.name)) continue;
         if (!MatchesWildcard(namePattern, candidate.name)) continue;
         if ((candidate.attributes & kAttrVolume) != 0) continue;
+        if (IsReplacementName(candidate.name)) {
+            if ((candidate.attributes & kAttrDirectory & ~filter) == 0)
+                reserved_.push_back(std::move(candidate.name));
+            continue;
+        }
         if ((candidate.attributes & kGuarded & ~filter) != 0) continue;
         (dot ? dots : entries_).push_back(std::move(candidate));
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
+    std::sort(reserved_.begin(), reserved_.end());
 
     std::sort(entries_.begin(), entries_.end(),
               [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });

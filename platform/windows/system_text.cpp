@@ -1,5 +1,9 @@
 #include "system_text.h"
 
+#include <system_error>
+
+#include "platform/cause.h"
+
 namespace platform::detail {
 
 std::wstring Wide(std::string_view text) {
@@ -52,4 +56,19 @@ DosError DosErrorFromWindows(DWORD error) noexcept {
     return error < 89 ? static_cast<DosError>(error) : DosError::kGeneralFailure;
 }
 
+DosError LastDosError() noexcept {
+    const DWORD code = ::GetLastError();
+    const DosError error = DosErrorFromWindows(code);
+    if (code != ERROR_SUCCESS) NoteCause({error, static_cast<int>(code)});
+    return error;
+}
+
 }  // namespace platform::detail
+
+namespace platform {
+
+std::string SystemErrorText(int system) {
+    return std::error_code(system, std::system_category()).message();
+}
+
+}  // namespace platform

@@ -20,8 +20,8 @@ std::string Narrow(std::wstring_view text);
 // own numbers; the few later ones map to their DOS meaning, anything else
 // unknown to kGeneralFailure.
 DosError DosErrorFromWindows(DWORD error) noexcept;
-inline DosError LastDosError() noexcept {
-    return DosErrorFromWindows(::GetLastError());
-}
+// The DOS error of the calling thread's last Windows error, noted as the
+// cause (platform/cause.h) with the Windows code.
+DosError LastDosError() noexcept;
 
 }  // namespace platform::detail

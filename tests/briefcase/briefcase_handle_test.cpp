@@ -72,7 +72,8 @@ TEST(BriefcaseHandle, MapsOfficePathsToBriefcasePaths) {
     } cases[] = {
         {"C:\\WORK\\REPORT.DOC", "A:\\BRIEFCAS\\C\\WORK", "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC"},
         {"C:\\REPORT.DOC", "A:\\BRIEFCAS\\C", "A:\\BRIEFCAS\\C\\REPORT.DOC"},
-        {"c:\\work\\notes.txt", "A:\\BRIEFCAS\\c\\work", "A:\\BRIEFCAS\\c\\work\\notes.txt"},
+        // One drive, one folder: named by the upper-case letter.
+        {"c:\\work\\notes.txt", "A:\\BRIEFCAS\\C\\work", "A:\\BRIEFCAS\\C\\work\\notes.txt"},
         {"C:\\WORK\\SUB\\A", "A:\\BRIEFCAS\\C\\WORK\\SUB", "A:\\BRIEFCAS\\C\\WORK\\SUB\\A"},
         // Long names map whole: a 12-character base name, a long extension.
         {"C:\\PROJECTS2026\\QUARTERLYPLN.DOCX", "A:\\BRIEFCAS\\C\\PROJECTS2026",
@@ -104,7 +105,7 @@ TEST(BriefcaseHandle, MapsTheResolvedOfficePath) {
         {"C:/WORK//A.TXT", "A:\\BC\\C\\WORK\\A.TXT"},
         {"C:A.DOC", "A:\\BC\\C\\WORK\\A.DOC"},
         {"C:SUB\\A.DOC", "A:\\BC\\C\\WORK\\SUB\\A.DOC"},
-        {"c:..\\..\\A.DOC", "A:\\BC\\c\\A.DOC"},
+        {"c:..\\..\\A.DOC", "A:\\BC\\C\\A.DOC"},
         {"C:\\WORK\\A:B.TXT", "<refused>"},  // no DOS name holds a colon
         {"Q:A.TXT", "<refused>"},            // relative on an unmapped drive
     };

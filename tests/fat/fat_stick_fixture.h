@@ -69,11 +69,11 @@ class FatStickTest : public testing::TestWithParam<kwtest::FatType> {
     std::unique_ptr<kwtest::FatImage> stick_;  // unmounted before drives_ goes
     uint16_t Add(const char* office, uint16_t force = kwdll::kUnforced) {
         kwdll::Briefcase handle(root_);
-        return kwdll::StatusCode(kwdll::AddFile(handle, office, force));
+        return kwdll::StatusCode(kwdll::AddFile(handle, office, force).status);
     }
     uint16_t Return(const char* copy, uint16_t force = kwdll::kUnforced) {
         kwdll::Briefcase handle(root_);
-        return kwdll::StatusCode(kwdll::ReturnFile(handle, copy, force));
+        return kwdll::StatusCode(kwdll::ReturnFile(handle, copy, force).status);
     }
 
     char root_[16] = "A:\\BRIEFCAS";

@@ -2,6 +2,7 @@
 // reconciliation lists behind status, cleanup; once in process and once
 // through the briefcase program as a user runs it.
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,83 @@ TEST_P(FatTree, BriefcaseProgramOnTheStick) {
     const nlohmann::json changed = nlohmann::json::parse(later.output, nullptr, false);
     ASSERT_FALSE(changed.is_discarded()) << later.output;
     EXPECT_EQ(changed["summary"]["changed"], 1) << later.output;
+}
+
+// Names the stick cannot hold (fusefat would write some of them and damage
+// the folder; the kernel drivers drop trailing spaces and dots) are refused
+// before anything is written, each with its reason, a folder's too; the rest
+// of the tree goes in and the file system stays sound.
+TEST_P(FatTree, NamesTheStickCannotHoldAreRefusedBeforeAnythingIsWritten) {
+    struct Row {
+        const char* name;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {" lead.txt", "its name has a leading space, which a FAT stick cannot hold"},
+        {"trail.txt ", "its name has a trailing space"},
+        {"dot.", "its name has a trailing dot"},
+        {"star*.txt", "its name holds '*'"},
+        {"what?.txt", "its name holds '?'"},
+        {"say\".txt", "its name holds '\"'"},
+        {"a<b>.txt", "its name holds '<'"},
+        {"pipe|.txt", "its name holds '|'"},
+        {"bell\x07.txt", "its name holds the control character 0x07"},
+        {"CON", "its name is a device name"},
+        {"aux.txt", "its name is a device name"},
+        {"Lpt9.doc", "its name is a device name"},
+    };
+    for (const Row& row : rows) Put(Office(std::string("ODD/") + row.name), "odd", At(9, 0, 0));
+    Put(Office("ODD/ SUB/IN.TXT"), "inside", At(9, 0, 0));
+    Put(Office("ODD/OK.TXT"), "fine", At(9, 0, 0));
+    const std::string program =
+        "env -u KWDLL_DRIVES '" BRIEFCASE_PATH "' --drive C=" + drives_.Host('C') +
+        " --drive A=" + drives_.Host('A') + " ";
+
+    const kwtest::CommandOutcome tree =
+        kwtest::RunCommand(program + "add-tree 'A:\\BRIEFCAS' 'C:\\ODD' 2>&1");
+    EXPECT_EQ(tree.exitCode, 1) << tree.output;
+    EXPECT_NE(tree.output.find("added 1 files (4 bytes)"), std::string::npos) << tree.output;
+    EXPECT_NE(tree.output.find("; 13 failed"), std::string::npos) << tree.output;
+    for (const Row& row : rows) {
+        const std::string line = std::string("C:\\ODD\\") + row.name +
+                                 ": not added: Bad file name (status 1): " + row.reason;
+        EXPECT_NE(tree.output.find(line), std::string::npos) << line << "\n" << tree.output;
+    }
+    EXPECT_NE(tree.output.find("C:\\ODD\\ SUB\\IN.TXT: not added: Bad file name (status 1): "
+                               "its folder's name has a leading space"),
+              std::string::npos)
+        << tree.output;
+
+    const kwtest::CommandOutcome one =
+        kwtest::RunCommand(program + "add 'A:\\BRIEFCAS' 'C:\\ODD\\ lead.txt' 2>&1");
+    EXPECT_EQ(one.exitCode, 1) << one.output;
+    EXPECT_NE(one.output.find("C:\\ODD\\ lead.txt: Bad file name (status 1, KWADDFILE 1): its "
+                              "name has a leading space, which a FAT stick cannot hold"),
+              std::string::npos)
+        << one.output;
+
+    EXPECT_EQ(fattest::Entries(Stick("BRIEFCAS/C/ODD")), std::set<std::string>{"OK.TXT"});
+    EXPECT_EQ(kwtest::ReadHostFile(Stick("BRIEFCAS/C/ODD/OK.TXT")), "fine");
+    platform::ReleaseDriveHandles();
+    EXPECT_EQ(stick_->UnmountAndCheck(), "");
+}
+
+// A full stick is named as the system names it, through the program, and
+// the copy that did not fit leaves the file system sound.
+TEST_P(FatTree, AFullStickIsNamedByTheProgram) {
+    Put(Office("BIG.BIN"), fattest::Pattern(256 * 1024, 3), At(9, 0, 0));
+    stick_->FillLeaving(64 * 1024);
+    const kwtest::CommandOutcome added = kwtest::RunCommand(
+        "env -u KWDLL_DRIVES '" BRIEFCASE_PATH "' --drive C=" + drives_.Host('C') +
+        " --drive A=" + drives_.Host('A') + " add 'A:\\BRIEFCAS' 'C:\\BIG.BIN' 2>&1");
+    EXPECT_EQ(added.exitCode, 1) << added.output;
+    EXPECT_NE(added.output.find("C:\\BIG.BIN: Copy failed (status 10, KWADDFILE 1): No space "
+                                "left on device"),
+              std::string::npos)
+        << added.output;
+    EXPECT_FALSE(kwtest::HostExists(Stick("BRIEFCAS/C/BIG.BIN")));
+    platform::ReleaseDriveHandles();
+    EXPECT_EQ(stick_->UnmountAndCheck(), "");
 }
 
 FAT_STICK_TYPES(FatTree);

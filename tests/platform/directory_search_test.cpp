@@ -64,12 +64,30 @@ TEST_F(DirectorySearchTest, OrderAndDotEntries) {
 // A copy's temporary file has a plain 8.3 name (FAT keeps it without long-name
 // entries) and is hidden like a dot name, so no walk takes one a crash left for
 // a file; names that only look alike are ordinary files.
-TEST_F(DirectorySearchTest, TemporaryCopyNamesAreHidden) {
-    for (const char* name : {"~KW0A1F2.TMP", "~KW0A1F2.TXT", "~kw0a1f2.tmp", "~KW0A1F.TMP"})
+// Names of the temporary copies are never entries, whatever the filter; the
+// search names them apart (Reserved), under the pattern like any other.
+TEST_F(DirectorySearchTest, TemporaryCopyNamesAreListedApart) {
+    for (const char* name :
+         {"~KW0A1F2.TMP", "~KW0A1F2.TXT", "~kw0a1f2.tmp", "~KW0A1F.TMP", "~KWFFFFF.TMP"})
         kwtest::WriteHostFile(C(std::string("Tmp/") + name), "x");
-    EXPECT_EQ(Names("C:\\Tmp\\*.*", 0), (List{"~KW0A1F.TMP", "~KW0A1F2.TXT", "~kw0a1f2.tmp"}));
-    EXPECT_EQ(Names("C:\\Tmp\\*.*", 0x02),
-              (List{"~KW0A1F.TMP", "~KW0A1F2.TMP", "~KW0A1F2.TXT", "~kw0a1f2.tmp"}));
+    for (const uint8_t filter : {0x00, 0x02, 0x16}) {
+        SCOPED_TRACE(static_cast<int>(filter));
+        platform::DirectorySearch search;
+        platform::FindEntry entry;
+        List names;
+        for (platform::DosError r = search.First("C:\\Tmp\\*.*", filter, entry);
+             r == platform::DosError::kNone; r = search.Next(entry)) {
+            if (entry.name != "." && entry.name != "..") names.push_back(entry.name);
+        }
+        EXPECT_EQ(names, (List{"~KW0A1F.TMP", "~KW0A1F2.TXT", "~kw0a1f2.tmp"}));
+        EXPECT_EQ(search.Reserved(), (List{"~KW0A1F2.TMP", "~KWFFFFF.TMP"}));
+    }
+    platform::DirectorySearch one;
+    platform::FindEntry entry;
+    EXPECT_EQ(one.First("C:\\Tmp\\~KW0A1F2.TMP", 0, entry), platform::DosError::kNoMoreFiles);
+    EXPECT_EQ(one.Reserved(), (List{"~KW0A1F2.TMP"}));
+    EXPECT_EQ(one.First("C:\\Tmp\\*.TXT", 0, entry), platform::DosError::kNone);
+    EXPECT_TRUE(one.Reserved().empty());
     EXPECT_TRUE(platform::IsReplacementName("~KW0A1F2.TMP"));
     EXPECT_FALSE(platform::IsReplacementName("~KW0A1G2.TMP"));
 }

@@ -143,6 +143,11 @@ FatImage::FatImage(FatType type, unsigned megabytes, std::string mountPoint)
 }
 
 FatImage::~FatImage() {
+    Unmount();
+    if (!base_.empty()) RemoveHostTree(base_);
+}
+
+void FatImage::Unmount() {
     if (mounted_) {
         const std::string fusermount = FindProgram("fusermount");
         const std::string log = base_ + "/tools.log";
@@ -160,8 +165,19 @@ FatImage::~FatImage() {
                           << (lazy ? "; unmounted lazily: " : " and is still mounted: ")
                           << Tail(log);
         }
+        mounted_ = false;
     }
-    if (!base_.empty()) RemoveHostTree(base_);
+}
+
+std::string FatImage::UnmountAndCheck() {
+    Unmount();
+    const std::string fsck = FindProgram("fsck.vfat");
+    if (fsck.empty()) return "fsck.vfat not found";
+    const std::string log = base_ + "/fsck.log";
+    ::unlink(log.c_str());
+    // -n: report only, change nothing; exit 0 only for a sound file system.
+    if (RunLogged({fsck, "-n", image_}, log) == 0) return {};
+    return Tail(log);
 }
 
 void FatImage::FillLeaving(uint64_t leaveBytes) const {

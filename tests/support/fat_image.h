@@ -42,7 +42,14 @@ class FatImage {
     // Free bytes as the mounted file system reports them.
     uint64_t FreeBytes() const;
 
+    // Unmounts the image (so every write has reached it) and checks it with
+    // fsck.vfat without changing it: empty when the file system is sound,
+    // else what fsck said. The stick stays unmounted.
+    std::string UnmountAndCheck();
+
   private:
+    void Unmount();
+
     std::string base_;
     std::string image_;
     std::string mountPoint_;

@@ -28,7 +28,7 @@ class AddFileTest : public TransferTest {
 
     void SetUp() override { Put(Office("WORK/REPORT.DOC"), report_, kMonday); }
     uint16_t Add(const char* office, uint16_t force = kwdll::kUnforced) {
-        return kwdll::StatusCode(kwdll::AddFile(handle_, office, force));
+        return kwdll::StatusCode(kwdll::AddFile(handle_, office, force).status);
     }
 };
 
@@ -44,10 +44,13 @@ TEST_F(AddFileTest, FreshCopyCreatesDirectoriesAndCarriesTheStamp) {
     EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/ROOT.TXT")), "root");
 }
 
-TEST_F(AddFileTest, DriveLetterKeepsTheCaseGiven) {
+// "c:" and "C:" are one drive: its copies go to one folder, named by the
+// upper-case letter, never to a second folder "c" beside "C".
+TEST_F(AddFileTest, LowerCaseDriveLetterGoesToTheUpperCaseFolder) {
     Put(Office("docs/notes.txt"), "notes", kMonday);
     ASSERT_EQ(Add("c:\\docs\\notes.txt"), 0);
-    EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/c/docs/notes.txt")), "notes");
+    EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/docs/notes.txt")), "notes");
+    EXPECT_FALSE(kwtest::HostExists(Case("BRIEFCAS/c")));
     // Names are looked up case-insensitively, so the next add finds the same
     // directories and the same copy.
     EXPECT_EQ(Add("C:\\DOCS\\NOTES.TXT"), 11);

@@ -22,7 +22,7 @@ class CopyToTest : public TransferTest {
         kwdll::TrackedFile source;
         EXPECT_EQ(source.Open("C:\\SRC.DAT", "rb"), kwdll::Status::Success);
         source.Close();
-        return kwdll::StatusCode(source.CopyTo(target));
+        return kwdll::StatusCode(source.CopyTo(target).status);
     }
 };
 
@@ -105,7 +105,7 @@ TEST_F(CopyToTest, FullDiskPartWayGives19Or20AndKeepsTheTarget) {
             kwdll::TrackedFile source;
             if (source.Open("C:\\SRC.DAT", "rb") != kwdll::Status::Success) return 100;
             source.Close();
-            const int copied = kwdll::StatusCode(source.CopyTo("A:\\COPY.DAT"));
+            const int copied = kwdll::StatusCode(source.CopyTo("A:\\COPY.DAT").status);
             kwdll::TrackedFile small;
             if (small.Open("C:\\S1.DAT", "rb") != kwdll::Status::Success) return 101;
             if (small.CompareContents("C:\\S2.DAT") != kwdll::Status::Success) return 102;

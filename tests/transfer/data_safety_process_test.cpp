@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -173,7 +175,9 @@ TEST_F(DataSafetyProcess, FullDiskLosesNothing) {
     const std::string full = "trap '' XFSZ; ulimit -f 64; ";
     const Outcome add = Briefcase("add 'A:\\BRIEFCAS'" + names, "", full);
     EXPECT_EQ(add.exitCode, 1) << add.output;
-    EXPECT_TRUE(Contains(add, "C:\\WORK\\B.BIN: Copy failed")) << add.output;
+    EXPECT_TRUE(
+        Contains(add, "C:\\WORK\\B.BIN: Copy failed (status 10, KWADDFILE 1): File too large"))
+        << add.output;
     EXPECT_TRUE(HostExists(Host("usb/BRIEFCAS/C/WORK/A.TXT")));
     EXPECT_TRUE(HostExists(Host("usb/BRIEFCAS/C/WORK/D.TXT")));
     EXPECT_FALSE(HostExists(Host("usb/BRIEFCAS/C/WORK/B.BIN")));
@@ -294,21 +298,104 @@ TEST_F(DataSafetyProcess, CaseVariantOnAFatStickFailsAndChangesNothing) {
     EXPECT_EQ(ReadHostFile(Host("office/WORK/xt_connmark.h")), "match");
 }
 
-// What a crash mid-copy can leave, a hidden temporary file beside the target,
-// is never taken for a file: not counted, not in the status, not added.
-TEST_F(DataSafetyProcess, LeftoverTemporaryFileIsNobodysFile) {
+// A file named like the temporary copies is never taken for a file of the
+// tree (a leftover would be copied or returned as if it were a user's), but
+// it is named with the reason, in the folder given and below it, on both
+// sides: a user's own file of that name is not lost from view.
+TEST_F(DataSafetyProcess, FilesNamedLikeTemporaryCopiesAreListedNotTaken) {
     Put("office/WORK/SUB/REPORT.DOC", "quarterly figures", kMonday);
     Put("office/WORK/SUB/~KW0BAD0.TMP", "half a return", kTuesday);
+    Put("office/WORK/~KW0BAD1.TMP", "mine", kTuesday);
     const Outcome tree = Briefcase("add-tree 'A:\\BRIEFCAS' 'C:\\WORK'");
-    EXPECT_EQ(tree.exitCode, 0) << tree.output;
+    EXPECT_EQ(tree.exitCode, 1) << tree.output;
     EXPECT_TRUE(Contains(tree, "added 1 file")) << tree.output;
+    EXPECT_TRUE(Contains(tree, "; 2 failed")) << tree.output;
+    for (const char* line :
+         {"C:\\WORK\\SUB: \"~KW0BAD0.TMP\": not added: its name is reserved for the "
+          "briefcase's temporary copies; rename it",
+          "C:\\WORK: \"~KW0BAD1.TMP\": not added: its name is reserved"}) {
+        EXPECT_TRUE(Contains(tree, line)) << line << "\n" << tree.output;
+    }
     EXPECT_FALSE(HostExists(Host("usb/BRIEFCAS/C/WORK/SUB/~KW0BAD0.TMP")));
+    EXPECT_FALSE(HostExists(Host("usb/BRIEFCAS/C/WORK/~KW0BAD1.TMP")));
 
     Put("usb/BRIEFCAS/C/WORK/SUB/~KW12345.TMP", "half an add", kTuesday);
     const Outcome count = Briefcase("count 'A:\\BRIEFCAS'");
     EXPECT_TRUE(Contains(count, "1 file")) << count.output;
     const Outcome status = Briefcase("status 'A:\\BRIEFCAS'");
+    EXPECT_EQ(status.exitCode, 1) << status.output;
     EXPECT_TRUE(Contains(status, "0 changed, 0 missing")) << status.output;
+    for (const char* line : {"reserved ~KW0BAD0.TMP  (office; its name is reserved for the "
+                             "briefcase's temporary copies; rename it)",
+                             "reserved ~KW12345.TMP  (briefcase; its name is reserved"}) {
+        EXPECT_TRUE(Contains(status, line)) << line << "\n" << status.output;
+    }
+    EXPECT_TRUE(Contains(status, "2 entries named like the briefcase's temporary copies"))
+        << status.output;
+    const nlohmann::json report =
+        nlohmann::json::parse(Briefcase("status --json 'A:\\BRIEFCAS'").output);
+    EXPECT_EQ(report["summary"]["reserved"], 2);
+    EXPECT_EQ(report["summary"]["in_sync"], false);
+    EXPECT_EQ(report["directories"][0]["reserved"][0]["name"], "~KW12345.TMP");
+    EXPECT_EQ(report["directories"][0]["reserved"][0]["side"], "briefcase");
+}
+
+// A FIFO on either side is refused at once, with what it is for the reason,
+// by every command that meets it; none waits for a writer that never comes
+// (timeout ends a command that would), and under strace no open of a FIFO is
+// made without O_NONBLOCK.
+TEST_F(DataSafetyProcess, FifosAreRefusedAtOnceWithTheirReason) {
+    Put("office/WORK/A.TXT", "plain", kMonday);
+    Put("usb/BRIEFCAS/C/WORK/NEW.TXT", "newer copy", kTuesday);
+    ASSERT_EQ(::mkfifo(Host("office/WORK/PIPE").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(Host("office/WORK/NEW.TXT").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(Host("usb/BRIEFCAS/C/WORK/CPIPE").c_str(), 0600), 0);
+    const bool traced = kwtest::RunCommand("strace -V >/dev/null 2>&1").exitCode == 0;
+    struct Row {
+        const char* command;
+        int exitCode;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"add 'A:\\BRIEFCAS' 'C:\\WORK\\PIPE'", 1,
+         "C:\\WORK\\PIPE: Bad file name (status 1, KWADDFILE 1): not a plain file (a FIFO)"},
+        {"add --force 'A:\\BRIEFCAS' 'C:\\WORK\\PIPE'", 1,
+         "(status 1, KWADDFILETRUE 1): not a plain file (a FIFO)"},
+        {"add-tree 'A:\\BRIEFCAS' 'C:\\WORK'", 1,
+         "C:\\WORK\\PIPE: not added: Bad file name (status 1): not a plain file (a FIFO)"},
+        {"return 'A:\\BRIEFCAS' 'A:\\BRIEFCAS\\C\\WORK\\CPIPE'", 1,
+         "CPIPE: Bad file name (status 1, KWRETURNFILE 6): not a plain file (a FIFO)"},
+        {"return 'A:\\BRIEFCAS' 'A:\\BRIEFCAS\\C\\WORK\\NEW.TXT'", 1,
+         "Destination file is in use (status 17, KWRETURNFILE 7): not a plain file (a FIFO)"},
+        {"return --force 'A:\\BRIEFCAS' 'A:\\BRIEFCAS\\C\\WORK\\NEW.TXT'", 1,
+         "Copy failed (status 10, KWRETURNFILETRUE 6): not a plain file (a FIFO)"},
+        {"compare 'A:\\BRIEFCAS' 'C:\\WORK\\PIPE' 'A:\\BRIEFCAS\\C\\WORK\\NEW.TXT'", 2,
+         "(status 22, KWCOMPAREFILES 9): not a plain file (a FIFO)"},
+        {"status 'A:\\BRIEFCAS'", 1, "changed  NEW.TXT"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        const std::string trace = Host("opens.log");
+        const std::string prefix =
+            "timeout 20 " +
+            (traced ? "strace -f -qq -e trace=open,openat,openat2 -o '" + trace + "' " : "");
+        const Outcome outcome = Briefcase(row.command, "", prefix);
+        EXPECT_EQ(outcome.exitCode, row.exitCode) << outcome.output;
+        EXPECT_TRUE(Contains(outcome, row.line)) << outcome.output;
+        if (!traced) continue;
+        // Creating with O_EXCL fails at once on an existing name; every
+        // other open of a FIFO's name must not wait.
+        std::istringstream calls(ReadHostFile(trace));
+        for (std::string call; std::getline(calls, call);) {
+            const bool fifo = call.find("PIPE\"") != std::string::npos ||
+                              call.find("NEW.TXT\"") != std::string::npos;
+            if (!fifo || call.find("O_EXCL") != std::string::npos) continue;
+            EXPECT_NE(call.find("O_NONBLOCK"), std::string::npos) << call;
+        }
+    }
+    EXPECT_EQ(ReadHostFile(Host("usb/BRIEFCAS/C/WORK/NEW.TXT")), "newer copy");
+    EXPECT_FALSE(HostExists(Host("usb/BRIEFCAS/C/WORK/PIPE")));
+    EXPECT_TRUE(Leftovers(Host("office/WORK")).empty());
 }
 
 // A copy path of 255 characters would go in and never come back: the add

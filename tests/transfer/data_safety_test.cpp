@@ -67,11 +67,12 @@ TEST_F(DataSafetyTest, OneFileUnderBothNamesIsNeverCopiedOntoItself) {
             kwtest::MakeHostDirs(Office("BRIEFCAS/C/WORK"));
             row.link();
             const uint16_t status = kwdll::StatusCode(
-                op == 0 ? kwdll::AddFile(handle, "C:\\WORK\\REPORT.DOC", kwdll::kForced)
-                : op == 1
-                    ? kwdll::ReturnFile(handle, "C:\\BRIEFCAS\\C\\WORK\\REPORT.DOC", kwdll::kForced)
-                    : kwdll::ReturnFile(handle, "C:\\BRIEFCAS\\C\\WORK\\REPORT.DOC",
-                                        kwdll::kUnforced));
+                (op == 0   ? kwdll::AddFile(handle, "C:\\WORK\\REPORT.DOC", kwdll::kForced)
+                 : op == 1 ? kwdll::ReturnFile(handle, "C:\\BRIEFCAS\\C\\WORK\\REPORT.DOC",
+                                               kwdll::kForced)
+                           : kwdll::ReturnFile(handle, "C:\\BRIEFCAS\\C\\WORK\\REPORT.DOC",
+                                               kwdll::kUnforced))
+                    .status);
             EXPECT_EQ(status, 11);
             EXPECT_EQ(ReadHostFile(office), bytes);
             EXPECT_EQ(ReadHostFile(copy), bytes);
@@ -174,7 +175,7 @@ TEST_F(DataSafetyTest, WhatGoesInComesBack) {
         const std::string name(length - prefix.size(), 'n');
         Put(Office(("D/" + name).c_str()), "long", kMonday);
         const uint16_t added = kwdll::StatusCode(
-            kwdll::AddFile(handle_, ("C:\\D\\" + name).c_str(), kwdll::kUnforced));
+            kwdll::AddFile(handle_, ("C:\\D\\" + name).c_str(), kwdll::kUnforced).status);
         if (length < kwdll::TrackedFile::kNameCapacity) {
             ASSERT_EQ(added, 0);
             Put(Case(("BRIEFCAS/C/D/" + name).c_str()), "long, revised", kTuesday);

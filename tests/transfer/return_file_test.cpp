@@ -29,7 +29,7 @@ class ReturnFileTest : public TransferTest {
     std::string OfficeHost() const { return Office("WORK/REPORT.DOC"); }
     std::string CopyHost() const { return Case("BRIEFCAS/C/WORK/REPORT.DOC"); }
     uint16_t Return(uint16_t force = kwdll::kUnforced, const char* path = kCopy) {
-        return kwdll::StatusCode(kwdll::ReturnFile(handle_, path, force));
+        return kwdll::StatusCode(kwdll::ReturnFile(handle_, path, force).status);
     }
 };
 

@@ -175,7 +175,7 @@ TEST_F(CommandReports, AddTreeNamesEachFailureWithTheSystemsReason) {
     EXPECT_EQ(errors.exitCode, 1);
     EXPECT_TRUE(Contains(errors,
                          "C:\\W\\B\\BAD.TXT: not added: Copy failed (status 10): Not a "
-                         "directory: A:\\BC\\C\\W\\B"))
+                         "directory"))
         << errors.output;
     EXPECT_FALSE(Contains(errors, "GOOD.TXT")) << "only failures go to standard error";
 }
@@ -276,6 +276,62 @@ TEST_F(CommandReports, AddFailuresNameTheirCause) {
             false, true);
     EXPECT_EQ(tooLong.exitCode, 1);
     EXPECT_TRUE(Contains(tooLong, "path longer than 255 characters")) << tooLong.output;
+}
+
+// Each failure is named by the cause the operation met, not by a look at the
+// files afterwards.
+TEST_F(CommandReports, TransferFailuresNameTheCauseTheyMet) {
+    Write("C/W/ONE.TXT", "one");
+    Write("A/BC/C/W/ONE.TXT", "copy", kMay2024 + 60);
+    fs::permissions(Host("A/BC/C/W/ONE.TXT"), fs::perms(0444));
+    Write("C/W/RO.TXT", "office, read-only");
+    fs::permissions(Host("C/W/RO.TXT"), fs::perms(0444));
+    Write("A/BC/C/W/RO.TXT", "newer copy", kMay2024 + 60);
+    kwtest::MakeHostDirs(Host("elsewhere"));
+    Write("C/L/OUT.TXT", "out");
+    kwtest::MakeHostDirs(Host("A/BC/C"));
+    fs::create_directory_symlink(Host("elsewhere"), Host("A/BC/C/L"));
+    struct Case {
+        const char* args;
+        const char* line;
+    } cases[] = {
+        {"add --force --discard-copy-edits 'A:\\BC' 'C:\\W\\ONE.TXT'",
+         "C:\\W\\ONE.TXT: Copy failed (status 10, KWADDFILETRUE 1): the file is read-only"},
+        {"return --force 'A:\\BC' 'A:\\BC\\C\\W\\RO.TXT'",
+         "Copy failed (status 10, KWRETURNFILETRUE 6): the file is read-only"},
+        {"add 'A:\\BC' 'C:\\L\\OUT.TXT'",
+         "C:\\L\\OUT.TXT: Copy failed (status 10, KWADDFILE 1): a symbolic link leading outside "
+         "the drive"},
+    };
+    for (const Case& c : cases) {
+        const Outcome outcome = Run(c.args, false, true);
+        EXPECT_EQ(outcome.exitCode, 1) << c.args << "\n" << outcome.output;
+        EXPECT_TRUE(Contains(outcome, c.line)) << c.args << "\n" << outcome.output;
+    }
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/ONE.TXT")), "copy");
+    EXPECT_EQ(kwtest::ReadHostFile(Host("C/W/RO.TXT")), "office, read-only");
+    EXPECT_FALSE(kwtest::HostExists(Host("elsewhere/OUT.TXT")));
+}
+
+// "c:" is drive C: the copy goes to the drive's one folder, BC\C, where
+// status and the next add find it; no second folder BC\c holds a stray copy.
+TEST_F(CommandReports, ALowerCaseDriveLetterIsTheSameDrive) {
+    Write("C/W/a.txt", "first");
+    const Outcome added = Run("add 'A:\\BC' 'c:\\W\\a.txt'", true);
+    EXPECT_EQ(added.exitCode, 0) << added.output;
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/a.txt")), "first");
+    EXPECT_FALSE(kwtest::HostExists(Host("A/BC/c")));
+    EXPECT_EQ(Run("status 'A:\\BC'").exitCode, 0);
+
+    Write("C/W/a.txt", "second", kMay2024 + 60);
+    const Outcome edited = Run("status 'A:\\BC'");
+    EXPECT_EQ(edited.exitCode, 1) << edited.output;
+    EXPECT_TRUE(Contains(edited, "changed  a.txt  (office file is newer")) << edited.output;
+    EXPECT_TRUE(Contains(Run("add 'A:\\BC' 'C:\\W\\a.txt'", true), "Office file is newer"));
+    EXPECT_EQ(Run("add --force 'A:\\BC' 'c:\\w\\A.TXT'", true).exitCode, 0);
+    EXPECT_EQ(kwtest::ReadHostFile(Host("A/BC/C/W/a.txt")), "second");
+    EXPECT_FALSE(kwtest::HostExists(Host("A/BC/c")));
+    EXPECT_EQ(Run("status 'A:\\BC'").exitCode, 0);
 }
 
 // Permissions only bind an ordinary user: as root the commands run as

@@ -24,10 +24,10 @@ class RecordingObserver : public kwdll::ProgressObserver {
   public:
     RecordingObserver() { previous_ = kwdll::SetProgressObserver(this); }
     ~RecordingObserver() override { kwdll::SetProgressObserver(previous_); }
-    void OnTreeFile(const char* officePath, uint64_t size, kwdll::Status status) override {
+    void OnTreeFile(const char* officePath, uint64_t size, const kwdll::Outcome& outcome) override {
         paths.emplace_back(officePath);
         sizes.push_back(size);
-        statuses.push_back(kwdll::StatusCode(status));
+        statuses.push_back(kwdll::StatusCode(outcome.status));
     }
     std::vector<std::string> paths;
     std::vector<uint64_t> sizes;

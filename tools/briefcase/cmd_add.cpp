@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "briefcase/briefcase_handle.h"
-#include "briefcase/library_state.h"
+#include "briefcase/export_frame.h"
+#include "briefcase/file_transfer.h"
 #include "briefcase/status_codes.h"
 #include "briefcase_root_drive.h"
 #include "cli_support.h"
@@ -47,18 +48,20 @@ tools::ExitCode Run(const Options& options) {
                 continue;
             }
         }
-        std::string rootText = *root;  // the export may change its root buffer
-        const uint16_t value = options.force ? KWADDFILETRUE(rootText.data(), file.c_str())
-                                             : KWADDFILE(rootText.data(), file.c_str());
-        const kwdll::Status status = kwdll::LastStatus();
+        // The export's own operation, so that a failure comes with its cause;
+        // its value and last status are the export's.
+        std::string rootText = *root;  // the handle may change its root buffer
+        const kwdll::Briefcase handle(rootText.data());
+        const kwdll::Outcome outcome =
+            kwdll::AddFile(handle, file, options.force ? kwdll::kForced : kwdll::kUnforced);
+        const kwdll::Status status = outcome.status;
+        const uint16_t value = kwdll::StoreAndMap(status, kwdll::ResultTable::Add);
         progress.EndFile();
         // A copy that is already identical is in the briefcase as asked.
         const bool failed = value != KWDLL_ADD_DONE && status != kwdll::Status::Identical;
         std::string reason;
         if (failed) {
-            std::string handleRoot = *root;
-            reason =
-                briefcase_cli::AddFailureReason(kwdll::Briefcase(handleRoot.data()), file, status);
+            reason = briefcase_cli::AddFailureReason(handle, file, outcome);
             exitCode = tools::ExitCode::kFailure;
         } else {
             record.Added(file);

@@ -1,7 +1,8 @@
 // briefcase add-tree ROOT DIR [PATTERN]: adds the matching files of DIR and of
 // every subdirectory below it to the briefcase at ROOT. The library's export
 // adds the subdirectories' files; the files of DIR itself are added here, one
-// KWADDFILE each, so that a user's first add-tree of a folder takes the folder.
+// add each (KWADDFILE's operation), so that a user's first add-tree of a folder
+// takes the folder.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "briefcase/briefcase_handle.h"
+#include "briefcase/file_transfer.h"
 #include "briefcase/library_state.h"
 #include "briefcase/progress_observer.h"
 #include "briefcase/status_codes.h"
@@ -52,9 +54,10 @@ class TreeProgress final : public kwdll::ProgressObserver {
     TreeProgress(const TreeProgress&) = delete;
     TreeProgress& operator=(const TreeProgress&) = delete;
 
-    void OnTreeFile(const char* officePath, uint64_t size, kwdll::Status status) override {
+    void OnTreeFile(const char* officePath, uint64_t size, const kwdll::Outcome& outcome) override {
         ++files_;
         bytes_ += size;
+        const kwdll::Status status = outcome.status;
         // A copy found under another case is another file's: this one is
         // not in the briefcase, and refreshing it would overwrite that copy.
         bool collision = false;
@@ -86,7 +89,7 @@ class TreeProgress final : public kwdll::ProgressObserver {
                         officePath);
                 break;
             default:
-                Fail(officePath, status);  // names the collision too
+                Fail(officePath, outcome);  // names the collision too
                 break;
         }
         if (drawing_ && (files_ % 64 == 1 || size > (1u << 20))) Draw();
@@ -108,10 +111,19 @@ class TreeProgress final : public kwdll::ProgressObserver {
                      briefcase_cli::UnnamableReason(hostName).c_str());
     }
 
+    // A file named like the library's temporary copies: no walk takes it, so
+    // it has no copy; said, and counted as failed, like an unnamable one.
+    void OnReservedEntry(const char* directory, const char* name) override {
+        ++failed_;
+        Clear();
+        std::fprintf(stderr, "briefcase: %s: \"%s\": not added: %s\n", directory, name,
+                     briefcase_cli::kReservedReason);
+    }
+
     // The outcome of a forced add that refreshes an office-newer copy.
-    void OnRefreshed(const std::string& officePath, kwdll::Status status) {
-        if (status != kwdll::Status::Success) {
-            Fail(officePath.c_str(), status);
+    void OnRefreshed(const std::string& officePath, const kwdll::Outcome& outcome) {
+        if (outcome.status != kwdll::Status::Success) {
+            Fail(officePath.c_str(), outcome);
             return;
         }
         ++refreshed_;
@@ -158,12 +170,13 @@ class TreeProgress final : public kwdll::ProgressObserver {
         std::fflush(stdout);
     }
 
-    void Fail(const char* officePath, kwdll::Status status) {
+    void Fail(const char* officePath, const kwdll::Outcome& outcome) {
         ++failed_;
         Clear();
+        const kwdll::Status status = outcome.status;
         std::string rootText = root_;  // the handle may change its text
         const std::string reason =
-            briefcase_cli::AddFailureReason(kwdll::Briefcase(rootText.data()), officePath, status);
+            briefcase_cli::AddFailureReason(kwdll::Briefcase(rootText.data()), officePath, outcome);
         const char* text = kwdll::StatusText(status);
         std::fprintf(stderr, "briefcase: %s: not added: %s (status %u)%s%s\n", officePath,
                      text != nullptr && *text != '\0' ? text : "failed",
@@ -194,7 +207,9 @@ class TreeProgress final : public kwdll::ProgressObserver {
     kwdll::ProgressObserver* previous_ = nullptr;
 };
 
-// The plain files of the folder itself that match the pattern.
+// The plain files of the folder itself that match the pattern. The names
+// its search leaves out (no DOS name, a temporary copy's) the walk of the
+// export names already: it reads the folder given too.
 std::vector<platform::FindEntry> OwnFiles(const std::string& directory,
                                           const std::string& pattern) {
     std::vector<platform::FindEntry> files;
@@ -241,8 +256,10 @@ tools::ExitCode Run(const Arguments& arguments) {
                 const std::string officePath = kwdll::JoinPath(*directory, file.name);
                 if (officePath.empty()) continue;
                 rootText = *root;
-                KWADDFILE(rootText.data(), officePath.c_str());
-                recorder.OnTreeFile(officePath.c_str(), file.size, kwdll::LastStatus());
+                // KWADDFILE's own operation, which keeps the cause of a failure.
+                const kwdll::Briefcase handle(rootText.data());
+                const kwdll::Outcome outcome = kwdll::AddFile(handle, officePath, kwdll::kUnforced);
+                recorder.OnTreeFile(officePath.c_str(), file.size, outcome);
             }
         }
         if (arguments.refresh) {
@@ -252,9 +269,9 @@ tools::ExitCode Run(const Arguments& arguments) {
                     continue;
                 }
                 std::string rootText = *root;
-                KWADDFILETRUE(rootText.data(), officePath.c_str());
-                const kwdll::Status refreshed = kwdll::LastStatus();
-                if (refreshed == kwdll::Status::Success) record.Added(officePath, true);
+                const kwdll::Briefcase handle(rootText.data());
+                const kwdll::Outcome refreshed = kwdll::AddFile(handle, officePath, kwdll::kForced);
+                if (refreshed.Succeeded()) record.Added(officePath, true);
                 progress.OnRefreshed(officePath, refreshed);
             }
         }

@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "briefcase/briefcase_handle.h"
-#include "briefcase/library_state.h"
+#include "briefcase/export_frame.h"
+#include "briefcase/file_transfer.h"
 #include "briefcase_root_drive.h"
 #include "cli_support.h"
 #include "failure_reason.h"
@@ -58,17 +59,19 @@ tools::ExitCode Run(const Options& options) {
         // Named before the return takes the copy away: after it, the copy's
         // path could find a case variant of it.
         const std::string office = record.OfficeOf(file);
+        // The export's own operation, so that a failure comes with its cause;
+        // its value and last status are the export's.
         std::string rootText = *root;
-        const uint16_t value = options.force ? KWRETURNFILETRUE(rootText.data(), file.c_str())
-                                             : KWRETURNFILE(rootText.data(), file.c_str());
-        const kwdll::Status status = kwdll::LastStatus();
+        const kwdll::Briefcase handle(rootText.data());
+        const kwdll::Outcome outcome =
+            kwdll::ReturnFile(handle, file, options.force ? kwdll::kForced : kwdll::kUnforced);
+        const kwdll::Status status = outcome.status;
+        const uint16_t value = kwdll::StoreAndMap(status, kwdll::ResultTable::Return);
         progress.EndFile();
         const bool failed = value != KWDLL_RETURN_DONE;
         std::string reason;
         if (failed) {
-            std::string handleRoot = *root;
-            reason = briefcase_cli::ReturnFailureReason(kwdll::Briefcase(handleRoot.data()), file,
-                                                        status);
+            reason = briefcase_cli::ReturnFailureReason(outcome);
             exitCode = tools::ExitCode::kFailure;
         } else {
             record.Returned(office);

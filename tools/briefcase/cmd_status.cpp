@@ -59,6 +59,7 @@ struct OfficeDirectory {
     std::vector<SurveyedName> newDirectories;
     std::vector<SurveyedName> hidden;
     std::vector<SurveyedName> unnamable;  // host names holding a backslash or a colon
+    std::vector<SurveyedName> reserved;   // names of the library's temporary copies
 };
 
 struct Totals {
@@ -68,8 +69,11 @@ struct Totals {
     size_t newDirectories = 0;
     size_t hidden = 0;
     size_t unnamable = 0;
+    size_t reserved = 0;
     size_t conflicts = 0;  // among the changed ones: edited on both sides, by the record
-    bool InSync() const { return changed + missing + gone + newDirectories + unnamable == 0; }
+    bool InSync() const {
+        return changed + missing + gone + newDirectories + unnamable + reserved == 0;
+    }
 };
 
 // Office directories in the order the walks met them.
@@ -86,7 +90,7 @@ class Report {
         const auto found = index_.find(directory);
         if (found != index_.end()) return directories_[found->second];
         index_.emplace(directory, directories_.size());
-        directories_.push_back({directory, {}, {}, {}, {}, {}, {}});
+        directories_.push_back({directory, {}, {}, {}, {}, {}, {}, {}});
         return directories_.back();
     }
     const std::vector<OfficeDirectory>& Directories() const { return directories_; }
@@ -128,7 +132,7 @@ unsigned long long Wide(uint64_t value) {
 bool HasLines(const OfficeDirectory& directory, bool all) {
     return !directory.changed.empty() || !directory.missing.empty() || !directory.gone.empty() ||
            !directory.newDirectories.empty() || !directory.unnamable.empty() ||
-           (all && !directory.hidden.empty());
+           !directory.reserved.empty() || (all && !directory.hidden.empty());
 }
 
 void PrintText(const Report& report, const Totals& totals, bool all) {
@@ -168,6 +172,10 @@ void PrintText(const Report& report, const Totals& totals, bool all) {
                         entry.inBriefcase ? "briefcase" : "office",
                         briefcase_cli::UnnamableReason(entry.name).c_str());
         }
+        for (const SurveyedName& entry : directory.reserved) {
+            std::printf("  reserved %s  (%s; %s)\n", entry.name.c_str(),
+                        entry.inBriefcase ? "briefcase" : "office", briefcase_cli::kReservedReason);
+        }
         if (!all) continue;
         for (const SurveyedName& entry : directory.hidden) {
             std::printf("  hidden   %s  (%s, left out)\n", entry.name.c_str(),
@@ -182,6 +190,10 @@ void PrintText(const Report& report, const Totals& totals, bool all) {
     if (totals.unnamable != 0) {
         std::printf("%zu entr%s no DOS path can name, with no copy\n", totals.unnamable,
                     totals.unnamable == 1 ? "y" : "ies");
+    }
+    if (totals.reserved != 0) {
+        std::printf("%zu entr%s named like the briefcase's temporary copies, with no copy\n",
+                    totals.reserved, totals.reserved == 1 ? "y" : "ies");
     }
     if (totals.hidden != 0) {
         std::printf("%zu hidden entr%s left out%s\n", totals.hidden,
@@ -232,6 +244,7 @@ void PrintJson(const std::string& root, const Report& report, const Totals& tota
         item["gone"] = SurveyedJson(directory.gone, false);
         item["new_directories"] = SurveyedJson(directory.newDirectories, false);
         item["unnamable"] = SurveyedJson(directory.unnamable, true);
+        item["reserved"] = SurveyedJson(directory.reserved, true);
         if (all) item["hidden"] = SurveyedJson(directory.hidden, true);
         directories.push_back(std::move(item));
     }
@@ -242,8 +255,9 @@ void PrintJson(const std::string& root, const Report& report, const Totals& tota
     document["summary"] = {
         {"changed", totals.changed},     {"missing", totals.missing},
         {"gone", totals.gone},           {"new_directories", totals.newDirectories},
-        {"unnamable", totals.unnamable}, {"hidden", totals.hidden},
-        {"conflicts", totals.conflicts}, {"in_sync", totals.InSync()}};
+        {"unnamable", totals.unnamable}, {"reserved", totals.reserved},
+        {"hidden", totals.hidden},       {"conflicts", totals.conflicts},
+        {"in_sync", totals.InSync()}};
     // Names that are not UTF-8 carry their bytes in *_hex; the text gets U+FFFD.
     std::printf(
         "%s\n",
@@ -293,6 +307,11 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all) {
         report.DirectoryAt(entry.officeDirectory)
             .unnamable.push_back({entry.hostName, {}, entry.inBriefcase});
         ++totals.unnamable;
+    }
+    for (const kwdll::ReservedEntry& entry : lists.reserved) {
+        report.DirectoryAt(entry.officeDirectory)
+            .reserved.push_back({entry.hostName, {}, entry.inBriefcase});
+        ++totals.reserved;
     }
 
     const std::vector<briefcase_cli::RecordedConflict> conflicts =

@@ -15,11 +15,12 @@ void TreeRecorder::OnFileBytes(const char* path, uint64_t done, uint64_t total) 
     if (previous_ != nullptr) previous_->OnFileBytes(path, done, total);
 }
 
-void TreeRecorder::OnTreeFile(const char* officePath, uint64_t size, kwdll::Status status) {
-    if (status == kwdll::Status::Success || status == kwdll::Status::Identical) {
+void TreeRecorder::OnTreeFile(const char* officePath, uint64_t size,
+                              const kwdll::Outcome& outcome) {
+    if (outcome.status == kwdll::Status::Success || outcome.status == kwdll::Status::Identical) {
         record_.Added(officePath, true);
     }
-    if (previous_ != nullptr) previous_->OnTreeFile(officePath, size, status);
+    if (previous_ != nullptr) previous_->OnTreeFile(officePath, size, outcome);
 }
 
 void TreeRecorder::OnSkippedDirectory(const char* path, platform::DosError dosError) {
@@ -28,6 +29,10 @@ void TreeRecorder::OnSkippedDirectory(const char* path, platform::DosError dosEr
 
 void TreeRecorder::OnUnnamableEntry(const char* directory, const char* hostName) {
     if (previous_ != nullptr) previous_->OnUnnamableEntry(directory, hostName);
+}
+
+void TreeRecorder::OnReservedEntry(const char* directory, const char* name) {
+    if (previous_ != nullptr) previous_->OnReservedEntry(directory, name);
 }
 
 }  // namespace briefcase_cli

@@ -16,9 +16,10 @@ class TreeRecorder final : public kwdll::ProgressObserver {
     TreeRecorder& operator=(const TreeRecorder&) = delete;
 
     void OnFileBytes(const char* path, uint64_t done, uint64_t total) override;
-    void OnTreeFile(const char* officePath, uint64_t size, kwdll::Status status) override;
+    void OnTreeFile(const char* officePath, uint64_t size, const kwdll::Outcome& outcome) override;
     void OnSkippedDirectory(const char* path, platform::DosError dosError) override;
     void OnUnnamableEntry(const char* directory, const char* hostName) override;
+    void OnReservedEntry(const char* directory, const char* name) override;
 
   private:
     RecordGuard& record_;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "briefcase/briefcase_handle.h"
+#include "briefcase/outcome.h"
 #include "briefcase/status_codes.h"
 
 namespace kwdll {
@@ -35,13 +36,16 @@ Status CompareFiles(const Briefcase& handle, std::string_view firstPath,
 // copy failed; NotIdentical the copy did not verify. Unforced, an existing copy
 // is left alone and the comparison's result (Identical to DifferentContents,
 // FirstUnopenable, SecondUnopenable) is returned; forced, the old copy is
-// replaced.
-Status AddFile(const Briefcase& handle, std::string_view officePath, uint16_t force);
+// replaced. A name the briefcase's FAT file system cannot hold (its own or a
+// folder's on the way) is refused with BadFileName before anything is
+// written. A failure carries its cause (the system's error where one was met,
+// or the refusal).
+Outcome AddFile(const Briefcase& handle, std::string_view officePath, uint16_t force);
 // AddFile with nameAsListed true for an office path whose last name is the
 // one its folder lists (a directory search gave it): the tree walk's files
 // are then not looked up once more to learn their names.
-Status AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint16_t force,
-                     bool nameAsListed);
+Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint16_t force,
+                      bool nameAsListed);
 
 // Carries a briefcase file back to its office path when the copy is newer (or
 // forced), verifies it and then deletes the briefcase copy; an identical pair
@@ -51,7 +55,9 @@ Status AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint1
 // (unforced); CopyFailed copy failed; NotIdentical copy did not verify;
 // OfficeNewer, DifferentSizes, DifferentContents passed on; Failure any other
 // comparison result.
-// The briefcase copy is deleted only after the office file verified.
-Status ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uint16_t force);
+// The briefcase copy is deleted only after the office file verified. A
+// failure carries its cause; DestinationInUse for a missing office file
+// carries kFileNotFound.
+Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uint16_t force);
 
 }  // namespace kwdll

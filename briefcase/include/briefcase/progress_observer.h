@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "briefcase/outcome.h"
 #include "briefcase/status_codes.h"
 #include "platform/dos_error.h"
 
@@ -19,8 +20,10 @@ class ProgressObserver {
     // A single file is being copied or verified: bytes done of total.
     virtual void OnFileBytes(const char* /*path*/, uint64_t /*done*/, uint64_t /*total*/) {}
 
-    // A tree walk finished one file with the given status code.
-    virtual void OnTreeFile(const char* /*officePath*/, uint64_t /*size*/, Status /*status*/) {}
+    // A tree walk finished one file with the given outcome: its status and,
+    // for a failure, the cause (platform/cause.h) the operation met.
+    virtual void OnTreeFile(const char* /*officePath*/, uint64_t /*size*/,
+                            const Outcome& /*outcome*/) {}
 
     // A tree walk left out a directory and everything below it: its path
     // would exceed 255 characters (dosError kNone; the path given is the one
@@ -32,6 +35,11 @@ class ProgressObserver {
     // everything below it) because no DOS path can name it: its host name
     // holds a backslash or a colon.
     virtual void OnUnnamableEntry(const char* /*directory*/, const char* /*hostName*/) {}
+
+    // A tree walk left out a file of directory whose name has the form of the
+    // library's temporary copies (platform::IsReplacementName): it is never
+    // taken for a file of the tree, and it has no copy.
+    virtual void OnReservedEntry(const char* /*directory*/, const char* /*name*/) {}
 };
 
 // Sets the observer (nullptr clears it) and returns the previous one.

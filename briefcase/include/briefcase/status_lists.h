@@ -60,6 +60,10 @@ struct UnnamableEntry {
     bool inBriefcase = false;
 };
 
+// A user's file named like the library's temporary copies (~KW12345.TMP):
+// no walk takes it, so it has no copy; listed so that it is not lost from view.
+using ReservedEntry = UnnamableEntry;
+
 struct StatusLists {
     std::vector<ChangedCopy> changed;
     std::vector<OfficeOnlyFile> missing;
@@ -67,6 +71,7 @@ struct StatusLists {
     std::vector<SurveyedEntry> newDirectories;
     std::vector<SurveyedEntry> hidden;
     std::vector<UnnamableEntry> unnamable;
+    std::vector<ReservedEntry> reserved;
 };
 
 // Directories that cannot be entered or read, or whose path would exceed 255

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string_view>
 
+#include "briefcase/outcome.h"
 #include "briefcase/status_codes.h"
 #include "platform/stream.h"
 
@@ -76,15 +77,17 @@ class TrackedFile {
     // the source failed, the target is the source itself, or the target's
     // folder holds its name only in another case on a file system that cannot
     // hold both; NoAccessToTarget a short write (a full disk);
-    // InsufficientMemory a write failed outright.
-    Status CopyTo(std::string_view targetPath);
+    // InsufficientMemory a write failed outright. A failure carries the cause
+    // it met (the system's error, or a refusal such as a FIFO for the source
+    // or the target's being the source itself).
+    Outcome CopyTo(std::string_view targetPath);
     // The same with the target already resolved (its last name taken as it is).
-    Status CopyTo(const platform::ResolvedPath& target);
+    Outcome CopyTo(const platform::ResolvedPath& target);
     // CopyTo from this object's open stream (from its current position; the
     // stream stays open) to a target already resolved, so that an operation
     // handling one file looks no name up twice. BadFileName also when no stream
     // is open.
-    Status CopyOpenTo(const platform::ResolvedPath& target);
+    Outcome CopyOpenTo(const platform::ResolvedPath& target);
 
     bool IsOpen() const noexcept { return openFlag_ != 0; }
     const char* Line() const noexcept { return line_; }
@@ -102,8 +105,8 @@ class TrackedFile {
     void Clear() noexcept;
     // The copy behind CopyTo and CopyOpenTo: the same-file test, the new file
     // beside the target, the blocks and the stamp, and the rename.
-    Status CopyStream(platform::Stream& source, const platform::ResolvedPath& target);
-    Status CopyBlocks(platform::Stream& source, platform::Stream& target);
+    Outcome CopyStream(platform::Stream& source, const platform::ResolvedPath& target);
+    Outcome CopyBlocks(platform::Stream& source, platform::Stream& target);
     // The byte comparison behind both CompareContents; 1 when other is null.
     Status CompareWith(std::unique_ptr<platform::Stream> other);
 

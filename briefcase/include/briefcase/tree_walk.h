@@ -9,7 +9,8 @@
 // from the wrong directory would mix up two trees. Each skip below the top is
 // passed to the progress observer (OnSkippedDirectory), when one is set, and
 // so is each entry of a directory read, the top's too, that no DOS path can
-// name (OnUnnamableEntry).
+// name (OnUnnamableEntry) or that is named like the library's temporary copies
+// (OnReservedEntry).
 #pragma once
 
 #include <functional>

@@ -80,10 +80,17 @@ class DirectorySearch {
     // bit nor a leading dot (hidden) keeps out of the filter. Nothing on a
     // host whose names cannot hold a backslash or a colon.
     const std::vector<std::string>& Unnamable() const noexcept { return unnamable_; }
+    // The names First left out because they have the form of a replacement's
+    // temporary name (IsReplacementName), in byte order, under the same rule:
+    // those that match the pattern and that the directory bit does not keep
+    // out of the filter. A walk never takes such a file for one of its own,
+    // and a caller can still say that it is there.
+    const std::vector<std::string>& Reserved() const noexcept { return reserved_; }
 
   private:
     std::vector<FindEntry> entries_;
     std::vector<std::string> unnamable_;
+    std::vector<std::string> reserved_;
     size_t next_ = 0;
 };
 
