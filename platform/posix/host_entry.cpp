@@ -1,5 +1,7 @@
 #include "platform/host_entry.h"
 
+#include "platform/cause.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,9 +41,6 @@ DosError HostEntryAt(const std::string& hostPath, HostEntryKind& kind, std::stri
     return DosError::kNone;
 }
 
-std::string SystemErrorText(int code) {
-    return std::generic_category().message(code);
-}
 
 DosError OpenOwnFile(const std::string& hostPath, FileHandle& handle, bool& created,
                      std::string* reason) {

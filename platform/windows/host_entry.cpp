@@ -1,5 +1,7 @@
 #include "platform/host_entry.h"
 
+#include "platform/cause.h"
+
 #include "win32.h"
 
 #include <system_error>
@@ -42,9 +44,6 @@ DosError HostEntryAt(const std::string& hostPath, HostEntryKind& kind, std::stri
     return DosError::kNone;
 }
 
-std::string SystemErrorText(int code) {
-    return std::system_category().message(code);
-}
 
 DosError OpenOwnFile(const std::string& hostPath, FileHandle& handle, bool& created,
                      std::string* reason) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/cause.h"  // SystemErrorText
 #include "platform/dos_error.h"
 #include "platform/native_file.h"
 
@@ -24,10 +25,6 @@ enum class HostEntryKind {
 // words in *reason when given.
 DosError HostEntryAt(const std::string& hostPath, HostEntryKind& kind,
                      std::string* reason = nullptr);
-
-// The system's words for one of its error numbers (errno on POSIX, a Windows
-// error code on Windows), as a library such as SQLite reports it.
-std::string SystemErrorText(int code);
 
 // Opens a regular file for reading and writing, creating it (empty) when no
 // entry has the name; *created says which. A link, folder, FIFO or device in
