@@ -17,6 +17,10 @@ namespace {
 // that any name fits on one line.
 constexpr char kBegun = '+';
 constexpr char kEnded = '-';
+// Everything before is settled: a line that stands for emptying the journal.
+// The journal is only ever appended to, never cut or overwritten: fusefat
+// neither shrinks a file nor takes a write over bytes it already holds.
+constexpr char kSettled = '=';
 
 std::string Escaped(std::string_view text) {
     std::string escaped;
@@ -87,7 +91,9 @@ std::vector<JournalFile::Leftover> OpenEntries(std::string_view text) {
         const std::vector<std::string_view> fields = Fields(text.substr(start, end - start));
         start = end + 1;
         if (fields.front().size() != 1) continue;
-        if (fields.front()[0] == kBegun && fields.size() == 3) {
+        if (fields.front()[0] == kSettled && fields.size() == 1) {
+            entries.clear();
+        } else if (fields.front()[0] == kBegun && fields.size() == 3) {
             std::optional<std::string> written = Unescaped(fields[1]);
             std::optional<std::string> target = Unescaped(fields[2]);
             if (!written || !target || written->empty()) continue;
@@ -150,13 +156,7 @@ std::unique_ptr<JournalFile> JournalFile::Open(std::string_view dosRoot, std::st
     return journal;
 }
 
-JournalFile::~JournalFile() {
-    if (open_.empty() && leftovers_.empty() && end_ > 0) {
-        std::string ignored;
-        Rewrite(&ignored);
-    }
-    platform::NativeClose(handle_);
-}
+JournalFile::~JournalFile() { platform::NativeClose(handle_); }
 
 bool JournalFile::Append(const std::string& line, std::string* error) {
     const std::string bytes = needsNewline_ ? "\n" + line : line;
@@ -172,18 +172,11 @@ bool JournalFile::Append(const std::string& line, std::string* error) {
 }
 
 bool JournalFile::Rewrite(std::string* error) {
-    std::string reason;
-    const platform::DosError cut = platform::TruncateOwnFile(handle_, 0, &reason);
-    if (cut != platform::DosError::kNone) {
-        *error = "write journal " + host_ + ": " + Words(cut, reason);
-        return false;
-    }
-    end_ = 0;
-    needsNewline_ = false;
-    std::string lines;
+    std::string lines(1, kSettled);
+    lines += '\n';
     for (const Leftover& entry : leftovers_) lines += BegunLine(entry);
     for (const Leftover& entry : open_) lines += BegunLine(entry);
-    return lines.empty() || Append(lines, error);
+    return Append(lines, error);
 }
 
 bool JournalFile::Starting(const std::string& written, const std::string& target,
@@ -198,10 +191,9 @@ bool JournalFile::Starting(const std::string& written, const std::string& target
 void JournalFile::Finished(const std::string& written) {
     Forget(open_, written);
     std::string ignored;
-    // With nothing open the journal is emptied, which also keeps it from
-    // growing over a long command; otherwise the end is noted. Should that
-    // line not fit (a full stick), the journal is written anew without the
-    // entry: a finished file must never be taken for a half-written one.
+    // With nothing open the journal is settled, which also keeps it from
+    // growing faster than by a line per file; otherwise the end is noted.
+    // Should that line not fit (a full stick), a settling line is tried.
     if (open_.empty() && leftovers_.empty()) {
         Rewrite(&ignored);
     } else if (!Append(std::string(1, kEnded) + "\t" + Escaped(written) + "\n", &ignored)) {
@@ -210,8 +202,8 @@ void JournalFile::Finished(const std::string& written) {
 }
 
 std::vector<JournalFile::Leftover> JournalFile::Clean(std::vector<std::string>* problems) {
-    // An empty journal is left untouched: no write on the stick for nothing.
-    if (leftovers_.empty() && end_ == 0) return {};
+    // A settled journal is left untouched: no write on the stick for nothing.
+    if (leftovers_.empty()) return {};
     std::vector<Leftover> removed;
     std::vector<Leftover> kept;
     for (const Leftover& entry : leftovers_) {

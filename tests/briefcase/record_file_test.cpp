@@ -529,7 +529,7 @@ TEST(JournalFile, WhatAKilledProcessWasWritingIsFoundAndRemoved) {
     EXPECT_FALSE(kwtest::HostExists(f.Root() + "/C/~KW00001.TMP"));
     EXPECT_FALSE(kwtest::HostExists(f.Root() + "/C/BIG.DOC"));
     EXPECT_EQ(ReadHostFile(f.Root() + "/C/DONE.DOC"), "new copy");
-    EXPECT_EQ(fs::file_size(JournalPath(f)), 0u);
+    EXPECT_TRUE(ReadHostFile(JournalPath(f)).ends_with("=\n")) << "settled";
     journal.reset();
     journal = OpenJournal();
     ASSERT_NE(journal, nullptr);
@@ -590,7 +590,13 @@ TEST(JournalFile, FinishedEntriesLeaveNothingAndLeftoversStayUntilCleaned) {
         EXPECT_GT(fs::file_size(JournalPath(f)), 0u);
         journal->Finished("A:\\BC\\A.TMP");
         journal->Finished("A:\\BC\\B.TMP");
-        EXPECT_EQ(fs::file_size(JournalPath(f)), 0u);
+    }
+    {
+        // Settled, not cut: the journal is only ever appended to.
+        std::unique_ptr<JournalFile> journal = OpenJournal();
+        ASSERT_NE(journal, nullptr);
+        EXPECT_TRUE(journal->Leftovers().empty());
+        EXPECT_TRUE(ReadHostFile(JournalPath(f)).ends_with("=\n"));
     }
     WriteHostFile(JournalPath(f), "+\tA:\\BC\\OLD.TMP\tA:\\BC\\OLD\n");
     {

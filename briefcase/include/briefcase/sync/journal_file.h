@@ -35,7 +35,6 @@ class JournalFile final : public WriteJournal {
     // is the DOS path dosRoot, and reads what an earlier command left in it.
     // nullptr, with the reason in *error, when it cannot be used.
     static std::unique_ptr<JournalFile> Open(std::string_view dosRoot, std::string* error);
-    // With nothing open and nothing left over, the journal is left empty.
     ~JournalFile() override;
     JournalFile(const JournalFile&) = delete;
     JournalFile& operator=(const JournalFile&) = delete;
@@ -58,8 +57,8 @@ class JournalFile final : public WriteJournal {
     JournalFile(std::string host, platform::FileHandle handle)
         : host_(std::move(host)), handle_(handle) {}
     bool Append(const std::string& line, std::string* error);
-    // Writes the journal anew with only what is still open (nothing when
-    // nothing is).
+    // Settles the journal: appends a line that empties it, then what is
+    // still open (nothing when nothing is).
     bool Rewrite(std::string* error);
 
     std::string host_;
