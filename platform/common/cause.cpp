@@ -4,7 +4,16 @@ namespace platform {
 
 namespace {
 
-thread_local Cause lastCause;
+// In the static TLS block where the system has one: the library is also
+// loaded with dlopen, and a dynamically allocated TLS block trips up the
+// leak checker of sanitized builds when the process ends.
+#if defined(__ELF__)
+#define KW_STATIC_TLS __attribute__((tls_model("initial-exec")))
+#else
+#define KW_STATIC_TLS
+#endif
+
+thread_local Cause lastCause KW_STATIC_TLS;
 
 const char* KindText(FileKind kind) {
     switch (kind) {

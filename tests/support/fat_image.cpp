@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -81,6 +82,23 @@ bool IsMountPoint(const std::string& path) {
     struct stat parent {};
     return ::stat(path.c_str(), &self) == 0 && ::stat((path + "/..").c_str(), &parent) == 0 &&
            self.st_dev != parent.st_dev;
+}
+
+// Whether any process has the file open: fusefat goes on writing the image
+// (its FAT, the dirty bit) for a moment after the unmount returned.
+bool OpenByAnyProcess(const std::string& path) {
+    std::error_code error;
+    for (const auto& process : std::filesystem::directory_iterator("/proc", error)) {
+        const std::string pid = process.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code unreadable;
+        for (const auto& fd :
+             std::filesystem::directory_iterator(process.path() / "fd", unreadable)) {
+            std::error_code gone;
+            if (std::filesystem::read_symlink(fd.path(), gone) == path) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -171,6 +189,8 @@ void FatImage::Unmount() {
 
 std::string FatImage::UnmountAndCheck() {
     Unmount();
+    for (int attempt = 0; attempt < 200 && OpenByAnyProcess(image_); ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
     const std::string fsck = FindProgram("fsck.vfat");
     if (fsck.empty()) return "fsck.vfat not found";
     const std::string log = base_ + "/fsck.log";

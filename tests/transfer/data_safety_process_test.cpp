@@ -379,7 +379,10 @@ TEST_F(DataSafetyProcess, FifosAreRefusedAtOnceWithTheirReason) {
         const std::string prefix =
             "timeout 20 " +
             (traced ? "strace -f -qq -e trace=open,openat,openat2 -o '" + trace + "' " : "");
-        const Outcome outcome = Briefcase(row.command, "", prefix);
+        // The leak checker of a sanitized build cannot work under ptrace.
+        const std::string env =
+            traced ? "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"" : "";
+        const Outcome outcome = Briefcase(row.command, env, prefix);
         EXPECT_EQ(outcome.exitCode, row.exitCode) << outcome.output;
         EXPECT_TRUE(Contains(outcome, row.line)) << outcome.output;
         if (!traced) continue;
