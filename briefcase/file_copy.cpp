@@ -56,6 +56,28 @@ Outcome TrackedFile::CopyOpenTo(const platform::ResolvedPath& target) {
     return CopyStream(*stream_, target);
 }
 
+namespace {
+
+// Passes a replacement's new files on to the progress observer as DOS paths.
+class ObservedNewFiles final : public platform::NewFileWatcher {
+  public:
+    ObservedNewFiles(ProgressObserver& observer, const std::string& target)
+        : observer_(observer), target_(target), folder_(target.substr(0, target.rfind('\\') + 1)) {}
+    bool Starting(const std::string& name) override {
+        return observer_.OnNewFile((folder_ + name).c_str(), target_.c_str());
+    }
+    void Finished(const std::string& name) override {
+        observer_.OnNewFileEnded((folder_ + name).c_str());
+    }
+
+  private:
+    ProgressObserver& observer_;
+    const std::string& target_;
+    std::string folder_;
+};
+
+}  // namespace
+
 Outcome TrackedFile::CopyStream(platform::Stream& source, const platform::ResolvedPath& target) {
     // Never onto itself (a hard link, a link inside the drive): the new file
     // would replace the only one there is with what was read of it.
@@ -66,7 +88,11 @@ Outcome TrackedFile::CopyStream(platform::Stream& source, const platform::Resolv
         return {Status::BadFileName,
                 {platform::DosError::kAccessDenied, 0, platform::Refusal::kSameFile}};
 
-    std::unique_ptr<platform::Replacement> replacement = platform::Replacement::Begin(target);
+    ProgressObserver* observer = GetProgressObserver();
+    std::optional<ObservedNewFiles> watcher;
+    if (observer != nullptr) watcher.emplace(*observer, target.dos);
+    std::unique_ptr<platform::Replacement> replacement =
+        platform::Replacement::Begin(target, nullptr, watcher ? &*watcher : nullptr);
     if (!replacement) return FailedWith(Status::BadFileName);
     const Outcome copied = CopyBlocks(source, replacement->File());
     if (!copied.Succeeded()) return copied;  // the new file goes, the target stays

@@ -156,7 +156,9 @@ std::unique_ptr<JournalFile> JournalFile::Open(std::string_view dosRoot, std::st
     return journal;
 }
 
-JournalFile::~JournalFile() { platform::NativeClose(handle_); }
+JournalFile::~JournalFile() {
+    platform::NativeClose(handle_);
+}
 
 bool JournalFile::Append(const std::string& line, std::string* error) {
     const std::string bytes = needsNewline_ ? "\n" + line : line;

@@ -397,9 +397,9 @@ RecordDatabase OpenRecordDatabase(std::string_view dosRoot, RecordAccess access,
     if (empty) {
         if (access == RecordAccess::kRead)
             return opener.Trouble(RecordTrouble::kMissing, "it holds nothing yet");
-        const std::string create = "PRAGMA application_id = " + std::to_string(kRecordApplicationId) +
-                                   "; PRAGMA user_version = " + std::to_string(kRecordFormat) +
-                                   "; " + kCreateTables;
+        const std::string create =
+            "PRAGMA application_id = " + std::to_string(kRecordApplicationId) +
+            "; PRAGMA user_version = " + std::to_string(kRecordFormat) + "; " + kCreateTables;
         if (!opener.Execute(db.get(), create.c_str(), "cannot start it", &failure)) return failure;
         // The new record is committed at once, so that a full or read-only
         // stick is found now rather than at the command's end, then the

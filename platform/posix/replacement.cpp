@@ -104,7 +104,8 @@ int OpenDirectIfFolding(const std::string& final, const std::string& folder) {
 
 }  // namespace
 
-std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosError* error) {
+std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosError* error,
+                                                NewFileWatcher* watcher) {
     DosError ignored = DosError::kNone;
     DosError& err = error != nullptr ? *error : ignored;
     err = DosError::kNone;
@@ -115,29 +116,50 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
     const unsigned seed = NameSeed();
     const std::string folder = slash == 0 ? "/" : final.substr(0, slash);
     const unsigned long fileSystem = detail::FileSystemAt(folder);
+    const auto starting = [&](const std::string& path) {
+        if (watcher == nullptr || watcher->Starting(path.substr(slash + 1))) return true;
+        err = DosError::kAccessDenied;
+        NoteCause({err, EACCES});
+        return false;
+    };
+    const auto finished = [&](const std::string& path) {
+        if (watcher != nullptr) watcher->Finished(path.substr(slash + 1));
+    };
+    const auto watched = [&](std::unique_ptr<Replacement> replacement, const std::string& path) {
+        replacement->watcher_ = watcher;
+        replacement->watchedName_ = path.substr(slash + 1);
+        return replacement;
+    };
     if (fileSystem == FUSE_SUPER_MAGIC) {
+        if (!starting(final)) return nullptr;
         const int direct = OpenDirectIfFolding(final, folder);
         if (direct >= 0) {
             auto replacement = std::unique_ptr<Replacement>(
                 new Replacement(final, final, detail::StreamOnNewFile(direct)));
             replacement->direct_ = true;
-            return replacement;
+            return watched(std::move(replacement), final);
         }
+        finished(final);
     }
     // Private until it takes the target's place: mode 0600 at first.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string temporary =
             final.substr(0, slash + 1) + detail::ReplacementName(seed + 7919u * attempt);
         detail::NameChange change(temporary);
+        if (!starting(temporary)) return nullptr;
         const int fd =
             ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             change.Added();
+            const std::string name = temporary;
             auto replacement = std::unique_ptr<Replacement>(new Replacement(
                 std::move(final), std::move(temporary), detail::StreamOnNewFile(fd)));
             replacement->restamp_ = !detail::KeepsTimeOnRename(fileSystem);
-            return replacement;
+            return watched(std::move(replacement), name);
         }
+        const int openError = errno;
+        finished(temporary);
+        errno = openError;
         if (errno == ENOENT || errno == ENOTDIR) {
             err = DosError::kPathNotFound;
             NoteCause({err, errno});
@@ -164,9 +186,19 @@ void Replacement::Abandon() noexcept {
     if (file_) file_->Close();
     if (!temporary_.empty()) {
         detail::NameChange change(temporary_);
-        if (::unlink(temporary_.c_str()) == 0) change.Removed();
+        if (::unlink(temporary_.c_str()) == 0 || errno == ENOENT) {
+            change.Removed();
+        } else {
+            watchedName_.clear();  // still there: the watcher keeps it named
+        }
     }
     temporary_.clear();
+    Finished();
+}
+
+void Replacement::Finished() noexcept {
+    if (watcher_ != nullptr && !watchedName_.empty()) watcher_->Finished(watchedName_);
+    watchedName_.clear();
 }
 
 DosError Replacement::Commit(uint32_t accessRights) {
@@ -179,6 +211,7 @@ DosError Replacement::Commit(uint32_t accessRights) {
     DosError result = file_->Close();
     if (result == DosError::kNone && direct_) {
         temporary_.clear();  // written in place: nothing to rename
+        Finished();
         return DosError::kNone;
     }
     struct stat written {};

@@ -30,7 +30,8 @@ std::wstring LastComponent(const std::wstring& path) {
 
 }  // namespace
 
-std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosError* error) {
+std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosError* error,
+                                                NewFileWatcher* watcher) {
     auto fail = [error](DosError code) -> std::unique_ptr<Replacement> {
         if (error != nullptr) *error = code;
         return nullptr;
@@ -51,17 +52,23 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
     // Five hexadecimal digits from a counter started at a varying point.
     static unsigned counter = ::GetTickCount() ^ ::GetCurrentProcessId();
     for (int attempt = 0; attempt < 64; ++attempt) {
-        const std::string temporary = folder + detail::ReplacementName(++counter);
+        const std::string name = detail::ReplacementName(++counter);
+        const std::string temporary = folder + name;
+        if (watcher != nullptr && !watcher->Starting(name)) return fail(DosError::kAccessDenied);
         const HANDLE file =
             ::CreateFileW(detail::Wide(temporary).c_str(), GENERIC_READ | GENERIC_WRITE,
                           FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             const DWORD why = ::GetLastError();
+            if (watcher != nullptr) watcher->Finished(name);
             if (why == ERROR_FILE_EXISTS || why == ERROR_ALREADY_EXISTS) continue;
             return fail(detail::DosErrorFromWindows(why));
         }
-        return std::unique_ptr<Replacement>(
+        auto replacement = std::unique_ptr<Replacement>(
             new Replacement(final, temporary, detail::StreamOnNewFile(file)));
+        replacement->watcher_ = watcher;
+        replacement->watchedName_ = name;
+        return replacement;
     }
     return fail(DosError::kFileExists);
 }
@@ -74,10 +81,20 @@ Replacement::~Replacement() {
 }
 
 void Replacement::Abandon() noexcept {
-    if (temporary_.empty()) return;
-    file_->Close();
-    ::DeleteFileW(detail::Wide(temporary_).c_str());
-    temporary_.clear();
+    if (!temporary_.empty()) {
+        file_->Close();
+        if (!::DeleteFileW(detail::Wide(temporary_).c_str()) &&
+            ::GetLastError() != ERROR_FILE_NOT_FOUND) {
+            watchedName_.clear();  // still there: the watcher keeps it named
+        }
+        temporary_.clear();
+    }
+    Finished();
+}
+
+void Replacement::Finished() noexcept {
+    if (watcher_ != nullptr && !watchedName_.empty()) watcher_->Finished(watchedName_);
+    watchedName_.clear();
 }
 
 DosError Replacement::Commit(uint32_t) {
@@ -104,6 +121,7 @@ DosError Replacement::Commit(uint32_t) {
         return error;
     }
     temporary_.clear();
+    Finished();
     return DosError::kNone;
 }
 

@@ -18,6 +18,7 @@
 #include "cli_support.h"
 #include "existing_root.h"
 #include "failure_reason.h"
+#include "journal_watch.h"
 #include "kwdll.h"
 #include "platform/directory.h"
 #include "platform/drives.h"
@@ -245,6 +246,7 @@ tools::ExitCode Run(const Arguments& arguments) {
         // else every file would read the whole folder again.
         const platform::DriveHandleHold hold;
         TreeProgress progress(*root, arguments.verbose);
+        briefcase_cli::JournalWatch journal(record);
         {
             // Installed after the progress display, so it sees every event first
             // and passes it on.

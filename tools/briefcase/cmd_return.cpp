@@ -12,6 +12,7 @@
 #include "cli_support.h"
 #include "failure_reason.h"
 #include "file_progress.h"
+#include "journal_watch.h"
 #include "kwdll.h"
 #include "platform/drives.h"
 #include "record_guard.h"
@@ -44,6 +45,7 @@ tools::ExitCode Run(const Options& options) {
     briefcase_cli::RecordGuard record = briefcase_cli::RecordGuard::ForReturn(*root);
     if (!record.Ready()) return tools::ExitCode::kTrouble;
     briefcase_cli::FileProgress progress{"copying", "verifying"};
+    briefcase_cli::JournalWatch journal(record);
     tools::ExitCode exitCode = tools::ExitCode::kSuccess;
     // One folder's lookups serve all of its files, not one call each.
     const platform::DriveHandleHold hold;

@@ -44,6 +44,8 @@ class RecordGuard {
     void Returned(const std::string& officeFile);
     // Ends the command's transaction; false after a message when it failed.
     bool Finish();
+    // The write journal, once the record is open; null before.
+    kwdll::sync::WriteJournal* Journal() { return session_ ? session_->Journal() : nullptr; }
 
     RecordGuard(RecordGuard&&) = default;
 

@@ -31,6 +31,14 @@ void TreeRecorder::OnUnnamableEntry(const char* directory, const char* hostName)
     if (previous_ != nullptr) previous_->OnUnnamableEntry(directory, hostName);
 }
 
+bool TreeRecorder::OnNewFile(const char* written, const char* target) {
+    return previous_ == nullptr || previous_->OnNewFile(written, target);
+}
+
+void TreeRecorder::OnNewFileEnded(const char* written) {
+    if (previous_ != nullptr) previous_->OnNewFileEnded(written);
+}
+
 void TreeRecorder::OnReservedEntry(const char* directory, const char* name) {
     if (previous_ != nullptr) previous_->OnReservedEntry(directory, name);
 }

@@ -19,6 +19,8 @@ class TreeRecorder final : public kwdll::ProgressObserver {
     void OnTreeFile(const char* officePath, uint64_t size, const kwdll::Outcome& outcome) override;
     void OnSkippedDirectory(const char* path, platform::DosError dosError) override;
     void OnUnnamableEntry(const char* directory, const char* hostName) override;
+    bool OnNewFile(const char* written, const char* target) override;
+    void OnNewFileEnded(const char* written) override;
     void OnReservedEntry(const char* directory, const char* name) override;
 
   private:

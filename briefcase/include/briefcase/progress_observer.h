@@ -40,6 +40,13 @@ class ProgressObserver {
     // library's temporary copies (platform::IsReplacementName): it is never
     // taken for a file of the tree, and it has no copy.
     virtual void OnReservedEntry(const char* /*directory*/, const char* /*name*/) {}
+    // A copy is about to create the file written (a DOS path: a temporary
+    // name beside target, or target itself where files are written in
+    // place); false stops the copy before the file is made. Then, once it
+    // took target's place or is gone again, OnNewFileEnded. An observer that
+    // wraps another passes both on.
+    virtual bool OnNewFile(const char* /*written*/, const char* /*target*/) { return true; }
+    virtual void OnNewFileEnded(const char* /*written*/) {}
 };
 
 // Sets the observer (nullptr clears it) and returns the previous one.

@@ -34,6 +34,18 @@ bool IsReplacementName(std::string_view name) noexcept;
 // their new files themselves (HeldDirectory::CreateNew, exclusively).
 std::string ReplacementName(uint32_t number);
 
+// Told of each new file a replacement makes, by its name in the target's
+// folder (the target's own name where it is written in place): before the
+// file is created, and once it took the target's place or is gone again. A
+// host keeps a journal of them, so that what a killed process left is known.
+class NewFileWatcher {
+  public:
+    virtual ~NewFileWatcher() = default;
+    // False: the file is not made (Begin fails with kAccessDenied).
+    virtual bool Starting(const std::string& name) = 0;
+    virtual void Finished(const std::string& name) = 0;
+};
+
 class Replacement {
   public:
     // Starts to replace (or create) the file a resolved path names; a target
@@ -41,8 +53,8 @@ class Replacement {
     // in *error: kAccessDenied when the target is read-only or not a regular
     // file, kPathNotFound when its folder does not exist, or what creating the
     // temporary file gave.
-    static std::unique_ptr<Replacement> Begin(const ResolvedPath& target,
-                                              DosError* error = nullptr);
+    static std::unique_ptr<Replacement> Begin(const ResolvedPath& target, DosError* error = nullptr,
+                                              NewFileWatcher* watcher = nullptr);
     ~Replacement();
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
@@ -60,6 +72,7 @@ class Replacement {
   private:
     Replacement(std::string final, std::string temporary, std::unique_ptr<Stream> file);
     void Abandon() noexcept;
+    void Finished() noexcept;  // tells the watcher the new file is placed or gone
 
     std::string final_;      // host path of the file to replace (where a link leads)
     std::string temporary_;  // host path of the new file, empty once renamed or removed
@@ -67,6 +80,8 @@ class Replacement {
     bool direct_ = false;  // written under the target's own name (see Begin)
     // Whether the file system may change the time on rename (POSIX only).
     bool restamp_ = true;
+    NewFileWatcher* watcher_ = nullptr;
+    std::string watchedName_;  // the new file's name, while the watcher knows of it
 };
 
 }  // namespace platform
