@@ -12,6 +12,8 @@
 #include "platform/cause.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
+#include "platform/fat_names.h"
+#include "platform/held_directory.h"
 #include "platform/replacement.h"
 #include "platform/stream.h"
 
@@ -41,11 +43,11 @@ Outcome TrackedFile::CopyTo(std::string_view targetPath) {
     return outcome;
 }
 
-Outcome TrackedFile::CopyTo(const platform::ResolvedPath& target) {
+Outcome TrackedFile::CopyTo(const platform::ResolvedPath& target, Rights rights) {
     platform::ClearLastCause();
     std::unique_ptr<platform::Stream> source = platform::Stream::Open(name_, "rb");
     if (!source) return FailedWith(Status::BadFileName);
-    const Outcome outcome = CopyStream(*source, target);
+    const Outcome outcome = CopyStream(*source, target, rights);
     source->Close();
     return outcome;
 }
@@ -78,7 +80,29 @@ class ObservedNewFiles final : public platform::NewFileWatcher {
 
 }  // namespace
 
-Outcome TrackedFile::CopyStream(platform::Stream& source, const platform::ResolvedPath& target) {
+namespace {
+
+// The bits a copy that keeps its target's rights gets.
+uint32_t KeptRights(platform::Stream& source, const char* sourceName,
+                    const platform::ResolvedPath& target) {
+    if (!target.lastMissing) {
+        std::unique_ptr<platform::Stream> existing = platform::Stream::Open(target.dos, "rb");
+        uint32_t own = 0;
+        if (existing && existing->GetAccessRights(own)) return own;
+    }
+    uint32_t rights = kPrivateRights;
+    if (platform::OnFatFileSystem(sourceName)) {
+        rights = 0666;  // a FAT mount's blanket bits say nothing of the file
+    } else {
+        source.GetAccessRights(rights);
+    }
+    return (rights & ~platform::CreationMask()) | kOwnerWrite;
+}
+
+}  // namespace
+
+Outcome TrackedFile::CopyStream(platform::Stream& source, const platform::ResolvedPath& target,
+                                Rights rightsRule) {
     // Never onto itself (a hard link, a link inside the drive): the new file
     // would replace the only one there is with what was read of it.
     platform::FileIdentity from;
@@ -98,8 +122,13 @@ Outcome TrackedFile::CopyStream(platform::Stream& source, const platform::Resolv
     if (!copied.Succeeded()) return copied;  // the new file goes, the target stays
 
     uint32_t rights = kPrivateRights;
-    source.GetAccessRights(rights);
-    const platform::DosError committed = replacement->Commit(rights | kOwnerWrite);
+    if (rightsRule == Rights::kKeepTarget) {
+        rights = KeptRights(source, name_, target);
+    } else {
+        source.GetAccessRights(rights);
+        rights |= kOwnerWrite;
+    }
+    const platform::DosError committed = replacement->Commit(rights);
     if (committed == platform::DosError::kNone) return Status::Success;
     return FailedWith(committed == platform::DosError::kFileExists ? Status::BadFileName
                                                                    : kWriteFailed);

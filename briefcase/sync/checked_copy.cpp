@@ -427,6 +427,19 @@ CopyOutcome Copier::Run(std::string_view sourcePath, std::string_view targetPath
         sourceNamed.stamp != sourceEntry_.stamp || sourceNamed.changed != sourceEntry_.changed)
         return Changed(CopyResult::kSourceChanged, "was replaced during the copy");
     source->Close();
+    // A FAT file system keeps no change time, and fusefat keeps the old date
+    // on a write in place: there only the bytes tell an edit made meanwhile.
+    if (!source_.folder->HoldsRights()) {
+        std::unique_ptr<HeldFile> again = source_.folder->OpenToRead(source_.name, &error);
+        if (!again) return Failed(error, "checking the source");
+        uint64_t againHash = 0;
+        uint64_t againSize = 0;
+        if ((error = HashOpenFile(*again, block_, againHash, againSize)) != DosError::kNone)
+            return Failed(error, "checking the source");
+        again->Close();
+        if (againSize != total || againHash != hash)
+            return Changed(CopyResult::kSourceChanged, "was edited during the copy");
+    }
 
     // The target, last: still what the plan saw, bytes included. A file
     // written in place was the check itself, in the folder the plan saw.

@@ -240,8 +240,9 @@ TEST_F(DataSafetyProcess, SameFileIsNeverCopiedOntoItself) {
     }
 }
 
-// 0600 stays 0600 both ways; xt_CONNMARK.h and xt_connmark.h keep their own
-// copies and go back to themselves.
+// 0600 travels into the briefcase, and a return keeps the office file's own
+// bits; xt_CONNMARK.h and xt_connmark.h keep their own copies and go back to
+// themselves.
 TEST_F(DataSafetyProcess, ModesAndCaseVariantsSurviveTheRoundTrip) {
     Put("office/WORK/xt_CONNMARK.h", "target", kMonday);
     Put("office/WORK/xt_connmark.h", "match", kMonday);
@@ -262,7 +263,7 @@ TEST_F(DataSafetyProcess, ModesAndCaseVariantsSurviveTheRoundTrip) {
     EXPECT_EQ(back.exitCode, 0) << back.output;
     EXPECT_EQ(ReadHostFile(Host("office/WORK/xt_CONNMARK.h")), "target, revised");
     EXPECT_EQ(ReadHostFile(Host("office/WORK/xt_connmark.h")), "match, revised");
-    EXPECT_EQ(ModeOf(Host("office/WORK/xt_CONNMARK.h")), 0600u);
+    EXPECT_EQ(ModeOf(Host("office/WORK/xt_CONNMARK.h")), 0644u);
 }
 
 // A stick formatted FAT, as most are: one name per folder whatever its

@@ -82,7 +82,7 @@ TEST_F(DataSafetyTest, OneFileUnderBothNamesIsNeverCopiedOntoItself) {
 
 // 0600 stays 0600 into the briefcase and back; group and other bits travel
 // as they are. The owner's write bit does not: a copy is never read-only.
-TEST_F(DataSafetyTest, CopiesCarryPermissionBitsBothWays) {
+TEST_F(DataSafetyTest, CopiesCarryPermissionBitsAndReturnsKeepTheOfficeFiles) {
     const std::string office = Office("WORK/REPORT.DOC");
     const std::string copy = Case("BRIEFCAS/C/WORK/REPORT.DOC");
     struct Row {
@@ -97,13 +97,14 @@ TEST_F(DataSafetyTest, CopiesCarryPermissionBitsBothWays) {
                   kwdll::Status::Success);
         EXPECT_EQ(ModeOf(copy), row.copy);
 
-        // Edited on the road, and back: the office file gets the copy's bits.
-        ASSERT_EQ(::chmod(office.c_str(), 0600), 0);
+        // Edited on the road, and back: the office file keeps its own bits,
+        // whatever the copy's are (a return never widens an office file).
+        ASSERT_EQ(::chmod(office.c_str(), 0640), 0);
         Put(copy, "secret, revised", kTuesday);
         ASSERT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC", kwdll::kUnforced),
                   kwdll::Status::Success);
         EXPECT_EQ(ReadHostFile(office), "secret, revised");
-        EXPECT_EQ(ModeOf(office), row.copy);
+        EXPECT_EQ(ModeOf(office), 0640u);
     }
 }
 

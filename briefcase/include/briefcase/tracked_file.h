@@ -81,8 +81,16 @@ class TrackedFile {
     // it met (the system's error, or a refusal such as a FIFO for the source
     // or the target's being the source itself).
     Outcome CopyTo(std::string_view targetPath);
+    // Whose permission bits a copy gets.
+    enum class Rights {
+        kFromSource,  // the source's, plus the owner's write bit: a copy into the briefcase
+        // An existing target's own (a copy never widens an office file); for a
+        // new one the source's under the umask, or 0666 under it where the
+        // source's file system holds no bits (FAT): a return to the office.
+        kKeepTarget,
+    };
     // The same with the target already resolved (its last name taken as it is).
-    Outcome CopyTo(const platform::ResolvedPath& target);
+    Outcome CopyTo(const platform::ResolvedPath& target, Rights rights = Rights::kFromSource);
     // CopyTo from this object's open stream (from its current position; the
     // stream stays open) to a target already resolved, so that an operation
     // handling one file looks no name up twice. BadFileName also when no stream
@@ -105,7 +113,8 @@ class TrackedFile {
     void Clear() noexcept;
     // The copy behind CopyTo and CopyOpenTo: the same-file test, the new file
     // beside the target, the blocks and the stamp, and the rename.
-    Outcome CopyStream(platform::Stream& source, const platform::ResolvedPath& target);
+    Outcome CopyStream(platform::Stream& source, const platform::ResolvedPath& target,
+                       Rights rights = Rights::kFromSource);
     Outcome CopyBlocks(platform::Stream& source, platform::Stream& target);
     // The byte comparison behind both CompareContents; 1 when other is null.
     Status CompareWith(std::unique_ptr<platform::Stream> other);
