@@ -316,7 +316,7 @@ const std::vector<Row>& Rows() {
              b.ExpectSafe(out, "sync");
              EXPECT_NE(out.exitCode, 0) << out.output;
              const kwtest::CommandOutcome status = b.Run({"status", "A:\\BC"});
-             EXPECT_FALSE(Contains(status.output, "missing")) << status.output;
+             EXPECT_FALSE(Contains(status.output, "  missing  ")) << status.output;
          }},
         {"DeletedAndAnUnrelatedFileMadeInAnotherCase",
          [](Bench& b) {

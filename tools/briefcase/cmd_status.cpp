@@ -22,6 +22,7 @@
 #include "failure_reason.h"
 #include "json_text.h"
 #include "platform/dos_text.h"
+#include "platform/drives.h"
 #include "platform/packed_date.h"
 #include "record_conflicts.h"
 #include "skipped_directories.h"
@@ -115,6 +116,28 @@ const char* NewerText(const Stamp& office, const Stamp& briefcase) {
             break;
     }
     return "neither";
+}
+
+// The base name of a DOS path.
+std::string_view BaseName(std::string_view path) {
+    return path.substr(path.rfind('\\') + 1);
+}
+
+// Whether an office file without a copy of its exact name is, by the one case
+// rule sync follows, the office side of a copy named in another case: one no
+// office file of exactly its name claims. Such a file is no more missing than
+// sync would call it new.
+bool PairedByCase(const kwdll::Briefcase& handle, const std::string& officePath) {
+    const std::optional<std::string> copyPath = handle.BriefcasePathOf(officePath);
+    if (!copyPath) return false;
+    const std::optional<platform::ResolvedPath> copy = platform::ResolvePath(*copyPath);
+    if (!copy || copy->lastMissing) return false;
+    const std::string_view copyName = BaseName(copy->dos);
+    if (copyName == BaseName(officePath)) return false;
+    const std::string officeFolder(officePath.substr(0, officePath.rfind('\\')));
+    const std::optional<platform::ResolvedPath> twin =
+        platform::ResolvePath(officeFolder + "\\" + std::string(copyName));
+    return !twin || twin->lastMissing || BaseName(twin->dos) != copyName;
 }
 
 std::string DateTimeText(const Stamp& stamp) {
@@ -295,6 +318,7 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all) {
     }
 
     for (const kwdll::OfficeOnlyFile& entry : lists.missing) {
+        if (PairedByCase(handle, entry.officePath)) continue;
         report.DirectoryOf(entry.officePath, name).missing.push_back({name, StampOf(entry.office)});
         ++totals.missing;
     }
