@@ -165,7 +165,8 @@ void RecordRow(Bench& bench, RecordState state) {
     if (state == RecordState::kBusy) holder = std::make_unique<RecordHolder>(bench.Record());
     for (const auto& command : commands) {
         const std::string what = command[0] + (command[1] == "--force" ? " --force" : "");
-        const kwtest::CommandOutcome out = bench.Run(command);
+        // A busy record is waited for, a few seconds here, then refused.
+        const kwtest::CommandOutcome out = bench.Run(command, {"BRIEFCASE_RECORD_WAIT=3"});
         EXPECT_FALSE(out.timedOut) << what << " waits for ever on a busy record";
         if (unusable) {
             EXPECT_EQ(out.exitCode, 2) << what << " went on without a usable record:\n"

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "briefcase/sync/journal_file.h"
 
@@ -9,13 +10,23 @@ namespace briefcase_cli {
 
 namespace {
 
-// How long a command waits for another one's hold on the record.
-constexpr std::chrono::seconds kBusyWait{60};
+// How long a command waits for another one's hold on the record:
+// BRIEFCASE_RECORD_WAIT seconds (0 to 3600) where set, else a minute.
+std::chrono::seconds BusyWait() {
+    const char* text = std::getenv("BRIEFCASE_RECORD_WAIT");
+    if (text != nullptr && *text != '\0') {
+        char* end = nullptr;
+        const long seconds = std::strtol(text, &end, 10);
+        if (*end == '\0' && seconds >= 0 && seconds <= 3600) return std::chrono::seconds(seconds);
+    }
+    return std::chrono::seconds(60);
+}
 
 }  // namespace
 
 SyncSession::SyncSession(const std::string& dosRoot, const char* command, bool writing)
     : root_(dosRoot), command_(command) {
+    const std::chrono::seconds wait = BusyWait();
     bool told = false;
     const kwdll::sync::BusyNotice notice = [&](int waited) {
         if (told) return;
@@ -23,13 +34,12 @@ SyncSession::SyncSession(const std::string& dosRoot, const char* command, bool w
         std::fprintf(stderr,
                      "briefcase: %s: another briefcase command is using the sync record of %s; "
                      "waiting up to %lld s (%d s so far)\n",
-                     command_.c_str(), root_.c_str(), static_cast<long long>(kBusyWait.count()),
-                     waited);
+                     command_.c_str(), root_.c_str(), static_cast<long long>(wait.count()), waited);
     };
     kwdll::sync::RecordOpenFailure failure;
     record_ = kwdll::sync::SyncRecord::Open(
         dosRoot, writing ? kwdll::sync::RecordAccess::kWrite : kwdll::sync::RecordAccess::kRead,
-        kBusyWait, notice, &failure);
+        wait, notice, &failure);
     if (!record_) {
         std::fprintf(stderr, "briefcase: %s: %s\n%s\n", command_.c_str(), failure.reason.c_str(),
                      kwdll::sync::RecordAdvice(failure.trouble, dosRoot).c_str());
