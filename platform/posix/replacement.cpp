@@ -118,8 +118,8 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
     const unsigned long fileSystem = detail::FileSystemAt(folder);
     const auto starting = [&](const std::string& path) {
         if (watcher == nullptr || watcher->Starting(path.substr(slash + 1))) return true;
+        // The watcher's own failed call (a full stick) left the cause.
         err = DosError::kAccessDenied;
-        NoteCause({err, EACCES});
         return false;
     };
     const auto finished = [&](const std::string& path) {

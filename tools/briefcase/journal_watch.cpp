@@ -1,6 +1,5 @@
 #include "journal_watch.h"
 
-#include <cstdio>
 #include <string>
 
 namespace briefcase_cli {
@@ -14,12 +13,10 @@ JournalWatch::~JournalWatch() {
 
 bool JournalWatch::OnNewFile(const char* written, const char* target) {
     if (kwdll::sync::WriteJournal* journal = record_.Journal()) {
+        // Nothing is written that the next command could not recognise; the
+        // copy's failure names the journal's cause (a full stick).
         std::string error;
-        if (!journal->Starting(written, target, &error)) {
-            // Nothing is written that the next command could not recognise.
-            std::fprintf(stderr, "briefcase: %s: not written: %s\n", target, error.c_str());
-            return false;
-        }
+        if (!journal->Starting(written, target, &error)) return false;
     }
     return previous_ == nullptr || previous_->OnNewFile(written, target);
 }

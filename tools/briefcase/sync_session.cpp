@@ -59,10 +59,11 @@ SyncSession::SyncSession(const std::string& dosRoot, const char* command, bool w
     }
     std::vector<std::string> problems;
     for (const kwdll::sync::JournalFile::Leftover& left : journal->Clean(&problems)) {
+        const std::string becoming =
+            left.written == left.target ? "" : " (it was to become " + left.target + ")";
         std::fprintf(stderr,
-                     "briefcase: %s: removed %s, left half-written by an interrupted command "
-                     "(it was to become %s)\n",
-                     command_.c_str(), left.written.c_str(), left.target.c_str());
+                     "briefcase: %s: removed %s, left half-written by an interrupted command%s\n",
+                     command_.c_str(), left.written.c_str(), becoming.c_str());
     }
     for (const std::string& problem : problems) {
         std::fprintf(stderr, "briefcase: %s: %s\n", command_.c_str(), problem.c_str());
