@@ -1,5 +1,7 @@
 #include "briefcase/sync/journal_file.h"
 
+#include "platform/fat_names.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -21,6 +23,8 @@ constexpr char kEnded = '-';
 // The journal is only ever appended to, never cut or overwritten: fusefat
 // neither shrinks a file nor takes a write over bytes it already holds.
 constexpr char kSettled = '=';
+// The size past which a settled journal is cut back to nothing.
+constexpr size_t kStartOverSize = 64 * 1024;
 
 std::string Escaped(std::string_view text) {
     std::string escaped;
@@ -150,9 +154,17 @@ std::unique_ptr<JournalFile> JournalFile::Open(std::string_view dosRoot, std::st
         if (count == 0) break;
         text.append(buffer, count);
     }
+    journal->leftovers_ = OpenEntries(text);
+    // A settled journal grown long starts over, where the file system can
+    // shrink a file: FAT through fusefat cannot, and there it only grows, by
+    // a line or two for each file written.
+    if (journal->leftovers_.empty() && text.size() > kStartOverSize &&
+        !platform::OnFatFileSystem(dosRoot) &&
+        platform::TruncateOwnFile(handle, 0) == platform::DosError::kNone) {
+        text.clear();
+    }
     journal->end_ = text.size();
     journal->needsNewline_ = !text.empty() && text.back() != '\n';
-    journal->leftovers_ = OpenEntries(text);
     return journal;
 }
 

@@ -640,3 +640,30 @@ TEST(JournalFile, AnythingButAPlainFileInItsPlaceIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A settled journal grown long starts over where the file system can shrink a
+// file; one that still names a leftover keeps every line.
+TEST(JournalFile, ALongSettledJournalStartsOverAndAnOpenOneIsKept) {
+    RecordFixture f;
+    std::string settled;
+    while (settled.size() < 100 * 1024) settled += "+\tA:\\BC\\A.TMP\tA:\\BC\\A\n=\n";
+    WriteHostFile(JournalPath(f), settled);
+    {
+        std::unique_ptr<JournalFile> journal = OpenJournal();
+        ASSERT_NE(journal, nullptr);
+        EXPECT_TRUE(journal->Leftovers().empty());
+    }
+    EXPECT_EQ(fs::file_size(JournalPath(f)), 0u);
+
+    WriteHostFile(JournalPath(f), settled + "+\tA:\\BC\\B.TMP\tA:\\BC\\B\n");
+    {
+        std::unique_ptr<JournalFile> journal = OpenJournal();
+        ASSERT_NE(journal, nullptr);
+        EXPECT_EQ(journal->Leftovers().size(), 1u);
+    }
+    EXPECT_GT(fs::file_size(JournalPath(f)), settled.size());
+}
+
+}  // namespace
