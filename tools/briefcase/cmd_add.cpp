@@ -82,22 +82,23 @@ briefcase_cli::Runner Setup(CLI::App& command) {
     CLI::Option* force =
         command.add_flag("--force", options->force,
                          "Replace an existing briefcase copy even when it is newer or identical "
-                         "(not one edited since it was made: see --discard-copy-edits)");
+                         "(not one edited since the last sync: see --discard-copy-edits)");
     command
         .add_flag("--discard-copy-edits", options->discardCopyEdits,
                   "With --force: replace the copy even when it was edited in the briefcase "
-                  "since it was made (that edit is lost)")
+                  "since the last sync (that edit is lost)")
         ->needs(force);
     command.footer(
         "Each copy goes to ROOT\\<drive letter>\\<office directory>\\<name>, carries the office\n"
         "file's date and time, and is verified byte for byte. Without --force an existing copy\n"
-        "is only compared, never replaced. --force replaces it, unless the sync record shows\n"
-        "the copy was edited since it was made (a conflict; return it or use sync). Every copy\n"
-        "made is recorded for sync in ROOT. A host folder as ROOT (/media/usb/BRIEFCAS) gets a\n"
-        "drive letter for its parent folder: the drive mapped there, else the first free letter\n"
-        "from A. Exit status: 0 when every file is in the briefcase (copied, or already\n"
-        "identical), 1 when any file was not added, 2 for bad arguments. A file that was not\n"
-        "added is reported on standard error with the reason the system gave.");
+        "is only compared, never replaced. --force replaces it, unless the copy was edited\n"
+        "since the last sync, or differs with no entry in the sync record to tell (a conflict;\n"
+        "return it or use sync). Every copy made is recorded for sync in ROOT. A host folder as\n"
+        "ROOT (/media/usb/BRIEFCAS) gets a drive letter for its parent folder: the drive mapped\n"
+        "there, else the first free letter from A. Exit status: 0 when every file is in the\n"
+        "briefcase (copied, or already identical), 1 when any file was not added, 2 for bad\n"
+        "arguments or a sync record that cannot be used. A file that was not added is reported\n"
+        "on standard error with the reason the system gave.");
     return [options] { return Run(*options); };
 }
 

@@ -94,17 +94,18 @@ briefcase_cli::Runner Setup(CLI::App& command) {
         ->required();
     command.add_flag("--force", options->force,
                      "Return even when the office file is newer, different or missing, or was "
-                     "edited since the copy was made (that edit is lost)");
+                     "edited since the last sync (that edit is lost)");
     command.footer(
         "The office path comes from the copy's place in the briefcase: ROOT\\C\\WORK\\REPORT.DOC\n"
         "goes back to C:\\WORK\\REPORT.DOC. A copy that is newer than the office file (or any\n"
         "copy, with --force) replaces it; the briefcase copy is deleted only after the office\n"
-        "file verified byte for byte, or when both are already identical. An office file\n"
-        "edited since its copy was made (by the sync record) is a conflict: not overwritten\n"
-        "unless --force. A host folder as ROOT\n"
-        "gets a drive letter for its parent folder (see 'briefcase add --help'). Exit status: 0\n"
-        "when every file was returned, 1 when any was not, 2 for bad arguments. A file that was\n"
-        "not returned is reported on standard error with the reason the system gave.");
+        "file verified byte for byte, or when both are already identical. An office file edited\n"
+        "since the last sync, or one that differs with no entry in the sync record to tell, is\n"
+        "a conflict: not overwritten unless --force. An existing office file keeps its\n"
+        "permission bits. A host folder as ROOT gets a drive letter for its parent folder (see\n"
+        "'briefcase add --help'). Exit status: 0 when every file was returned, 1 when any was\n"
+        "not, 2 for bad arguments or an unusable sync record. A file that was not returned is\n"
+        "reported on standard error with the reason the system gave.");
     return [options] { return Run(*options); };
 }
 
