@@ -193,17 +193,21 @@ briefcase_cli::Runner Setup(CLI::App& command) {
         "For every copy, and every office file in a directory the briefcase holds copies from:\n"
         "  refresh   the office file changed since the last sync: copied in again\n"
         "  return    the copy changed: copied back to the office; the copy stays\n"
+        "            (--return-only takes it out, while it is unchanged)\n"
         "  conflict  both changed, or the two differ and the record cannot tell which\n"
         "            changed, or one changed while sync ran: nothing is written;\n"
         "            --prefer settles it\n"
         "  gone      the office file no longer exists: listed, the copy stays\n"
         "  new       an office file without a copy: listed; --add-new adds it\n"
+        "  skipped   a link in the briefcase: nothing is read or written through it\n"
         "Every write goes to a new file that is verified, then checked against what\n"
-        "was planned, before it takes the old file's place. The sync record (" +
+        "was planned, before it takes the old file's place. The sync record\n"
+        "(" +
         std::string(kwdll::sync::kSyncRecordName) +
-        " in ROOT) says what both sides were at the last sync;\nnothing is decided by dates. "
-        "Exit status: 0 when everything was done, 1 when\nconflicts or failures remain, 2 for "
-        "bad arguments or a record that cannot be used.");
+        " in ROOT) says what both sides were at the last sync;\n"
+        "nothing is decided by dates.\n"
+        "Exit status: 0 when everything was done, 1 when conflicts or failures remain,\n"
+        "2 for bad arguments or a sync record that cannot be used.");
     return [options] { return Run(*options); };
 }
 
