@@ -2,7 +2,9 @@
 // name (fusefat damages folders it renames into), a replacement through a
 // temporary name, both read back and verified, and copies brought back to the
 // office without the stick's blanket permission bits.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <optional>
 #include <set>
@@ -10,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "briefcase/progress_observer.h"
 #include "briefcase/sync/checked_copy.h"
 #include "briefcase/sync/content_hash.h"
 #include "briefcase/sync/write_journal.h"
@@ -88,6 +91,44 @@ TEST_P(FatCheckedCopyTest, NewCopiesAndReplacementsAreVerified) {
     EXPECT_EQ(out.result, CopyResult::kTargetChanged);
     EXPECT_EQ(kwtest::ReadHostFile(Stick("BRIEFCAS/REPORT.DOC")), second);
     EXPECT_EQ(Entries(Stick("BRIEFCAS")), std::set<std::string>{"REPORT.DOC"});
+}
+
+// Appends to a file at the copy's first block.
+class GrowAtFirstBlock final : public kwdll::ProgressObserver {
+  public:
+    explicit GrowAtFirstBlock(std::string host) : host_(std::move(host)) {
+        previous_ = kwdll::SetProgressObserver(this);
+    }
+    ~GrowAtFirstBlock() override { kwdll::SetProgressObserver(previous_); }
+    void OnFileBytes(const char*, uint64_t, uint64_t) override {
+        if (std::exchange(done_, true)) return;
+        const int fd = ::open(host_.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "more", 4), 4);
+        ::close(fd);
+    }
+
+  private:
+    std::string host_;
+    bool done_ = false;
+    kwdll::ProgressObserver* previous_ = nullptr;
+};
+
+TEST_P(FatCheckedCopyTest, ACopyWrittenInPlaceThatFailsIsRemoved) {
+    // What a mailbox does while it is copied: the new copy, written under its
+    // own name, must not stay behind half-written.
+    Put(Office("MAIL.BOX"), kwtest::Pattern(200 * 1024, 3), fattest::At(9, 0, 0));
+    Journal journal;
+    CopyOutcome out;
+    {
+        GrowAtFirstBlock grow(Office("MAIL.BOX"));
+        out = CheckedCopy("C:\\MAIL.BOX", "A:\\MAIL.BOX", {}, RightsRule::kFromSource, &journal);
+    }
+    EXPECT_EQ(out.result, CopyResult::kSourceChanged);
+    ASSERT_EQ(journal.started.size(), 1u);
+    EXPECT_EQ(journal.started[0].first, "A:\\MAIL.BOX");
+    EXPECT_EQ(journal.open, 0);
+    EXPECT_EQ(Entries(drives_.Host('A')), std::set<std::string>{});
 }
 
 TEST_P(FatCheckedCopyTest, TheSticksBitsNeverReachTheOffice) {
