@@ -186,6 +186,8 @@ void Bench::ExpectNothingLost(const std::string& what, bool afterKill) const {
         const bool ownCopy = !officeOnly_.contains(relative);
         const std::optional<std::string> copy =
             ownCopy ? ReadPlain(CopyOf(relative)) : std::nullopt;
+        struct stat st {};
+        if (::lstat(Office(relative).c_str(), &st) != 0) fault("office " + relative + " is gone");
         if (office && !versions.contains(*office))
             fault("office " + relative + " holds " + Describe(office) + ", none of its versions");
         const bool tornAllowed = afterKill && medium_ == Medium::kFat;

@@ -5,8 +5,8 @@
 // edits that must never be lost, so that a test asserts the invariant of a
 // safe sync rather than one program's exact output:
 //
-//   - every office file and every copy holds one of its known versions
-//     (nothing half-written, nothing from another file);
+//   - every office file is there, and it and every copy hold one of its known
+//     versions (nothing half-written, nothing from another file);
 //   - every edit still exists, on at least one side;
 //   - no temporary copy (~KW*.TMP) is left anywhere;
 //   - a command that said success (exit 0) left every edited file the same

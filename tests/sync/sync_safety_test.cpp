@@ -405,6 +405,24 @@ const std::vector<Row>& Rows() {
              EXPECT_EQ(ReadPlain(b.Office("W/A.BIN")), edit);
              EXPECT_EQ(ReadPlain(b.Copy("W/A.BIN")), edit);
          }},
+        {"BriefcaseFolderSwappedForALinkDuringAReturn",
+         [](Bench& b) {
+             b.Make("W/S/A.TXT", "first A");
+             b.TakeOut();
+             const std::string edit = "stick edit of A";
+             b.EditCopy("W/S/A.TXT", edit, kMade + 100);
+             // While the copy goes back, its folder on the stick becomes a link
+             // to the office folder; the copy itself is kept aside (S.old).
+             const kwtest::CommandOutcome out = b.RunWithShim(
+                 Sync(),
+                 {"KWTEST_EDIT_WHEN=" + b.Office("W/S/"), "KWTEST_EDIT_FILE=" + b.Copy("W/S"),
+                  "KWTEST_EDIT_MODE=swap", "KWTEST_EDIT_TEXT=" + b.Office("W/S")});
+             ExpectFired(b, "edit");
+             b.OfficeOnly("W/S/A.TXT");
+             b.ExpectSafe(out, "sync");
+             EXPECT_EQ(ReadPlain(b.Copy("W/S.old/A.TXT")), edit) << "the copy set aside changed";
+         },
+         kNoLinksOnFat},
         {"CopyRewrittenWhileReturned",
          [](Bench& b) {
              b.Make("W/A.BIN", kwtest::Pattern(1 << 20, 1));

@@ -15,7 +15,9 @@
 //                      start and cut to length), "replace" (removed and made
 //                      anew, as an editor saves; the way to change a file's
 //                      size on FUSE FAT, which loses the bytes of a file grown
-//                      in place) or "append"
+//                      in place), "append", or "swap": the folder
+//                      KWTEST_EDIT_FILE is renamed to its name plus ".old"
+//                      and a link to KWTEST_EDIT_TEXT takes its place
 //   KWTEST_EDIT_KEEP_STAMP  "1": give the file its previous times back
 //
 //   KWTEST_KILL_WHEN   substring of a path: the process kills itself (SIGKILL)
@@ -53,6 +55,7 @@ struct Config {
     char editFrom[kPathMax] = {};
     bool append = false;
     bool replace = false;
+    bool swap = false;
     bool keepStamp = false;
     char killWhen[kPathMax] = {};
     long killAt = 1;
@@ -88,6 +91,7 @@ __attribute__((constructor)) void ReadConfig() {
     const char* mode = getenv("KWTEST_EDIT_MODE");
     config.append = mode != nullptr && strcmp(mode, "append") == 0;
     config.replace = mode != nullptr && strcmp(mode, "replace") == 0;
+    config.swap = mode != nullptr && strcmp(mode, "swap") == 0;
     const char* keep = getenv("KWTEST_EDIT_KEEP_STAMP");
     config.keepStamp = keep != nullptr && strcmp(keep, "1") == 0;
     CopyText(config.killWhen, getenv("KWTEST_KILL_WHEN"));
@@ -145,7 +149,21 @@ void Log(const char* what, const char* path) {
     RawClose(fd);
 }
 
+void Swap() {
+    char moved[kPathMax + 8];
+    const size_t size = strlen(config.editFile);
+    memcpy(moved, config.editFile, size);
+    memcpy(moved + size, ".old", 5);
+    if (syscall(SYS_renameat, AT_FDCWD, config.editFile, AT_FDCWD, moved) == 0 &&
+        config.editText != nullptr)
+        syscall(SYS_symlinkat, config.editText, AT_FDCWD, config.editFile);
+}
+
 void Edit() {
+    if (config.swap) {
+        Swap();
+        return;
+    }
     struct stat before {};
     const bool hadStamp = syscall(SYS_newfstatat, AT_FDCWD, config.editFile, &before, 0) == 0;
     // Overwritten from the start and cut to length afterwards, not truncated
