@@ -418,9 +418,19 @@ const std::vector<Row>& Rows() {
                  {"KWTEST_EDIT_WHEN=" + b.Office("W/S/"), "KWTEST_EDIT_FILE=" + b.Copy("W/S"),
                   "KWTEST_EDIT_MODE=swap", "KWTEST_EDIT_TEXT=" + b.Office("W/S")});
              ExpectFired(b, "edit");
-             b.OfficeOnly("W/S/A.TXT");
-             b.ExpectSafe(out, "sync");
+             // The copy's folder moved while it was read: the return may go
+             // through or stop as a conflict, but the edit is never lost, the
+             // copy set aside is untouched and nothing else is written.
+             EXPECT_FALSE(out.timedOut) << out.output;
              EXPECT_EQ(ReadPlain(b.Copy("W/S.old/A.TXT")), edit) << "the copy set aside changed";
+             const std::optional<std::string> office = ReadPlain(b.Office("W/S/A.TXT"));
+             EXPECT_TRUE(office == edit || office == std::string("first A")) << out.output;
+             if (office != edit) {
+                 EXPECT_NE(out.exitCode, 0) << out.output;
+             }
+             for (const auto& entry : fs::directory_iterator(b.Office("W/S"))) {
+                 EXPECT_EQ(entry.path().filename(), "A.TXT") << "left in the office folder";
+             }
          },
          kNoLinksOnFat},
         {"CopyRewrittenWhileReturned",
