@@ -185,7 +185,7 @@ bool JournalFile::Append(const std::string& line, std::string* error) {
     return true;
 }
 
-bool JournalFile::Rewrite(std::string* error) {
+bool JournalFile::Settle(std::string* error) {
     std::string lines(1, kSettled);
     lines += '\n';
     for (const Leftover& entry : leftovers_) lines += BegunLine(entry);
@@ -209,9 +209,9 @@ void JournalFile::Finished(const std::string& written) {
     // growing faster than by a line per file; otherwise the end is noted.
     // Should that line not fit (a full stick), a settling line is tried.
     if (open_.empty() && leftovers_.empty()) {
-        Rewrite(&ignored);
+        Settle(&ignored);
     } else if (!Append(std::string(1, kEnded) + "\t" + Escaped(written) + "\n", &ignored)) {
-        Rewrite(&ignored);
+        Settle(&ignored);
     }
 }
 
@@ -243,7 +243,7 @@ std::vector<JournalFile::Leftover> JournalFile::Clean(std::vector<std::string>* 
     }
     leftovers_ = std::move(kept);
     std::string error;
-    if (!Rewrite(&error) && problems != nullptr) problems->push_back(error);
+    if (!Settle(&error) && problems != nullptr) problems->push_back(error);
     return removed;
 }
 

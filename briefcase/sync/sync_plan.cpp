@@ -32,14 +32,6 @@ std::optional<platform::FileIdentity> IdentityOfPath(const std::string& dosPath)
     return identity;
 }
 
-// A side's state, hashed when the decision asks for it. A file that cannot be
-// read has no hash: the decision then cannot take it for unchanged.
-SideState Side(const std::string& path, const FileStamp& stamp, bool hashed) {
-    SideState side{stamp, std::nullopt};
-    if (hashed) side.hash = ContentHash(path);
-    return side;
-}
-
 class Planner {
   public:
     Planner(const SyncRecord& record, SyncPlan& plan) : record_(record), plan_(plan) {}
@@ -184,23 +176,21 @@ class Planner {
         std::vector<PlanItem> judged;
         judged.reserve(items.size());
         for (auto& [name, item] : items) judged.push_back(std::move(item));
-        Links(office, originals, judged);
-        for (PlanItem& item : judged) {
-            Judge(item);
-            plan_.items.push_back(std::move(item));
-        }
-        judgedOnce_.clear();  // addresses of this folder's items only
+        const std::map<size_t, std::string> fileOf = LinkTargets(office, originals, judged);
+        for (PlanItem& item : judged) Judge(item);
+        OneReturnIntoEachFile(judged, fileOf);
+        for (PlanItem& item : judged) plan_.items.push_back(std::move(item));
     }
 
     // An office file that is a link to another file of its folder is that
     // file under a second name: a return goes to the file itself (a rename
-    // over the link would cut it), and two returns into it are a conflict.
-    void Links(const std::string& office, const std::vector<const platform::FindEntry*>& originals,
-               std::vector<PlanItem>& items) {
-        bool anyLink = false;
-        for (const platform::FindEntry* entry : originals) anyLink |= entry->symbolicLink;
-        if (!anyLink) return;
-        std::map<std::string, std::string> targetOf;  // link's office path -> file's
+    // over the link would cut it; a link leading out of the folder gets no
+    // return). Gives, by item, the file of every such pair, both names.
+    static std::map<size_t, std::string> LinkTargets(
+        const std::string& office, const std::vector<const platform::FindEntry*>& originals,
+        std::vector<PlanItem>& items) {
+        std::map<size_t, std::string> fileOf;
+        std::map<std::string, std::string> targetOf;  // link's folded office path -> file's
         for (const platform::FindEntry* link : originals) {
             if (!link->symbolicLink) continue;
             const std::string linkPath = JoinPath(office, link->name);
@@ -216,29 +206,30 @@ class Planner {
             }
             targetOf[platform::AsciiUpper(linkPath)] = target;
         }
-        for (PlanItem& item : items) {
-            const auto found = targetOf.find(platform::AsciiUpper(item.officePath));
-            if (found != targetOf.end()) {
-                item.returnPath = found->second;
-                groupOf_[&item - items.data()] = found->second;
-            }
+        if (targetOf.empty()) return fileOf;
+        std::set<std::string> targets;
+        for (const auto& [link, target] : targetOf) {
+            if (!target.empty()) targets.insert(platform::AsciiUpper(target));
         }
-        for (PlanItem& item : items) {
-            if (targetOf.contains(platform::AsciiUpper(item.officePath))) continue;
-            for (const auto& [link, target] : targetOf) {
-                if (!target.empty() &&
-                    platform::AsciiUpper(target) == platform::AsciiUpper(item.officePath)) {
-                    groupOf_[&item - items.data()] = target;
-                }
-            }
-        }
-        // Judged now, so that two returns into one file can be told.
-        std::map<std::string, std::vector<size_t>> returns;
         for (size_t i = 0; i < items.size(); ++i) {
-            Judge(items[i]);
-            const auto group = groupOf_.find(i);
-            if (group != groupOf_.end() && items[i].decision.action == SyncAction::kReturn) {
-                returns[platform::AsciiUpper(group->second)].push_back(i);
+            const std::string folded = platform::AsciiUpper(items[i].officePath);
+            if (const auto found = targetOf.find(folded); found != targetOf.end()) {
+                items[i].returnPath = found->second;
+                if (!found->second.empty()) fileOf[i] = found->second;
+            } else if (targets.contains(folded)) {
+                fileOf[i] = items[i].officePath;
+            }
+        }
+        return fileOf;
+    }
+
+    // Two returns into one file under two names would keep only the last.
+    static void OneReturnIntoEachFile(std::vector<PlanItem>& items,
+                                      const std::map<size_t, std::string>& fileOf) {
+        std::map<std::string, std::vector<size_t>> returns;
+        for (const auto& [i, file] : fileOf) {
+            if (items[i].decision.action == SyncAction::kReturn) {
+                returns[platform::AsciiUpper(file)].push_back(i);
             }
         }
         for (const auto& [file, indexes] : returns) {
@@ -249,24 +240,12 @@ class Planner {
                                      "copies were edited"};
             }
         }
-        groupOf_.clear();
     }
 
     void Judge(PlanItem& item) {
-        if (judgedOnce_.contains(&item)) return;
-        judgedOnce_.insert(&item);
-        if (!item.row) {
-            if (const RecordedCopy* row = record_.Find(item.officePath)) item.row = *row;
-        }
-        const RecordedCopy* row = item.row ? &*item.row : nullptr;
-        std::optional<FileStamp> office;
-        std::optional<FileStamp> briefcase;
-        if (item.office) office = item.office->stamp;
-        if (item.briefcase) briefcase = item.briefcase->stamp;
-        const HashNeeds needs = HashesNeeded(row, office, briefcase);
-        if (needs.office) item.office = Side(item.officePath, *office, true);
-        if (needs.briefcase) item.briefcase = Side(item.briefcasePath, *briefcase, true);
-        item.decision = Decide(row, item.office, item.briefcase);
+        if (const RecordedCopy* row = record_.Find(item.officePath)) item.row = *row;
+        item.decision = JudgeSides(item.row ? &*item.row : nullptr, item.officePath, item.office,
+                                   item.briefcasePath, item.briefcase);
         if (item.decision.action == SyncAction::kReturn && item.returnPath.empty()) {
             item.decision = {SyncAction::kConflict,
                              "the office file is a link to a file outside its folder: "
@@ -284,12 +263,25 @@ class Planner {
 
     const SyncRecord& record_;
     SyncPlan& plan_;
-    std::map<size_t, std::string> groupOf_;
-    std::set<const PlanItem*> judgedOnce_;
     std::set<std::string> seenOffice_;
 };
 
 }  // namespace
+
+Decision JudgeSides(const RecordedCopy* row, const std::string& officePath,
+                    std::optional<SideState>& office, const std::string& briefcasePath,
+                    std::optional<SideState>& briefcase) {
+    std::optional<FileStamp> officeStamp;
+    std::optional<FileStamp> briefcaseStamp;
+    if (office) officeStamp = office->stamp;
+    if (briefcase) briefcaseStamp = briefcase->stamp;
+    // A side that cannot be read has no hash: the decision then cannot take
+    // it for unchanged.
+    const HashNeeds needs = HashesNeeded(row, officeStamp, briefcaseStamp);
+    if (needs.office) office->hash = ContentHash(officePath);
+    if (needs.briefcase) briefcase->hash = ContentHash(briefcasePath);
+    return Decide(row, office, briefcase);
+}
 
 SyncPlan PlanSync(const std::string& dosRoot, const SyncRecord& record) {
     SyncPlan plan;

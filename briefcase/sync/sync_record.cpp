@@ -236,8 +236,9 @@ bool SyncRecord::Commit(std::string* error) {
         // SQLite ended the transaction itself on a write it could not make
         // (a full stick): this run's rows are gone; the copies are not.
         writing_ = false;
-        *error = "sync record: nothing of this run could be recorded (a write failed); the next "
-                 "sync records the files it finds the same on both sides";
+        *error =
+            "sync record: nothing of this run could be recorded (a write failed); the next "
+            "sync records the files it finds the same on both sides";
         return false;
     }
     if (!Execute(db_, "COMMIT", error)) return false;

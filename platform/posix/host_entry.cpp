@@ -41,7 +41,6 @@ DosError HostEntryAt(const std::string& hostPath, HostEntryKind& kind, std::stri
     return DosError::kNone;
 }
 
-
 DosError OpenOwnFile(const std::string& hostPath, FileHandle& handle, bool& created,
                      std::string* reason) {
     handle = FileHandle();

@@ -6,8 +6,8 @@
 
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/sync/content_hash.h"
-#include "briefcase/sync/decision.h"
 #include "briefcase/sync/sync_engine.h"
+#include "briefcase/sync/sync_plan.h"
 
 namespace briefcase_cli {
 
@@ -33,14 +33,10 @@ std::vector<RecordedConflict> RecordedConflicts(const std::string& dosRoot,
         const std::optional<kwdll::sync::FileStamp> officeStamp = kwdll::sync::FileStampOf(office);
         const std::optional<kwdll::sync::FileStamp> copyStamp = kwdll::sync::FileStampOf(copy);
         if (!officeStamp || !copyStamp) continue;
-        const kwdll::sync::RecordedCopy* row = record->Find(office);
-        const kwdll::sync::HashNeeds needs =
-            kwdll::sync::HashesNeeded(row, *officeStamp, *copyStamp);
-        kwdll::sync::SideState officeSide{*officeStamp, std::nullopt};
-        kwdll::sync::SideState copySide{*copyStamp, std::nullopt};
-        if (needs.office) officeSide.hash = kwdll::sync::ContentHash(office);
-        if (needs.briefcase) copySide.hash = kwdll::sync::ContentHash(copy);
-        const kwdll::sync::Decision decision = kwdll::sync::Decide(row, officeSide, copySide);
+        std::optional<kwdll::sync::SideState> officeSide = kwdll::sync::SideState{*officeStamp, {}};
+        std::optional<kwdll::sync::SideState> copySide = kwdll::sync::SideState{*copyStamp, {}};
+        const kwdll::sync::Decision decision =
+            kwdll::sync::JudgeSides(record->Find(office), office, officeSide, copy, copySide);
         if (decision.action == kwdll::sync::SyncAction::kConflict) {
             conflicts.push_back({office, *officeStamp, *copyStamp, decision.reason});
         }

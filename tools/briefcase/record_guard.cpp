@@ -7,6 +7,7 @@
 #include "briefcase/sync/content_hash.h"
 #include "briefcase/sync/decision.h"
 #include "briefcase/sync/sync_engine.h"
+#include "briefcase/sync/sync_plan.h"
 #include "copy_recording.h"
 #include "platform/attributes.h"
 #include "platform/drives.h"
@@ -35,12 +36,9 @@ bool RootExists(const std::string& dosRoot) {
 kwdll::sync::Decision Judge(const RecordedCopy* row, const std::string& officePath,
                             const FileStamp& office, const std::string& briefcasePath,
                             const FileStamp& briefcase) {
-    const kwdll::sync::HashNeeds needs = kwdll::sync::HashesNeeded(row, office, briefcase);
-    kwdll::sync::SideState officeSide{office, std::nullopt};
-    kwdll::sync::SideState briefcaseSide{briefcase, std::nullopt};
-    if (needs.office) officeSide.hash = kwdll::sync::ContentHash(officePath);
-    if (needs.briefcase) briefcaseSide.hash = kwdll::sync::ContentHash(briefcasePath);
-    return kwdll::sync::Decide(row, officeSide, briefcaseSide);
+    std::optional<kwdll::sync::SideState> officeSide = kwdll::sync::SideState{office, {}};
+    std::optional<kwdll::sync::SideState> briefcaseSide = kwdll::sync::SideState{briefcase, {}};
+    return kwdll::sync::JudgeSides(row, officePath, officeSide, briefcasePath, briefcaseSide);
 }
 
 }  // namespace

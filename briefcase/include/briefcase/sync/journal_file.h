@@ -59,7 +59,7 @@ class JournalFile final : public WriteJournal {
     bool Append(const std::string& line, std::string* error);
     // Settles the journal: appends a line that empties it, then what is
     // still open (nothing when nothing is).
-    bool Rewrite(std::string* error);
+    bool Settle(std::string* error);
 
     std::string host_;
     platform::FileHandle handle_;

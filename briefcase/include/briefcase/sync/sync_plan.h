@@ -51,6 +51,13 @@ struct SyncPlan {
     std::vector<std::pair<std::string, std::string>> unnamable;
 };
 
+// Reads the hashes Decide needs of the two sides (HashesNeeded), into them,
+// and decides: what the planner does for each file, and add and return for
+// the one they are given.
+Decision JudgeSides(const RecordedCopy* row, const std::string& officePath,
+                    std::optional<SideState>& office, const std::string& briefcasePath,
+                    std::optional<SideState>& briefcase);
+
 // Plans the sync of the briefcase at dosRoot (a full DOS root, "A:\BC").
 SyncPlan PlanSync(const std::string& dosRoot, const SyncRecord& record);
 
