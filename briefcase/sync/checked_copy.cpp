@@ -212,6 +212,7 @@ class Copier {
         CopyOutcome out;
         out.result = CopyResult::kFailed;
         out.cause = cause == DosError::kNone ? DosError::kGeneralFailure : cause;
+        out.noted = platform::CauseOf(out.cause);
         out.step = step;
         out.reason = std::move(reason);
         return out;

@@ -54,10 +54,10 @@ class Engine {
 
   private:
     void Say(const PlanItem& item, SyncVerb verb, std::string reason) {
-        observer_.OnEvent({item, verb, std::move(reason), platform::DosError::kNone, {}});
+        observer_.OnEvent({item, verb, std::move(reason), {}, {}});
     }
 
-    void Failed(const PlanItem& item, std::string reason, platform::DosError cause,
+    void Failed(const PlanItem& item, std::string reason, const platform::Cause& cause,
                 std::string step) {
         ++tally_.failed;
         observer_.OnEvent({item, SyncVerb::kFailed, std::move(reason), cause, std::move(step)});
@@ -68,11 +68,11 @@ class Engine {
         // A file renamed only in case is recorded under its new name.
         if (item.row && item.row->officePath != row.officePath &&
             !record_.Remove(item.row->officePath, &error)) {
-            Failed(item, "not recorded: " + error, platform::DosError::kNone, "recording");
+            Failed(item, "not recorded: " + error, platform::Cause(), "recording");
             return;
         }
         if (!record_.Put(row, &error)) {
-            Failed(item, "not recorded: " + error, platform::DosError::kNone, "recording");
+            Failed(item, "not recorded: " + error, platform::Cause(), "recording");
         }
     }
 
@@ -112,10 +112,13 @@ class Engine {
                 return false;
             case CopyResult::kSameFile:
                 Failed(item, "the office file and its copy are one file (a link)",
-                       platform::DosError::kNone, "copying");
+                       platform::Cause(), "copying");
                 return false;
             case CopyResult::kFailed:
-                Failed(item, "nothing written", outcome.cause, outcome.step);
+                Failed(item,
+                       outcome.reason.empty() ? "nothing written"
+                                              : "nothing written: " + outcome.reason,
+                       outcome.noted, outcome.step);
                 return false;
         }
         return false;
@@ -160,19 +163,19 @@ class Engine {
     bool TakeOut(const PlanItem& item) {
         const std::optional<FileStamp> now = FileStampOf(item.briefcasePath);
         if (!now || *now != item.briefcase->stamp) {
-            Failed(item, "returned, but the copy changed meanwhile and stays",
-                   platform::DosError::kNone, "removing the copy");
+            Failed(item, "returned, but the copy changed meanwhile and stays", platform::Cause(),
+                   "removing the copy");
             return false;
         }
         const platform::DosError removed = platform::DeleteFile(item.briefcasePath);
         if (removed != platform::DosError::kNone) {
-            Failed(item, "returned, but the copy could not be removed", removed,
+            Failed(item, "returned, but the copy could not be removed", platform::CauseOf(removed),
                    "removing the copy");
             return false;
         }
         std::string error;
         if (!record_.Remove(item.officePath, &error)) {
-            Failed(item, "not recorded: " + error, platform::DosError::kNone, "recording");
+            Failed(item, "not recorded: " + error, platform::Cause(), "recording");
             return false;
         }
         return true;

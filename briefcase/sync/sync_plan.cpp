@@ -8,6 +8,7 @@
 #include "briefcase/sync/content_hash.h"
 #include "briefcase/tree_walk.h"
 #include "directory_listing.h"
+#include "platform/cause.h"
 #include "platform/directory.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
@@ -39,7 +40,8 @@ class Planner {
     void Root(const std::string& root) {
         const DirectoryListing listing(root);
         if (!listing.Read()) {
-            plan_.problems.push_back({root, listing.Result(), "the briefcase cannot be read"});
+            plan_.problems.push_back(
+                {root, platform::CauseOf(listing.Result()), "the briefcase cannot be read"});
             return;
         }
         for (const platform::FindEntry& entry : listing.Entries()) {
@@ -49,8 +51,8 @@ class Planner {
             if (drive < 0) continue;
             const std::string briefcase = root + "\\" + entry.name;
             if (entry.symbolicLink) {
-                plan_.problems.push_back({briefcase, platform::DosError::kNone,
-                                          "a link, not a folder: left alone", false});
+                plan_.problems.push_back(
+                    {briefcase, platform::Cause(), "a link, not a folder: left alone", false});
                 continue;
             }
             Directory(briefcase, std::string(1, static_cast<char>('A' + drive)) + ":");
@@ -63,7 +65,8 @@ class Planner {
     void Directory(const std::string& briefcase, const std::string& office) {
         const DirectoryListing listing(briefcase);
         if (!listing.Read() && listing.Result() != platform::DosError::kFileNotFound) {
-            plan_.problems.push_back({briefcase, listing.Result(), "cannot be read"});
+            plan_.problems.push_back(
+                {briefcase, platform::CauseOf(listing.Result()), "cannot be read"});
             return;
         }
         std::vector<const platform::FindEntry*> copies;
@@ -72,8 +75,7 @@ class Planner {
             if (entry.symbolicLink) {
                 // Copies and their folders are never links: one that is was
                 // put there by hand, and nothing is read or written through it.
-                plan_.problems.push_back({JoinPath(briefcase, entry.name),
-                                          platform::DosError::kNone,
+                plan_.problems.push_back({JoinPath(briefcase, entry.name), platform::Cause(),
                                           "a link, not a copy: left alone", false});
                 continue;
             }
@@ -81,8 +83,7 @@ class Planner {
                 const std::string below = JoinPath(briefcase, entry.name);
                 const std::string officeBelow = JoinPath(office, entry.name);
                 if (below.empty() || officeBelow.empty()) {
-                    plan_.problems.push_back({briefcase + "\\" + entry.name,
-                                              platform::DosError::kNone,
+                    plan_.problems.push_back({briefcase + "\\" + entry.name, platform::Cause(),
                                               "the path would exceed 255 characters"});
                     continue;
                 }
@@ -103,7 +104,8 @@ class Planner {
                                    officeResult == platform::DosError::kFileNotFound;
         if (!officeListing.Read() && !officeMissing) {
             // Unreadable is not gone: nothing of this folder is judged.
-            plan_.problems.push_back({office, officeResult, "the office folder cannot be read"});
+            plan_.problems.push_back(
+                {office, platform::CauseOf(officeResult), "the office folder cannot be read"});
             return;
         }
         for (const std::string& name : officeListing.Unnamable()) {

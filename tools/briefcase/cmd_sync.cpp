@@ -11,10 +11,10 @@
 #include "briefcase/sync/sync_engine.h"
 #include "briefcase/sync/sync_plan.h"
 #include "briefcase/sync/sync_record.h"
-#include "cause_text.h"
 #include "cli_support.h"
 #include "existing_root.h"
 #include "failure_reason.h"
+#include "platform/cause.h"
 #include "platform/drives.h"
 #include "sync_session.h"
 
@@ -76,7 +76,7 @@ class Printer final : public kwdll::sync::SyncObserver {
     void OnEvent(const SyncEvent& event) override {
         if (event.verb == SyncVerb::kFailed) {
             std::fflush(stdout);
-            const std::string cause = briefcase_cli::CauseText(event.cause);
+            const std::string cause = platform::CauseText(event.cause);
             std::fprintf(stderr, "briefcase: sync: %s: %s: %s%s%s%s\n",
                          event.item.officePath.c_str(), FailedWhat(event), event.reason.c_str(),
                          cause.empty() ? "" : ": ", cause.c_str(),
@@ -116,7 +116,7 @@ tools::ExitCode Run(const Options& options) {
     const kwdll::sync::SyncPlan plan = kwdll::sync::PlanSync(root, session.Record());
     size_t problems = 0;
     for (const kwdll::sync::PlanProblem& problem : plan.problems) {
-        const std::string cause = briefcase_cli::CauseText(problem.cause);
+        const std::string cause = platform::CauseText(problem.cause);
         if (problem.failure) {
             ++problems;
             std::fflush(stdout);

@@ -66,6 +66,12 @@ void NoteCause(const Cause& cause) noexcept;
 inline void ClearLastCause() noexcept {
     NoteCause({});
 }
+// The last noted cause when it is of this error (the call that failed with it
+// noted it), else the error alone: for a caller that kept only the error.
+inline Cause CauseOf(DosError error) noexcept {
+    const Cause last = LastCause();
+    return last.error == error ? last : Cause(error, 0);
+}
 
 // The system's text for its own error number ("No space left on device").
 std::string SystemErrorText(int system);

@@ -16,6 +16,7 @@
 
 #include "briefcase/sync/sync_record.h"
 #include "briefcase/sync/write_journal.h"
+#include "platform/cause.h"
 #include "platform/dos_error.h"
 
 namespace kwdll::sync {
@@ -52,6 +53,9 @@ enum class CopyResult {
 struct CopyOutcome {
     CopyResult result = CopyResult::kFailed;
     platform::DosError cause = platform::DosError::kNone;  // the system's reason (kFailed)
+    // kFailed: the cause as the failing call noted it (the system's error where
+    // there was one), for words; cause above is its DOS error.
+    platform::Cause noted;
     const char* step = "";    // what failed, in a few words: "reading", "writing", ...
     FileStamp written;        // kDone: the new target's date, time and size
     uint64_t hash = 0;        // kDone: the hash of the bytes copied (XXH3, as the record)

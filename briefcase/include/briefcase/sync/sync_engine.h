@@ -11,7 +11,7 @@
 #include "briefcase/sync/sync_plan.h"
 #include "briefcase/sync/sync_record.h"
 #include "briefcase/sync/write_journal.h"
-#include "platform/dos_error.h"
+#include "platform/cause.h"
 
 namespace kwdll::sync {
 
@@ -41,9 +41,9 @@ enum class SyncVerb {
 struct SyncEvent {
     const PlanItem& item;
     SyncVerb verb;
-    std::string reason;                                    // in words, for the user
-    platform::DosError cause = platform::DosError::kNone;  // kFailed
-    std::string step;                                      // kFailed: what failed
+    std::string reason;     // in words, for the user
+    platform::Cause cause;  // kFailed: why, as the failing call noted it
+    std::string step;       // kFailed: what failed
 };
 
 class SyncObserver {

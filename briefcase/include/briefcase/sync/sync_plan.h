@@ -16,7 +16,7 @@
 
 #include "briefcase/sync/decision.h"
 #include "briefcase/sync/sync_record.h"
-#include "platform/dos_error.h"
+#include "platform/cause.h"
 
 namespace kwdll::sync {
 
@@ -38,9 +38,9 @@ struct PlanItem {
 // Something the plan could not look at, or left alone on purpose.
 struct PlanProblem {
     std::string path;
-    platform::DosError cause = platform::DosError::kNone;
-    std::string what;     // in words: "the office folder cannot be read", ...
-    bool failure = true;  // false for what is only said (a link left alone)
+    platform::Cause cause;  // as the failing call noted it
+    std::string what;       // in words: "the office folder cannot be read", ...
+    bool failure = true;    // false for what is only said (a link left alone)
 };
 
 struct SyncPlan {
