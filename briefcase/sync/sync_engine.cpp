@@ -115,10 +115,13 @@ class Engine {
                        platform::Cause(), "copying");
                 return false;
             case CopyResult::kFailed:
-                Failed(item,
-                       outcome.reason.empty() ? "nothing written"
-                                              : "nothing written: " + outcome.reason,
-                       outcome.noted, outcome.step);
+                // A refusal of the copy's own (a FIFO, read-only) says it all.
+                if (outcome.reason.empty()) {
+                    Failed(item, "nothing written", outcome.noted, outcome.step);
+                } else {
+                    Failed(item, "nothing written: " + outcome.reason, platform::Cause(),
+                           outcome.step);
+                }
                 return false;
         }
         return false;
