@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/native_file.h"
 #include "platform/stream.h"
 
 namespace kwdll::sync {
@@ -53,6 +54,29 @@ std::optional<FileStamp> FileStampOf(std::string_view dosPath) {
 std::optional<uint64_t> ContentHash(std::string_view dosPath) {
     const std::optional<HashedFile> file = HashFile(dosPath);
     return file ? std::optional<uint64_t>(file->hash) : std::nullopt;
+}
+
+std::optional<uint64_t> HostContentHash(const std::string& hostPath) {
+    platform::FileHandle handle;
+    if (platform::NativeOpen(hostPath.c_str(), 0, handle) != platform::DosError::kNone) {
+        return std::nullopt;
+    }
+    std::unique_ptr<XXH3_state_t, StateDeleter> state(XXH3_createState());
+    std::optional<uint64_t> hash;
+    if (state && XXH3_64bits_reset(state.get()) == XXH_OK) {
+        std::vector<unsigned char> block(1u << 16);
+        for (;;) {
+            uint32_t got = static_cast<uint32_t>(block.size());
+            if (platform::NativeRead(handle, block.data(), got) != platform::DosError::kNone) break;
+            if (got == 0) {
+                hash = XXH3_64bits_digest(state.get());
+                break;
+            }
+            XXH3_64bits_update(state.get(), block.data(), got);
+        }
+    }
+    platform::NativeClose(handle);
+    return hash;
 }
 
 }  // namespace kwdll::sync

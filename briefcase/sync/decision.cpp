@@ -20,12 +20,23 @@ bool SameBytes(const SideState& office, const SideState& briefcase) {
 HashNeeds HashesNeeded(const RecordedCopy* row, const std::optional<FileStamp>& office,
                        const std::optional<FileStamp>& briefcase) {
     HashNeeds needs;
-    if (!office || !briefcase) return needs;
-    const bool sameSize = office->size == briefcase->size;
-    if (row == nullptr) {
-        needs.office = needs.briefcase = sameSize;
+    if (row == nullptr || (!office && !briefcase)) {
+        if (row == nullptr && office && briefcase) {
+            needs.office = needs.briefcase = office->size == briefcase->size;
+        }
         return needs;
     }
+    // One side deleted: the other must still hold the recorded bytes for the
+    // deletion to be more than an edit lost.
+    if (!office || !briefcase) {
+        if (office) needs.office = *office != row->office && office->size == row->office.size;
+        if (briefcase) {
+            needs.briefcase =
+                *briefcase != row->briefcase && briefcase->size == row->briefcase.size;
+        }
+        return needs;
+    }
+    const bool sameSize = office->size == briefcase->size;
     // A side whose stamp is the recorded one holds the recorded bytes as far
     // as a plan can tell. One whose stamp moved is read when its size still
     // allows the recorded bytes (a touch is no edit) or, when both moved, the
@@ -41,11 +52,28 @@ HashNeeds HashesNeeded(const RecordedCopy* row, const std::optional<FileStamp>& 
 
 Decision Decide(const RecordedCopy* row, const std::optional<SideState>& office,
                 const std::optional<SideState>& briefcase) {
-    if (!office && !briefcase) return {SyncAction::kUnchanged, "nothing on either side"};
-    if (!office) {
-        return {SyncAction::kOfficeGone, "the office file no longer exists; the copy stays"};
+    if (!office && !briefcase) {
+        if (row == nullptr) return {SyncAction::kUnchanged, "nothing on either side"};
+        return {SyncAction::kForget, "deleted on both sides"};
     }
-    if (!briefcase) return {SyncAction::kNew, "not in the briefcase; --add-new adds it"};
+    if (!office) {
+        if (row == nullptr) return {SyncAction::kCreate, "made in the briefcase"};
+        if (AsRecorded(*briefcase, row->briefcase, row->hash)) {
+            return {SyncAction::kDeletedInOffice,
+                    "the office file was deleted; the copy is unchanged"};
+        }
+        return {SyncAction::kConflict,
+                "the office file was deleted and the copy was edited since the last sync"};
+    }
+    if (!briefcase) {
+        if (row == nullptr) return {SyncAction::kNew, "not in the briefcase; --add-new adds it"};
+        if (AsRecorded(*office, row->office, row->hash)) {
+            return {SyncAction::kDeletedInBriefcase,
+                    "the copy was deleted; the office file is unchanged"};
+        }
+        return {SyncAction::kConflict,
+                "the copy was deleted and the office file was edited since the last sync"};
+    }
 
     if (row == nullptr) {
         if (SameBytes(*office, *briefcase)) return {SyncAction::kRecordOnly, "identical"};

@@ -27,7 +27,8 @@ constexpr const char* kCreateTables =
     " office_size INTEGER NOT NULL,"
     " copy_date INTEGER NOT NULL, copy_time INTEGER NOT NULL,"
     " copy_size INTEGER NOT NULL,"
-    " hash INTEGER NOT NULL)";
+    " hash INTEGER NOT NULL);"
+    "CREATE TABLE folders(office_path TEXT PRIMARY KEY)";
 
 RecordDatabase Refused(RecordTrouble trouble, std::string reason) {
     RecordDatabase record;
@@ -193,6 +194,8 @@ class Opener {
             found.anyObject = true;
             if (type == "table" && name == "copies") {
                 found.hasCopies = true;
+            } else if (type == "table" && name == "folders") {
+                // Format 3's held folders.
             } else if (name.rfind("sqlite_", 0) != 0 && found.otherObject.empty()) {
                 // SQLite's own objects (the primary key's index, statistics)
                 // are no sign of another program.

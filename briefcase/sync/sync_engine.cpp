@@ -4,8 +4,12 @@
 
 #include "briefcase/sync/checked_copy.h"
 #include "briefcase/sync/content_hash.h"
+#include "briefcase/tree_walk.h"
 #include "platform/directory.h"
+#include "platform/drives.h"
+#include "platform/host_entry.h"
 #include "platform/packed_date.h"
+#include "platform/trash.h"
 
 namespace kwdll::sync {
 
@@ -35,17 +39,43 @@ class Engine {
             case SyncAction::kConflict:
                 Conflict(item);
                 return;
-            case SyncAction::kOfficeGone:
-                ++tally_.gone;
-                Say(item, SyncVerb::kGone, item.decision.reason);
-                return;
             case SyncAction::kNew:
                 if (options_.addNew) {
-                    Add(item);
+                    Add(item, "new in the office");
                 } else {
-                    ++tally_.newFiles;
+                    ++(item.folder ? tally_.newFolders : tally_.newFiles);
                     Say(item, SyncVerb::kNew, item.decision.reason);
                 }
+                return;
+            case SyncAction::kCreate:
+                Create(item, item.decision.reason);
+                return;
+            case SyncAction::kDeletedInOffice:
+                if (item.folder) {
+                    if (options_.carryDeletions) RemoveFolder(item, item.briefcasePath);
+                } else if (options_.carryDeletions) {
+                    RemoveCopy(item, "deleted in the office: the copy was removed", true);
+                } else {
+                    ++tally_.deletions;
+                    Say(item, SyncVerb::kDeletedInOffice,
+                        std::string(item.decision.reason) + "; --delete removes the copy");
+                }
+                return;
+            case SyncAction::kDeletedInBriefcase:
+                if (item.folder) {
+                    if (options_.carryDeletions) RemoveFolder(item, item.officePath);
+                } else if (options_.carryDeletions) {
+                    TrashOffice(item, "deleted in the briefcase", true);
+                } else {
+                    ++tally_.deletions;
+                    Say(item, SyncVerb::kDeletedInBriefcase,
+                        std::string(item.decision.reason) + "; --delete moves it to the trash");
+                }
+                return;
+            case SyncAction::kForget:
+                if (!options_.dryRun) Forget(item);
+                ++tally_.forgotten;
+                Say(item, SyncVerb::kForget, item.decision.reason);
                 return;
         }
     }
@@ -63,10 +93,10 @@ class Engine {
         observer_.OnEvent({item, SyncVerb::kFailed, std::move(reason), cause, std::move(step)});
     }
 
-    void Put(const PlanItem& item, const RecordedCopy& row) {
+    void Put(const PlanItem& item, const RecordedCopy& row, bool itsOwnRow = true) {
         std::string error;
         // A file renamed only in case is recorded under its new name.
-        if (item.row && item.row->officePath != row.officePath &&
+        if (itsOwnRow && item.row && item.row->officePath != row.officePath &&
             !record_.Remove(item.row->officePath, &error)) {
             Failed(item, "not recorded: " + error, platform::Cause(), "recording");
             return;
@@ -184,32 +214,299 @@ class Engine {
         return true;
     }
 
-    void Add(const PlanItem& item) {
+    // An office file (or folder) without a copy goes into the briefcase.
+    void Add(const PlanItem& item, const std::string& reason) {
         if (!options_.dryRun) {
-            CopyOutcome outcome;
-            if (!Copied(item, item.officePath, item.briefcasePath, {std::nullopt, std::nullopt},
-                        RightsRule::kFromSource, "briefcase", outcome)) {
+            if (item.folder) {
+                if (!FolderMade(item, item.briefcasePath)) return;
+            } else {
+                if (!FolderMade(item, ParentOf(item.briefcasePath))) return;
+                CopyOutcome outcome;
+                if (!Copied(item, item.officePath, item.briefcasePath, {std::nullopt, std::nullopt},
+                            RightsRule::kFromSource, "briefcase", outcome)) {
+                    return;
+                }
+                Put(item, {item.officePath, item.office->stamp, outcome.written, outcome.hash});
+            }
+        }
+        if (!item.folder) ++tally_.added;
+        Say(item, SyncVerb::kAdd, reason);
+    }
+
+    // A copy (or folder) made on the road goes to the office; nothing there
+    // of its name is replaced.
+    void Create(const PlanItem& item, const std::string& reason) {
+        if (!options_.dryRun) {
+            if (item.folder) {
+                if (!FolderMade(item, item.officePath)) return;
+            } else {
+                if (!FolderMade(item, ParentOf(item.officePath))) return;
+                CopyOutcome outcome;
+                if (!Copied(item, item.briefcasePath, item.officePath, {std::nullopt, std::nullopt},
+                            RightsRule::kKeepTarget, "office", outcome)) {
+                    return;
+                }
+                Put(item, {item.officePath, outcome.written, item.briefcase->stamp, outcome.hash});
+            }
+        }
+        if (!item.folder) ++tally_.created;
+        Say(item, SyncVerb::kCreate, reason);
+    }
+
+    static std::string ParentOf(const std::string& path) {
+        const size_t slash = path.rfind('\\');
+        return slash == std::string::npos ? path : path.substr(0, slash);
+    }
+
+    // Makes a folder and the missing ones above it; true when it is there.
+    // True when no entry has the name, in any case.
+    static bool Free(const std::string& path) {
+        const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(path);
+        platform::HostEntryKind kind = platform::HostEntryKind::kFile;
+        return resolved &&
+               platform::HostEntryAt(resolved->host, kind) == platform::DosError::kNone &&
+               kind == platform::HostEntryKind::kNothing;
+    }
+
+    static bool FolderThere(const std::string& folder) {
+        const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(folder);
+        platform::HostEntryKind kind = platform::HostEntryKind::kNothing;
+        return resolved && !resolved->lastMissing &&
+               platform::HostEntryAt(resolved->host, kind) == platform::DosError::kNone &&
+               kind == platform::HostEntryKind::kDirectory;
+    }
+
+    bool FolderMade(const PlanItem& item, const std::string& folder) {
+        if (FolderThere(folder)) return true;
+        if (folder.size() <= 3) return true;  // a drive's root
+        const std::string parent = ParentOf(folder);
+        if (parent != folder && !FolderMade(item, parent)) return false;
+        const platform::DosError made = platform::MakeDirectory(folder);
+        if (made != platform::DosError::kNone) {
+            const platform::Cause cause = platform::LastCause();
+            if (FolderThere(folder)) return true;  // made meanwhile by another
+            Failed(item, "the folder " + folder + " could not be made", cause, "making a folder");
+            return false;
+        }
+        return true;
+    }
+
+    // True when path is still the plain file the plan saw: its stamp, and,
+    // when given, its bytes.
+    static bool StillAsPlanned(const std::string& path, const FileStamp& stamp,
+                               std::optional<uint64_t> hash, std::string& what) {
+        const std::optional<FileStamp> now = FileStampOf(path);
+        if (!now) {
+            what = "it is gone";
+            return false;
+        }
+        if (*now != stamp) {
+            what = "its date or size moved";
+            return false;
+        }
+        if (hash) {
+            const std::optional<uint64_t> bytes = ContentHash(path);
+            if (!bytes || *bytes != *hash) {
+                what = "its contents changed";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The copy goes, while it still holds what the record (or, settled
+    // against an edit, the plan) says.
+    void RemoveCopy(const PlanItem& item, const std::string& reason, bool byRecord) {
+        if (!options_.dryRun) {
+            std::string what;
+            std::optional<uint64_t> hash;
+            if (byRecord && item.row) hash = item.row->hash;
+            if (!StillAsPlanned(item.briefcasePath, item.briefcase->stamp, hash, what)) {
+                ++tally_.conflicts;
+                Say(item, SyncVerb::kConflict,
+                    "the copy changed while sync ran; not removed (" + what + ")");
                 return;
             }
-            Put(item, {item.officePath, item.office->stamp, outcome.written, outcome.hash});
+            const platform::DosError removed = platform::DeleteFile(item.briefcasePath);
+            if (removed != platform::DosError::kNone) {
+                Failed(item, "the copy could not be removed", platform::LastCause(),
+                       "removing the copy");
+                return;
+            }
+            Forget(item);
         }
-        ++tally_.added;
-        Say(item, SyncVerb::kAdd, "new in the office");
+        ++tally_.deleted;
+        Say(item, SyncVerb::kDelete, reason);
+    }
+
+    // The office file goes to the desktop's trash, while it still holds what
+    // the record (or the plan) says; if it changed in the instant before it
+    // went, it comes back.
+    void TrashOffice(const PlanItem& item, const std::string& why, bool byRecord) {
+        std::string reason = why + ": the office file was moved to the trash";
+        if (!options_.dryRun) {
+            std::string what;
+            std::optional<uint64_t> hash;
+            if (byRecord && item.row) hash = item.row->hash;
+            if (!StillAsPlanned(item.officePath, item.office->stamp, hash, what)) {
+                ++tally_.conflicts;
+                Say(item, SyncVerb::kConflict,
+                    "the office file changed while sync ran; not deleted (" + what + ")");
+                return;
+            }
+            const std::optional<platform::ResolvedPath> resolved =
+                platform::ResolvePath(item.officePath);
+            if (!resolved || resolved->lastMissing) {
+                Failed(item, "the office file cannot be found", platform::Cause(),
+                       "moving it to the trash");
+                return;
+            }
+            platform::TrashedFile trashed;
+            if (platform::MoveToTrash(resolved->host, trashed) != platform::DosError::kNone) {
+                Failed(item, "not deleted", platform::LastCause(), "moving it to the trash");
+                return;
+            }
+            if (!trashed.hostPath.empty()) {
+                const std::optional<uint64_t> inTrash = HostContentHash(trashed.hostPath);
+                const std::optional<uint64_t> expected = hash ? hash : item.office->hash;
+                if (expected && inTrash != expected) {
+                    const bool back = platform::RestoreFromTrash(trashed, resolved->host) ==
+                                      platform::DosError::kNone;
+                    ++tally_.conflicts;
+                    Say(item, SyncVerb::kConflict,
+                        back ? "the office file changed while sync ran; put back, not deleted"
+                             : "the office file changed while sync ran; it is in the trash "
+                               "as " +
+                                   trashed.hostPath);
+                    return;
+                }
+                reason += " (" + trashed.hostPath + ")";
+            }
+            Forget(item);
+        }
+        ++tally_.deleted;
+        Say(item, SyncVerb::kDelete, reason);
+    }
+
+    // A folder deleted on one side goes from the other once it is empty.
+    void RemoveFolder(const PlanItem& item, const std::string& folder) {
+        if (options_.dryRun) return;
+        if (platform::RemoveDirectory(folder) == platform::DosError::kNone) {
+            Say(item, SyncVerb::kDelete, "the folder was deleted on the other side, and is empty");
+        }
+    }
+
+    void Forget(const PlanItem& item) {
+        if (!item.row) return;
+        std::string error;
+        if (!record_.Remove(item.row->officePath, &error)) {
+            Failed(item, "not recorded: " + error, platform::Cause(), "recording");
+        }
+    }
+
+    // Both edits stay: the copy's goes to the office under a new name (and
+    // into the briefcase beside), then the office's replaces the copy.
+    void KeepBoth(const PlanItem& item, const std::string& sides) {
+        const std::string reason = "both edits kept: " + sides;
+        std::string officeBeside, briefcaseBeside;
+        const size_t slash = item.officePath.rfind('\\');
+        const size_t copySlash = item.briefcasePath.rfind('\\');
+        for (int attempt = 1; attempt < 100; ++attempt) {
+            const std::string name = BesideName(std::string_view(item.officePath).substr(slash + 1),
+                                                item.briefcase->stamp, attempt);
+            officeBeside = JoinPath(item.officePath.substr(0, slash), name);
+            briefcaseBeside = JoinPath(item.briefcasePath.substr(0, copySlash), name);
+            if (officeBeside.empty() || briefcaseBeside.empty()) break;
+            if (Free(officeBeside) && Free(briefcaseBeside)) break;
+            officeBeside.clear();
+        }
+        if (officeBeside.empty() || briefcaseBeside.empty()) {
+            ++tally_.conflicts;
+            Say(item, SyncVerb::kConflict,
+                std::string(item.decision.reason) + ": no free name to keep both: " + sides);
+            return;
+        }
+        if (!options_.dryRun) {
+            CopyOutcome office;
+            if (!Copied(item, item.briefcasePath, officeBeside, {std::nullopt, std::nullopt},
+                        RightsRule::kKeepTarget, "office", office)) {
+                return;
+            }
+            CopyOutcome copy;
+            if (!Copied(item, officeBeside, briefcaseBeside, {std::nullopt, std::nullopt},
+                        RightsRule::kFromSource, "briefcase", copy)) {
+                return;
+            }
+            Put(item, {officeBeside, office.written, copy.written, copy.hash}, false);
+            CopyOutcome refreshed;
+            if (!Copied(item, item.officePath, item.briefcasePath,
+                        {item.briefcase->stamp, std::nullopt}, RightsRule::kFromSource,
+                        "briefcase copy", refreshed)) {
+                return;
+            }
+            Put(item, {item.officePath, item.office->stamp, refreshed.written, refreshed.hash});
+        }
+        ++tally_.keptBoth;
+        Say(item, SyncVerb::kKeptBoth,
+            reason + "; the briefcase's edit is " + officeBeside.substr(slash + 1));
+    }
+
+    Settlement SettlementOf(const PlanItem& item) const {
+        if (item.settlement != Settlement::kUndecided) return item.settlement;
+        switch (options_.prefer) {
+            case Prefer::kOffice:
+                return Settlement::kKeepOffice;
+            case Prefer::kBriefcase:
+                return Settlement::kKeepBriefcase;
+            case Prefer::kNeither:
+                break;
+        }
+        return Settlement::kUndecided;
     }
 
     void Conflict(const PlanItem& item) {
-        if (!item.office || !item.briefcase) {
+        const Settlement settlement = SettlementOf(item);
+        const std::string reason = item.decision.reason;
+        // A person's choice carries a deletion; --prefer needs --delete too.
+        const bool mayDelete = options_.carryDeletions || item.settlement != Settlement::kUndecided;
+        if (item.folder || (!item.office && !item.briefcase)) {
             ++tally_.conflicts;
-            Say(item, SyncVerb::kConflict, item.decision.reason);
+            Say(item, SyncVerb::kConflict, reason);
+            return;
+        }
+        if (!item.office) {
+            // Deleted in the office, edited in the briefcase.
+            const std::string sides = "briefcase " + StampText(item.briefcase->stamp);
+            if (settlement == Settlement::kKeepBriefcase || settlement == Settlement::kKeepBoth) {
+                Create(item, reason + ", settled for the briefcase's edit: " + sides);
+            } else if (settlement == Settlement::kKeepOffice && mayDelete) {
+                RemoveCopy(item, reason + ", settled for the office's deletion", false);
+            } else {
+                ++tally_.conflicts;
+                Say(item, SyncVerb::kConflict, reason + ": " + sides);
+            }
+            return;
+        }
+        if (!item.briefcase) {
+            const std::string sides = "office " + StampText(item.office->stamp);
+            if (settlement == Settlement::kKeepOffice || settlement == Settlement::kKeepBoth) {
+                Add(item, reason + ", settled for the office's edit: " + sides);
+            } else if (settlement == Settlement::kKeepBriefcase && mayDelete) {
+                TrashOffice(item, reason + ", settled for the briefcase's deletion", false);
+            } else {
+                ++tally_.conflicts;
+                Say(item, SyncVerb::kConflict, reason + ": " + sides);
+            }
             return;
         }
         const std::string sides = "office " + StampText(item.office->stamp) + "; briefcase " +
                                   StampText(item.briefcase->stamp);
-        const std::string reason = item.decision.reason;
-        if (options_.prefer == Prefer::kOffice) {
+        if (settlement == Settlement::kKeepOffice) {
             Refresh(item, reason + ", settled for the office: " + sides, false);
-        } else if (options_.prefer == Prefer::kBriefcase && !item.returnPath.empty()) {
+        } else if (settlement == Settlement::kKeepBriefcase && !item.returnPath.empty()) {
             Return(item, reason + ", settled for the briefcase: " + sides, false);
+        } else if (settlement == Settlement::kKeepBoth && item.returnPath == item.officePath) {
+            KeepBoth(item, sides);
         } else {
             ++tally_.conflicts;
             Say(item, SyncVerb::kConflict, reason + ": " + sides);
@@ -230,6 +527,19 @@ SyncTally RunSync(const SyncPlan& plan, SyncRecord& record, const SyncOptions& o
     Engine engine(record, options, observer, journal);
     for (const PlanItem& item : plan.items) engine.Run(item);
     return engine.tally();
+}
+
+std::string BesideName(std::string_view name, const FileStamp& stamp, int attempt) {
+    const size_t dot = name.rfind('.');
+    const std::string_view stem =
+        dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string_view extension = stem.size() == name.size() ? "" : name.substr(dot);
+    std::string beside(stem);
+    beside += " (briefcase " + ModifiedText(stamp).substr(0, 10);
+    if (attempt > 1) beside += " " + std::to_string(attempt);
+    beside += ")";
+    beside += extension;
+    return beside;
 }
 
 std::string ModifiedText(const FileStamp& stamp) {

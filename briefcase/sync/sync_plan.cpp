@@ -33,9 +33,40 @@ std::optional<platform::FileIdentity> IdentityOfPath(const std::string& dosPath)
     return identity;
 }
 
+// The rows below an office folder, split into those of its own files and
+// the names of its subfolders that hold more (spelled as the record does).
+struct RowsBelow {
+    std::vector<const RecordedCopy*> here;
+    std::map<std::string, std::string> folders;  // folded name -> a spelling
+};
+
+RowsBelow RowsOf(const SyncRecord& record, const std::string& office) {
+    RowsBelow rows;
+    const size_t skip = office.size() + 1;
+    for (const RecordedCopy* row : record.Below(office)) {
+        const std::string_view rest = std::string_view(row->officePath).substr(skip);
+        const size_t slash = rest.find('\\');
+        if (slash == std::string_view::npos) {
+            rows.here.push_back(row);
+        } else {
+            const std::string name(rest.substr(0, slash));
+            rows.folders.emplace(platform::AsciiUpper(name), name);
+        }
+    }
+    return rows;
+}
+
+// A subfolder as each side spells it; empty where a side has none.
+struct FolderPair {
+    std::string briefcase;
+    std::string office;
+    std::string recorded;
+};
+
 class Planner {
   public:
-    Planner(const SyncRecord& record, SyncPlan& plan) : record_(record), plan_(plan) {}
+    Planner(const SyncRecord& record, const PlanOptions& options, SyncPlan& plan)
+        : record_(record), options_(options), plan_(plan) {}
 
     void Root(const std::string& root) {
         const DirectoryListing listing(root);
@@ -55,68 +86,180 @@ class Planner {
                     {briefcase, platform::Cause(), "a link, not a folder: left alone", false});
                 continue;
             }
-            Directory(briefcase, std::string(1, static_cast<char>('A' + drive)) + ":");
+            // An office drive that is not there now (unmapped, unmounted) says
+            // nothing of its files: none is taken for deleted or new.
+            const std::string office = std::string(1, static_cast<char>('A' + drive)) + ":";
+            const DirectoryListing driveRoot(office + "\\", platform::SearchDetail::kNamesAndKinds);
+            if (!driveRoot.Read()) {
+                plan_.problems.push_back({office + "\\", platform::CauseOf(driveRoot.Result()),
+                                          "the office drive cannot be read"});
+                continue;
+            }
+            Folder(briefcase, office, false, true);
         }
     }
 
   private:
     // A briefcase folder and the office folder it mirrors ("C:" for a drive's
-    // root folder).
-    void Directory(const std::string& briefcase, const std::string& office) {
-        const DirectoryListing listing(briefcase);
-        if (!listing.Read() && listing.Result() != platform::DosError::kFileNotFound) {
-            plan_.problems.push_back(
-                {briefcase, platform::CauseOf(listing.Result()), "cannot be read"});
-            return;
-        }
+    // root folder), either of which may be missing. parentHeld: the folder
+    // lies in one the briefcase holds.
+    void Folder(const std::string& briefcase, const std::string& office, bool parentHeld,
+                bool briefcaseExists) {
         std::vector<const platform::FindEntry*> copies;
-        for (const platform::FindEntry& entry : listing.Entries()) {
-            if (DirectoryListing::IsHidden(entry)) continue;
-            if (entry.symbolicLink) {
-                // Copies and their folders are never links: one that is was
-                // put there by hand, and nothing is read or written through it.
-                plan_.problems.push_back({JoinPath(briefcase, entry.name), platform::Cause(),
-                                          "a link, not a copy: left alone", false});
-                continue;
+        std::vector<std::string> briefcaseFolders;
+        std::optional<DirectoryListing> listing;
+        if (briefcaseExists) {
+            listing.emplace(briefcase);
+            if (!listing->Read() && listing->Result() != platform::DosError::kFileNotFound) {
+                plan_.problems.push_back(
+                    {briefcase, platform::CauseOf(listing->Result()), "cannot be read"});
+                return;
             }
-            if (entry.attributes == platform::kAttrDirectory) {
-                const std::string below = JoinPath(briefcase, entry.name);
-                const std::string officeBelow = JoinPath(office, entry.name);
-                if (below.empty() || officeBelow.empty()) {
-                    plan_.problems.push_back({briefcase + "\\" + entry.name, platform::Cause(),
-                                              "the path would exceed 255 characters"});
+            for (const platform::FindEntry& entry : listing->Entries()) {
+                if (DirectoryListing::IsHidden(entry)) continue;
+                if (entry.symbolicLink) {
+                    // Copies and their folders are never links: one that is was
+                    // put there by hand, and nothing is read or written through it.
+                    plan_.problems.push_back({JoinPath(briefcase, entry.name), platform::Cause(),
+                                              "a link, not a copy: left alone", false});
                     continue;
                 }
-                Directory(below, officeBelow);
-            } else if (!IsFolder(entry)) {
-                copies.push_back(&entry);
+                if (IsFolder(entry)) {
+                    briefcaseFolders.push_back(entry.name);
+                } else if (!IsFolder(entry)) {
+                    copies.push_back(&entry);
+                }
+            }
+            for (const std::string& name : listing->Unnamable()) {
+                if (name.front() != '.') plan_.unnamable.emplace_back(briefcase, name);
             }
         }
-        for (const std::string& name : listing.Unnamable()) {
-            if (name.front() != '.') plan_.unnamable.emplace_back(briefcase, name);
-        }
-        // Office files count only where the briefcase holds copies.
-        if (copies.empty()) return;
+        const RowsBelow rows = RowsOf(record_, office);
+        // A folder only leads to deeper ones when it holds no file and no row,
+        // has subfolders and was not taken out as a tree: its office folder (a
+        // drive's root, a home) is not looked into for new files.
+        const bool held = parentHeld || !copies.empty() || !rows.here.empty() ||
+                          (briefcaseExists && briefcaseFolders.empty()) || !briefcaseExists ||
+                          record_.HoldsFolder(office);
 
-        const DirectoryListing officeListing(office);
-        const platform::DosError officeResult = officeListing.Result();
-        const bool officeMissing = officeResult == platform::DosError::kPathNotFound ||
-                                   officeResult == platform::DosError::kFileNotFound;
-        if (!officeListing.Read() && !officeMissing) {
-            // Unreadable is not gone: nothing of this folder is judged.
-            plan_.problems.push_back(
-                {office, platform::CauseOf(officeResult), "the office folder cannot be read"});
+        std::optional<DirectoryListing> officeListing;
+        std::vector<std::string> officeFolders;
+        bool officeRead = true;
+        bool officeExists = false;
+        if (held) {
+            officeListing.emplace(office);
+            const platform::DosError result = officeListing->Result();
+            const bool missing = result == platform::DosError::kPathNotFound ||
+                                 result == platform::DosError::kFileNotFound;
+            officeExists = officeListing->Read();
+            if (!officeExists && !missing) {
+                // Unreadable is not deleted: nothing of this folder is judged.
+                plan_.problems.push_back(
+                    {office, platform::CauseOf(result), "the office folder cannot be read"});
+                officeRead = false;
+            }
+            if (officeRead) {
+                for (const std::string& name : officeListing->Unnamable()) {
+                    if (name.front() != '.') plan_.unnamable.emplace_back(office, name);
+                }
+                for (const platform::FindEntry& entry : officeListing->Entries()) {
+                    if (IsFolder(entry) && !entry.symbolicLink &&
+                        !DirectoryListing::IsHidden(entry)) {
+                        officeFolders.push_back(entry.name);
+                    }
+                }
+            }
+        }
+        if (!officeRead) {
+            for (const std::string& name : briefcaseFolders) {
+                Subfolder(briefcase, office, {name, name, {}}, held);
+            }
             return;
         }
-        for (const std::string& name : officeListing.Unnamable()) {
-            if (name.front() != '.') plan_.unnamable.emplace_back(office, name);
+        for (const FolderPair& pair : PairFolders(briefcaseFolders, officeFolders, rows.folders)) {
+            Subfolder(briefcase, office, pair, held);
         }
-        Pair(briefcase, office, copies, officeListing);
+        if (!held) return;
+        Pair(briefcase, office, copies, *officeListing, rows.here);
+        // A folder deleted on one side, after its files: --delete takes the
+        // other side's folder once it is empty.
+        const bool recorded = !rows.here.empty() || !rows.folders.empty();
+        if (recorded && briefcaseExists && !officeExists) {
+            FolderItem(briefcase, office, SyncAction::kDeletedInOffice);
+        } else if (recorded && !briefcaseExists && officeExists) {
+            FolderItem(briefcase, office, SyncAction::kDeletedInBriefcase);
+        }
+    }
+
+    // Pairs subfolders by the one case rule, by name.
+    static std::vector<FolderPair> PairFolders(const std::vector<std::string>& briefcase,
+                                               const std::vector<std::string>& office,
+                                               const std::map<std::string, std::string>& rows) {
+        std::map<std::string, FolderPair> pairs;
+        for (const std::string& name : briefcase)
+            pairs[platform::AsciiUpper(name)].briefcase = name;
+        for (const std::string& name : office) {
+            FolderPair& pair = pairs[platform::AsciiUpper(name)];
+            if (pair.office.empty() || name == pair.briefcase) pair.office = name;
+        }
+        for (const auto& [folded, name] : rows) pairs[folded].recorded = name;
+        std::vector<FolderPair> ordered;
+        for (auto& [folded, pair] : pairs) ordered.push_back(std::move(pair));
+        return ordered;
+    }
+
+    void Subfolder(const std::string& briefcase, const std::string& office, const FolderPair& pair,
+                   bool held) {
+        const std::string& name = !pair.briefcase.empty() ? pair.briefcase
+                                  : !pair.office.empty()  ? pair.office
+                                                          : pair.recorded;
+        const std::string below = JoinPath(briefcase, name);
+        const std::string officeBelow = JoinPath(office, pair.office.empty() ? name : pair.office);
+        if (below.empty() || officeBelow.empty()) {
+            plan_.problems.push_back({briefcase + "\\" + name, platform::Cause(),
+                                      "the path would exceed 255 characters"});
+            return;
+        }
+        const bool recorded = !pair.recorded.empty();
+        if (held && !recorded && pair.office.empty()) {
+            // Made on the road: the office folder is made first.
+            FolderItem(below, officeBelow, SyncAction::kCreate);
+        } else if (held && !recorded && pair.briefcase.empty()) {
+            FolderItem(below, officeBelow, SyncAction::kNew);
+            if (!options_.descendNewFolders) return;
+        }
+        // Either side may be missing (a folder deleted there, or gone from
+        // both, whose rows remain); the folder's own walk tells.
+        Folder(below, officeBelow, held, !pair.briefcase.empty());
+    }
+
+    void FolderItem(const std::string& briefcase, const std::string& office, SyncAction action) {
+        PlanItem item;
+        item.folder = true;
+        item.briefcasePath = briefcase;
+        item.officePath = office;
+        item.returnPath = office;
+        switch (action) {
+            case SyncAction::kCreate:
+                item.decision = {action, "a folder made in the briefcase"};
+                break;
+            case SyncAction::kNew:
+                item.decision = {action, "a new office folder; --add-new adds it with its files"};
+                break;
+            case SyncAction::kDeletedInOffice:
+                item.decision = {action, "the office folder was deleted"};
+                break;
+            default:
+                item.decision = {action, "the briefcase folder was deleted"};
+                break;
+        }
+        plan_.items.push_back(std::move(item));
     }
 
     void Pair(const std::string& briefcase, const std::string& office,
               const std::vector<const platform::FindEntry*>& copies,
-              const DirectoryListing& officeListing) {
+              const DirectoryListing& officeListing,
+              const std::vector<const RecordedCopy*>& rowsHere) {
         std::vector<const platform::FindEntry*> originals;
         for (const platform::FindEntry& entry : officeListing.Entries()) {
             if (DirectoryListing::IsPlainFile(entry)) originals.push_back(&entry);
@@ -179,7 +322,21 @@ class Planner {
         judged.reserve(items.size());
         for (auto& [name, item] : items) judged.push_back(std::move(item));
         const std::map<size_t, std::string> fileOf = LinkTargets(office, originals, judged);
-        for (PlanItem& item : judged) Judge(item);
+        std::set<std::string> rowsUsed;
+        for (PlanItem& item : judged) {
+            Judge(item);
+            if (item.row) rowsUsed.insert(item.row->officePath);
+        }
+        // Rows of files gone from both sides.
+        for (const RecordedCopy* row : rowsHere) {
+            if (rowsUsed.contains(row->officePath)) continue;
+            PlanItem item;
+            item.officePath = row->officePath;
+            item.briefcasePath = JoinPath(briefcase, row->officePath.substr(office.size() + 1));
+            item.row = *row;
+            item.decision = Decide(&*item.row, std::nullopt, std::nullopt);
+            judged.push_back(std::move(item));
+        }
         OneReturnIntoEachFile(judged, fileOf);
         for (PlanItem& item : judged) plan_.items.push_back(std::move(item));
     }
@@ -264,6 +421,7 @@ class Planner {
     }
 
     const SyncRecord& record_;
+    const PlanOptions& options_;
     SyncPlan& plan_;
     std::set<std::string> seenOffice_;
 };
@@ -285,9 +443,10 @@ Decision JudgeSides(const RecordedCopy* row, const std::string& officePath,
     return Decide(row, office, briefcase);
 }
 
-SyncPlan PlanSync(const std::string& dosRoot, const SyncRecord& record) {
+SyncPlan PlanSync(const std::string& dosRoot, const SyncRecord& record,
+                  const PlanOptions& options) {
     SyncPlan plan;
-    Planner(record, plan).Root(dosRoot);
+    Planner(record, options, plan).Root(dosRoot);
     return plan;
 }
 

@@ -92,22 +92,25 @@ SyncRecord::~SyncRecord() {
     sqlite3_finalize(put_);
 }
 
-// Format 1 kept one stamp for both sides.
+// Format 1 kept one stamp for both sides; format 2 had no held folders.
 bool SyncRecord::Upgrade(int format, std::string* error) {
-    if (format != 1) {
+    if (format != 1 && format != 2) {
         *error = "sync record: format " + std::to_string(format) + " cannot be read";
         return false;
     }
-    return Execute(db_,
-                   "ALTER TABLE copies RENAME TO copies_format1;"
-                   "CREATE TABLE copies(office_path TEXT PRIMARY KEY,"
-                   " office_date INTEGER NOT NULL, office_time INTEGER NOT NULL,"
-                   " office_size INTEGER NOT NULL, copy_date INTEGER NOT NULL,"
-                   " copy_time INTEGER NOT NULL, copy_size INTEGER NOT NULL,"
-                   " hash INTEGER NOT NULL);"
-                   "INSERT INTO copies SELECT office_path, date, time, size, date, time, size,"
-                   " hash FROM copies_format1;"
-                   "DROP TABLE copies_format1;",
+    return (format == 2 ||
+            Execute(db_,
+                    "ALTER TABLE copies RENAME TO copies_format1;"
+                    "CREATE TABLE copies(office_path TEXT PRIMARY KEY,"
+                    " office_date INTEGER NOT NULL, office_time INTEGER NOT NULL,"
+                    " office_size INTEGER NOT NULL, copy_date INTEGER NOT NULL,"
+                    " copy_time INTEGER NOT NULL, copy_size INTEGER NOT NULL,"
+                    " hash INTEGER NOT NULL);"
+                    "INSERT INTO copies SELECT office_path, date, time, size, date, time, size,"
+                    " hash FROM copies_format1;"
+                    "DROP TABLE copies_format1;",
+                    error)) &&
+           Execute(db_, "CREATE TABLE IF NOT EXISTS folders(office_path TEXT PRIMARY KEY)",
                    error) &&
            Execute(db_, ("PRAGMA user_version = " + std::to_string(kRecordFormat)).c_str(),
                    error) &&
@@ -141,7 +144,58 @@ bool SyncRecord::Load(int format, std::string* error) {
         *error = Failure(db_, "sync record");
         return false;
     }
+    // Held folders came later than the format: a record without them (an
+    // older one) holds none, and older programs leave the table alone.
+    Statement folders(db_,
+                      "SELECT office_path FROM folders WHERE EXISTS (SELECT 1 FROM sqlite_master"
+                      " WHERE type = 'table' AND name = 'folders')");
+    if (folders.get() == nullptr) return true;
+    while (sqlite3_step(folders.get()) == SQLITE_ROW) {
+        const unsigned char* path = sqlite3_column_text(folders.get(), 0);
+        if (path != nullptr) {
+            folders_.insert(platform::AsciiUpper(Key(reinterpret_cast<const char*>(path))));
+        }
+    }
     return true;
+}
+
+bool SyncRecord::HoldsFolder(std::string_view officeFolder) const {
+    return folders_.contains(platform::AsciiUpper(Key(officeFolder)));
+}
+
+bool SyncRecord::PutFolder(std::string_view officeFolder, std::string* error) {
+    if (!writing_) {
+        *error = "sync record: not open for writing";
+        return false;
+    }
+    if (HoldsFolder(officeFolder)) return true;
+    if (!Execute(db_, "CREATE TABLE IF NOT EXISTS folders(office_path TEXT PRIMARY KEY)", error)) {
+        return false;
+    }
+    Statement put(db_, "INSERT OR REPLACE INTO folders(office_path) VALUES(?1)");
+    const std::string key = Key(officeFolder);
+    if (put.get() == nullptr ||
+        sqlite3_bind_text(put.get(), 1, key.data(), static_cast<int>(key.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK ||
+        sqlite3_step(put.get()) != SQLITE_DONE) {
+        *error = Failure(db_, "sync record");
+        return false;
+    }
+    folders_.insert(platform::AsciiUpper(key));
+    return true;
+}
+
+std::vector<const RecordedCopy*> SyncRecord::Below(std::string_view officeFolder) const {
+    std::string prefix = platform::AsciiUpper(Key(officeFolder));
+    if (prefix.empty() || prefix.back() != '\\') prefix += '\\';
+    std::vector<const RecordedCopy*> below;
+    for (auto it = folded_.lower_bound(prefix);
+         it != folded_.end() && it->first.starts_with(prefix); ++it) {
+        if (const auto row = rows_.find(it->second); row != rows_.end()) {
+            below.push_back(&row->second);
+        }
+    }
+    return below;
 }
 
 const RecordedCopy* SyncRecord::Find(std::string_view officePath) const {

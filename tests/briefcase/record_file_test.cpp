@@ -202,10 +202,10 @@ TEST(RecordFile, DamagedOrMisplacedRecordsAreRefusedAndLeftAsTheyWere) {
          RecordTrouble::kForeign, "1234"},
         {"a newer format",
          [](const RecordFixture& f) {
-             MakeRecordOfFormat2(f.Record(), 3);
-             RunSql(f.Record(), "PRAGMA user_version = 3; CREATE TABLE moves(a, b)");
+             MakeRecordOfFormat2(f.Record(), 4);
+             RunSql(f.Record(), "PRAGMA user_version = 4; CREATE TABLE moves(a, b)");
          },
-         RecordTrouble::kNewerFormat, "format 3"},
+         RecordTrouble::kNewerFormat, "format 4"},
         {"a folder", [](const RecordFixture& f) { kwtest::MakeHostDirs(f.Record()); },
          RecordTrouble::kNotAFile, "folder"},
         {"a FIFO", [](const RecordFixture& f) { ASSERT_EQ(mkfifo(f.Record().c_str(), 0600), 0); },
@@ -272,13 +272,13 @@ TEST(RecordFile, MissingRecordIsReportedByReadingAndMadeByWriting) {
         << sqlite3_errmsg(made.db.get());
     made.db.reset();
     EXPECT_EQ(Ask(f.Record(), "PRAGMA application_id; PRAGMA user_version"),
-              std::to_string(kOurApplicationId) + ";2;");
+              std::to_string(kOurApplicationId) + ";3;");
     EXPECT_EQ(Ask(f.Record(), "SELECT * FROM copies"), "C:\\W\\A.TXT|1|2|3|4|5|6|7;");
 
     RecordDatabase again = Open(RecordAccess::kRead);
     ASSERT_EQ(again.trouble, RecordTrouble::kNone) << again.reason;
     EXPECT_FALSE(again.created);
-    EXPECT_EQ(again.format, 2);
+    EXPECT_EQ(again.format, 3);
 }
 
 TEST(RecordFile, EmptyFileLeftByAStoppedFirstCommandIsNoRecordYet) {

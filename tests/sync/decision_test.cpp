@@ -65,9 +65,21 @@ TEST(SyncDecision, Table) {
          Side(kLater, kOtherEdit), SyncAction::kConflict},
         {"no row, different sizes: a conflict", false, Side(kThen), Side(kLonger),
          SyncAction::kConflict},
-        {"office file gone", true, std::nullopt, Side(kThen), SyncAction::kOfficeGone},
-        {"copy missing", true, Side(kThen), std::nullopt, SyncAction::kNew},
+        {"office file deleted, copy unchanged", true, std::nullopt, Side(kThen),
+         SyncAction::kDeletedInOffice},
+        {"office file deleted, copy only touched", true, std::nullopt, Side(kLater, kRecorded),
+         SyncAction::kDeletedInOffice},
+        {"office file deleted, copy edited: a conflict", true, std::nullopt, Side(kLonger, kEdit),
+         SyncAction::kConflict},
+        {"copy deleted, office file unchanged", true, Side(kThen), std::nullopt,
+         SyncAction::kDeletedInBriefcase},
+        {"copy deleted, office file edited in place: a conflict", true, Side(kLater, kEdit),
+         std::nullopt, SyncAction::kConflict},
+        {"copy deleted, office file moved and unreadable: a conflict", true, Side(kLater),
+         std::nullopt, SyncAction::kConflict},
         {"new office file, no row", false, Side(kThen), std::nullopt, SyncAction::kNew},
+        {"made in the briefcase, no row", false, std::nullopt, Side(kThen), SyncAction::kCreate},
+        {"gone from both sides", true, std::nullopt, std::nullopt, SyncAction::kForget},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +104,11 @@ TEST(SyncDecision, ReadsOnlyWhatTheDecisionNeeds) {
         {"both moved, copy kept its size", true, kLonger, kLater, false, true},
         {"no row, one size", false, kThen, kLater, true, true},
         {"no row, two sizes", false, kThen, kLonger, false, false},
-        {"one side only", true, kThen, std::nullopt, false, false},
+        {"one side only, as recorded", true, kThen, std::nullopt, false, false},
+        {"one side only, touched: is it still the recorded bytes?", true, std::nullopt, kLater,
+         false, true},
+        {"one side only, grown: an edit for sure", true, kLonger, std::nullopt, false, false},
+        {"one side only, no row: nothing to compare", false, kLater, std::nullopt, false, false},
     };
     for (const Need& n : needs) {
         SCOPED_TRACE(n.name);

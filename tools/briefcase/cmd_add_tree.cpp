@@ -22,6 +22,7 @@
 #include "kwdll.h"
 #include "platform/directory.h"
 #include "platform/drives.h"
+#include "platform/host_entry.h"
 #include "platform/native_file.h"
 #include "record_guard.h"
 #include "skipped_directories.h"
@@ -262,6 +263,16 @@ tools::ExitCode Run(const Arguments& arguments) {
                 const kwdll::Briefcase handle(rootText.data());
                 const kwdll::Outcome outcome = kwdll::AddFile(handle, officePath, kwdll::kUnforced);
                 recorder.OnTreeFile(officePath.c_str(), file.size, outcome);
+            }
+        }
+        // A whole tree (not a pattern's pick) makes its folder one sync keeps
+        // whole; recorded once the briefcase exists.
+        if (arguments.pattern == "*.*" || arguments.pattern == "*") {
+            const std::optional<platform::ResolvedPath> made = platform::ResolvePath(*root);
+            platform::HostEntryKind kind = platform::HostEntryKind::kNothing;
+            if (made && platform::HostEntryAt(made->host, kind) == platform::DosError::kNone &&
+                kind == platform::HostEntryKind::kDirectory) {
+                record.HeldFolder(*directory);
             }
         }
         if (arguments.refresh) {

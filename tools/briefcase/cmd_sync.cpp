@@ -29,6 +29,7 @@ struct Options {
     bool returnOnly = false;
     std::string prefer;  // "", "office" or "briefcase"
     bool addNew = false;
+    bool carryDeletions = false;
     bool verbose = false;
     bool quiet = false;
 };
@@ -44,16 +45,36 @@ const char* VerbWord(SyncVerb verb) {
             return "return";
         case SyncVerb::kAdd:
             return "add";
+        case SyncVerb::kCreate:
+            return "create";
+        case SyncVerb::kKeptBoth:
+            return "keep both";
         case SyncVerb::kConflict:
             return "conflict";
-        case SyncVerb::kGone:
-            return "gone";
         case SyncVerb::kNew:
             return "new";
+        case SyncVerb::kDeletedInOffice:
+            return "deleted in office";
+        case SyncVerb::kDeletedInBriefcase:
+            return "deleted in briefcase";
+        case SyncVerb::kDelete:
+            return "delete";
+        case SyncVerb::kForget:
+            return "forget";
         case SyncVerb::kFailed:
             return "failed";
     }
     return "";
+}
+
+// The verb as printed: a folder's says so.
+std::string VerbText(const SyncEvent& event) {
+    std::string verb = VerbWord(event.verb);
+    if (event.item.folder && (event.verb == SyncVerb::kNew || event.verb == SyncVerb::kAdd ||
+                              event.verb == SyncVerb::kCreate || event.verb == SyncVerb::kDelete)) {
+        verb += " folder";
+    }
+    return verb;
 }
 
 const char* FailedWhat(const SyncEvent& event) {
@@ -64,6 +85,11 @@ const char* FailedWhat(const SyncEvent& event) {
             return "not returned";
         case kwdll::sync::SyncAction::kNew:
             return "not added";
+        case kwdll::sync::SyncAction::kCreate:
+            return "not created";
+        case kwdll::sync::SyncAction::kDeletedInOffice:
+        case kwdll::sync::SyncAction::kDeletedInBriefcase:
+            return "not deleted";
         default:
             return "not synced";
     }
@@ -84,12 +110,13 @@ class Printer final : public kwdll::sync::SyncObserver {
             return;
         }
         const bool quiet = event.verb != SyncVerb::kConflict;
-        if (event.verb == SyncVerb::kSame || event.verb == SyncVerb::kRecorded) {
+        if (event.verb == SyncVerb::kSame || event.verb == SyncVerb::kRecorded ||
+            event.verb == SyncVerb::kForget) {
             if (!options_.verbose) return;
         } else if (options_.quiet && quiet) {
             return;
         }
-        std::printf("%-9s %s  (%s)\n", VerbWord(event.verb), event.item.officePath.c_str(),
+        std::printf("%-9s %s  (%s)\n", VerbText(event).c_str(), event.item.officePath.c_str(),
                     event.reason.c_str());
         std::fflush(stdout);
     }
@@ -113,7 +140,9 @@ tools::ExitCode Run(const Options& options) {
                      "a conflict, never settled by dates%s\n",
                      root.c_str(), options.dryRun ? "" : " (the record starts now)");
     }
-    const kwdll::sync::SyncPlan plan = kwdll::sync::PlanSync(root, session.Record());
+    kwdll::sync::PlanOptions planOptions;
+    planOptions.descendNewFolders = options.addNew;
+    const kwdll::sync::SyncPlan plan = kwdll::sync::PlanSync(root, session.Record(), planOptions);
     size_t problems = 0;
     for (const kwdll::sync::PlanProblem& problem : plan.problems) {
         const std::string cause = platform::CauseText(problem.cause);
@@ -131,6 +160,7 @@ tools::ExitCode Run(const Options& options) {
     engineOptions.dryRun = options.dryRun;
     engineOptions.addNew = options.addNew;
     engineOptions.returnOnly = options.returnOnly;
+    engineOptions.carryDeletions = options.carryDeletions;
     if (options.prefer == "office") engineOptions.prefer = kwdll::sync::Prefer::kOffice;
     if (options.prefer == "briefcase") engineOptions.prefer = kwdll::sync::Prefer::kBriefcase;
     Printer printer(options);
@@ -157,11 +187,15 @@ tools::ExitCode Run(const Options& options) {
         if (!plan.unnamable.empty()) {
             unnamable = ", " + std::to_string(plan.unnamable.size()) + " with no DOS name";
         }
+        std::string kept;
+        if (tally.keptBoth != 0) kept = ", " + std::to_string(tally.keptBoth) + " kept both";
         std::printf(
-            "sync: %zu refreshed, %zu returned, %zu added, %zu conflicts, %zu new not added, "
-            "%zu office files gone, %zu failed, %zu unchanged%s%s\n",
-            tally.refreshed, tally.returned, tally.added, tally.conflicts, tally.newFiles,
-            tally.gone, tally.failed + problems, tally.same + tally.recorded, unnamable.c_str(),
+            "sync: %zu refreshed, %zu returned, %zu added, %zu created, %zu deleted, %zu "
+            "conflicts%s, %zu new not added, %zu new folders not added, %zu deletions not "
+            "carried, %zu failed, %zu unchanged%s%s\n",
+            tally.refreshed, tally.returned, tally.added, tally.created, tally.deleted,
+            tally.conflicts, kept.c_str(), tally.newFiles, tally.newFolders, tally.deletions,
+            tally.failed + problems, tally.same + tally.recorded, unnamable.c_str(),
             options.dryRun ? " (dry run: nothing was changed)" : "");
     }
     if (tally.conflicts > 0 || tally.failed > 0 || problems > 0) {
@@ -184,22 +218,31 @@ briefcase_cli::Runner Setup(CLI::App& command) {
                     "(the other edit is lost)")
         ->check(CLI::IsMember({"office", "briefcase"}));
     command.add_flag("--add-new", options->addNew,
-                     "Add office files that are new in the directories the briefcase covers");
+                     "Add office files and folders that are new in the directories the "
+                     "briefcase holds");
+    command.add_flag("--delete", options->carryDeletions,
+                     "Carry deletions to the other side: an office file to the trash, a copy "
+                     "removed (only while that side is unchanged since the last sync)");
     auto* verbose =
         command.add_flag("-v,--verbose", options->verbose, "Also list the unchanged files");
     command.add_flag("-q,--quiet", options->quiet, "Print only conflicts and errors")
         ->excludes(verbose);
     command.footer(
-        "For every copy, and every office file in a directory the briefcase holds copies from:\n"
+        "For every copy, every file of the sync record, and every office file and folder\n"
+        "in a directory the briefcase holds:\n"
         "  refresh   the office file changed since the last sync: copied in again\n"
         "  return    the copy changed: copied back to the office; the copy stays\n"
         "            (--return-only takes it out, while it is unchanged)\n"
-        "  conflict  both changed, or the two differ and the record cannot tell which\n"
-        "            changed, or one changed while sync ran: nothing is written;\n"
-        "            --prefer settles it\n"
-        "  gone      the office file no longer exists: listed, the copy stays\n"
-        "  new       an office file without a copy: listed; --add-new adds it\n"
+        "  create    a file or folder made in the briefcase: created in the office\n"
+        "  new       an office file or folder without a copy: listed; --add-new adds it\n"
+        "  deleted in briefcase / deleted in office\n"
+        "            deleted on one side, unchanged on the other: listed; --delete\n"
+        "            carries the deletion (an office file goes to the desktop trash)\n"
+        "  conflict  both changed, or one changed and the other was deleted, or the two\n"
+        "            differ and the record cannot tell which changed, or one changed while\n"
+        "            sync ran: nothing is written; --prefer or -i settles it\n"
         "  skipped   a link in the briefcase: nothing is read or written through it\n"
+        "A rename is a deletion and a creation.\n"
         "Every write goes to a new file that is verified, then checked against what\n"
         "was planned, before it takes the old file's place. The sync record\n"
         "(" +

@@ -140,6 +140,22 @@ void RecordGuard::Added(const std::string& officeFile, bool asWalked) {
     }
 }
 
+void RecordGuard::HeldFolder(const std::string& officeFolder) {
+    if (!session_ && create_ && ready_) {
+        session_ = std::make_unique<SyncSession>(root_, "add", true);
+        if (!session_->Ready()) {
+            ready_ = false;
+            return;
+        }
+    }
+    if (!session_ || !session_->Ready()) return;
+    std::string error;
+    if (!session_->Record().PutFolder(officeFolder, &error)) {
+        std::fprintf(stderr, "briefcase: %s: not recorded for sync: %s\n", officeFolder.c_str(),
+                     error.c_str());
+    }
+}
+
 void RecordGuard::Returned(const std::string& office) {
     if (!session_ || !session_->Ready() || office.empty()) return;
     std::string error;

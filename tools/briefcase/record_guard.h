@@ -39,6 +39,9 @@ class RecordGuard {
     // The office file a briefcase file is the copy of, as the drive spells
     // the copy; empty when it has none.
     std::string OfficeOf(const std::string& briefcaseFile) const;
+    // A whole tree was taken out from this office folder: sync lists what is
+    // new in it from now on, even while it holds only folders.
+    void HeldFolder(const std::string& officeFolder);
     // The copy of this office file (OfficeOf) went back to the office and left
     // the briefcase.
     void Returned(const std::string& officeFile);

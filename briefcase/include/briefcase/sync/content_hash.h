@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "briefcase/sync/sync_record.h"
@@ -27,5 +28,8 @@ std::optional<FileStamp> FileStampOf(std::string_view dosPath);
 
 // Only the hash.
 std::optional<uint64_t> ContentHash(std::string_view dosPath);
+
+// The hash of a host file no DOS path names (one in the desktop's trash).
+std::optional<uint64_t> HostContentHash(const std::string& hostPath);
 
 }  // namespace kwdll::sync

@@ -2,7 +2,9 @@
 // both sides were at the last sync), the office side and the briefcase side.
 // Nothing is ever settled by dates: a side counts as unchanged when its stamp
 // is the one recorded or its bytes are the ones recorded, and two sides that
-// differ with no row to tell which moved are a conflict for a person.
+// differ with no row to tell which moved are a conflict for a person. A side
+// that is missing was deleted when the record has a row, and the other side
+// is new when it has none.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +26,14 @@ enum class SyncAction {
     kRecordOnly,  // both sides hold the same bytes: only the record is brought up to date
     kRefresh,     // the office file changed: copied into the briefcase again
     kReturn,      // the copy changed: copied back to the office (the copy stays)
-    kConflict,    // both changed, or they differ with no row: nothing is written
-    kOfficeGone,  // a copy whose office file no longer exists: listed, the copy stays
-    kNew,         // an office file without a copy: listed (or added on request)
+    kConflict,    // both changed, or they differ with no row, or an edit met a deletion
+    kNew,         // an office file without a copy or a row: listed (or added on request)
+    kCreate,      // a copy without an office file or a row: made on the road, created
+    // One side deleted since the record, the other unchanged: listed, and
+    // carried to the other side on request (--delete).
+    kDeletedInOffice,
+    kDeletedInBriefcase,
+    kForget,  // both sides gone: only the record's row goes
 };
 
 struct Decision {

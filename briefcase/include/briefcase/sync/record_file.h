@@ -19,7 +19,7 @@ namespace kwdll::sync {
 // The record's file name in the briefcase root.
 inline constexpr const char* kSyncRecordName = ".briefcase-sync.db";
 // The layout version this build writes (PRAGMA user_version).
-inline constexpr int kRecordFormat = 2;
+inline constexpr int kRecordFormat = 3;
 // PRAGMA application_id of a sync record ("KWBC"): a database without it (or
 // format 1's 0) is not taken for one.
 inline constexpr int kRecordApplicationId = 0x4B574243;

@@ -1,5 +1,8 @@
-// What a sync would do with each file of a briefcase: every copy, and every
-// office file in an office folder the briefcase holds copies from, paired by
+// What a sync would do with each file of a briefcase: every copy, every row
+// of the record, and every office file and folder in an office folder the
+// briefcase holds (one that holds copies or rows, an empty one, and every
+// folder below those; not the folders above them that only lead there, such
+// as a drive's root), paired by
 // the one case rule (the exact name first, a case variant only when there is
 // no exact one) and judged by Decide against the record. Planning reads (and
 // hashes where the decision needs it) but changes nothing, so the dry run and
@@ -20,8 +23,21 @@
 
 namespace kwdll::sync {
 
+// How a person (or --prefer) settled a conflict before the sync runs.
+enum class Settlement {
+    kUndecided,      // the run's --prefer applies, if any
+    kKeepOffice,     // the office side wins: its edit (or its deletion) goes to the briefcase
+    kKeepBriefcase,  // the briefcase side wins
+    kKeepBoth,       // both edits kept: the copy comes to the office under a new name
+    kSkip,           // left as it is, listed
+};
+
 struct PlanItem {
     Decision decision;
+    // A folder on one side only (kCreate, kNew, kDeletedInOffice,
+    // kDeletedInBriefcase): the paths are the two folders'; stamps are unset.
+    bool folder = false;
+    Settlement settlement = Settlement::kUndecided;
     // The office file as its folder spells it (the copy's name when there is
     // no office file) and the copy's path.
     std::string officePath;
@@ -58,7 +74,14 @@ Decision JudgeSides(const RecordedCopy* row, const std::string& officePath,
                     std::optional<SideState>& office, const std::string& briefcasePath,
                     std::optional<SideState>& briefcase);
 
+struct PlanOptions {
+    // Walk office folders the briefcase has never held, for --add-new; without
+    // it such a folder is one item.
+    bool descendNewFolders = false;
+};
+
 // Plans the sync of the briefcase at dosRoot (a full DOS root, "A:\BC").
-SyncPlan PlanSync(const std::string& dosRoot, const SyncRecord& record);
+SyncPlan PlanSync(const std::string& dosRoot, const SyncRecord& record,
+                  const PlanOptions& options = {});
 
 }  // namespace kwdll::sync

@@ -17,8 +17,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "briefcase/sync/record_file.h"
 
@@ -66,6 +68,14 @@ class SyncRecord {
     // The row of officePath by the case rule above; nullptr when none.
     const RecordedCopy* Find(std::string_view officePath) const;
     size_t size() const { return rows_.size(); }
+    // The rows below an office folder ("C:\\WORK" or "C:"), the folder's
+    // name in any case: the files sync last saw there, whatever is left of
+    // them now. By path.
+    std::vector<const RecordedCopy*> Below(std::string_view officeFolder) const;
+    // Whether a tree was taken out from this office folder (add-tree): new
+    // files and folders in it count even while it holds only folders.
+    bool HoldsFolder(std::string_view officeFolder) const;
+    bool PutFolder(std::string_view officeFolder, std::string* error);
 
     // Writes go into the command's transaction; false (with *error) when the
     // record cannot take them, or was opened for reading. Put replaces the
@@ -86,6 +96,7 @@ class SyncRecord {
     bool writing_ = false;
     std::map<std::string, RecordedCopy> rows_;        // by path, drive letter folded
     std::multimap<std::string, std::string> folded_;  // folded path -> key of rows_
+    std::set<std::string> folders_;                   // held folders, folded
 };
 
 }  // namespace kwdll::sync
