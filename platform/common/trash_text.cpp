@@ -29,7 +29,8 @@ std::string TrashEntryName(std::string_view name, unsigned attempt) {
     const bool hasExtension = dot != std::string_view::npos && dot > 0;
     std::string_view stem = hasExtension ? name.substr(0, dot) : name;
     const std::string_view extension = hasExtension ? name.substr(dot) : std::string_view();
-    const std::string number = attempt > 1 ? "." + std::to_string(attempt) : std::string();
+    std::string number;
+    if (attempt > 1) number.append(1, '.').append(std::to_string(attempt));
     const size_t room = kNameMax - kTrashInfoSuffix.size();
     const size_t fixed = number.size() + extension.size();
     if (stem.size() + fixed > room) {

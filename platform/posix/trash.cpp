@@ -1,12 +1,13 @@
-// The freedesktop.org trash. A file is renamed into a trash on its own
-// volume and never copied: the home trash when it shares the file's device,
-// else one at the top of the file's volume ($topdir/.Trash/$uid where an
-// administrator made a sticky .Trash, else $topdir/.Trash-$uid). Its
+// The freedesktop.org trash. A file moves into a trash on its own volume and
+// is never copied to another: the home trash when it shares the file's
+// device, else one at the top of the file's volume ($topdir/.Trash/$uid
+// where an administrator made a sticky .Trash, else $topdir/.Trash-$uid). Its
 // .trashinfo is created first and exclusively, which reserves the name, so
 // two trashings never meet in one entry.
 #include "platform/trash.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -54,6 +56,12 @@ class Descriptor {
 
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
+    // Closes now, with close's answer (0, or -1 with errno).
+    int Close() {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
 
   private:
     void Reset() {
@@ -245,6 +253,108 @@ bool OpenTopTrash(const std::string& topDir, Trash& trash, Failure& failure) {
     return true;
 }
 
+// fusefat damages the folders of a rename: the renamed file's entry comes to
+// share clusters with stray ones, and a check of the stick would cut the
+// trashed file to nothing. It creates files soundly, so there a file moves
+// by a copy on the same volume, checked, and the removal of the original.
+bool RenamesDamageFolders(int dirFd) {
+    return detail::FileSystemOf(dirFd) == FUSE_SUPER_MAGIC && !detail::HoldsRights(dirFd);
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            if (written == 0) errno = EIO;
+            return false;
+        }
+        text.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+// Whether the two open files hold the same bytes, read from their starts.
+bool SameBytes(int one, int other) {
+    std::vector<char> a(1 << 16);
+    std::vector<char> b(a.size());
+    if (::lseek(one, 0, SEEK_SET) != 0 || ::lseek(other, 0, SEEK_SET) != 0) return false;
+    for (;;) {
+        const ssize_t got = ::read(one, a.data(), a.size());
+        if (got < 0) return false;
+        size_t have = 0;
+        while (have < static_cast<size_t>(got)) {
+            const ssize_t more = ::read(other, b.data() + have, static_cast<size_t>(got) - have);
+            if (more <= 0) return false;
+            have += static_cast<size_t>(more);
+        }
+        if (std::memcmp(a.data(), b.data(), have) != 0) return false;
+        if (got == 0) {
+            char extra = 0;
+            return ::read(other, &extra, 1) == 0;
+        }
+    }
+}
+
+// The move where renames damage folders: to is created (never replacing
+// anything), filled, stamped with from's time and checked against it
+// before from is removed. A file that changed meanwhile stays where it was.
+DosError CopyThenRemove(int fromDir, const std::string& from, int toDir, const std::string& to,
+                        const std::string& hostFrom) {
+    int fd;
+    do {
+        fd = ::openat(fromDir, from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return detail::HostCallError(errno, hostFrom);
+    Descriptor source(fd);
+    struct stat before {};
+    if (::fstat(source.Get(), &before) != 0) return DosErrorFromErrno(errno);
+    if (!S_ISREG(before.st_mode)) {
+        NoteCause(detail::NotPlainFileCause(before.st_mode));
+        return DosError::kAccessDenied;
+    }
+    do {
+        fd = ::openat(toDir, to.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return DosErrorFromErrno(errno);
+    Descriptor target(fd);
+    // Undoes the copy; the cause is the failure's, not the removal's.
+    auto undo = [&](int err) {
+        target = Descriptor();
+        ::unlinkat(toDir, to.c_str(), 0);
+        return DosErrorFromErrno(err);
+    };
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        const ssize_t got = ::read(source.Get(), buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return undo(errno);
+        if (got == 0) break;
+        if (!WriteAll(target.Get(), {buffer.data(), static_cast<size_t>(got)})) return undo(errno);
+    }
+    if (::fsync(target.Get()) != 0) return undo(errno);
+    struct stat after {};
+    if (::fstat(source.Get(), &after) != 0) return undo(errno);
+    if (after.st_size != before.st_size || after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+        after.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
+        return undo(EBUSY);
+    if (target.Close() != 0) return undo(errno);
+    // Read back through a new open: fusefat reads a file open for writing
+    // short of what was written.
+    do {
+        fd = ::openat(toDir, to.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return undo(errno);
+    if (Descriptor check(fd); !SameBytes(source.Get(), check.Get())) return undo(EIO);
+    // FUSE hears of a close after it returns: closed first, the original is
+    // less likely to be kept under a hidden name for a moment.
+    source.Close();
+    if (const int err = detail::SetModificationTimeAt(toDir, to.c_str(), before.st_mtime); err != 0)
+        return undo(err);
+    if (::unlinkat(fromDir, from.c_str(), 0) != 0) return undo(errno);
+    return DosError::kNone;
+}
+
 // Renames from (in fromDir) to to (in toDir) unless to exists: kFileExists
 // then, noted. A file system that takes the time of a rename gets the old
 // time back.
@@ -269,23 +379,18 @@ DosError RenameNoReplace(int fromDir, const std::string& from, int toDir, const 
     return DosError::kNone;
 }
 
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            if (written == 0) errno = EIO;
-            return false;
-        }
-        text.remove_prefix(static_cast<size_t>(written));
-    }
-    return true;
+// Moves from (in fromDir) to to (in toDir), never replacing an existing to
+// (kFileExists): a rename, or a copy and a removal where renames damage folders.
+DosError MoveNoReplace(int fromDir, const std::string& from, int toDir, const std::string& to,
+                       const std::string& hostFrom) {
+    if (RenamesDamageFolders(toDir)) return CopyThenRemove(fromDir, from, toDir, to, hostFrom);
+    return RenameNoReplace(fromDir, from, toDir, to, hostFrom);
 }
 
 // What putting the file into one trash came to.
 enum class Placed { kDone, kFailed, kTryAnother };
 
-// Reserves a name in the trash with its .trashinfo, then renames the file
+// Reserves a name in the trash with its .trashinfo, then moves the file
 // name of folder there. kTryAnother (with failure) when this trash cannot
 // take it; kFailed with the cause noted when the file itself cannot move.
 Placed PlaceInTrash(Trash& trash, int folder, const std::string& name, const std::string& hostPath,
@@ -316,7 +421,7 @@ Placed PlaceInTrash(Trash& trash, int folder, const std::string& name, const std
             return Placed::kTryAnother;
         }
         detail::NameChange gone(hostPath);
-        error = RenameNoReplace(folder, name, trash.files.Get(), entry, hostPath);
+        error = MoveNoReplace(folder, name, trash.files.Get(), entry, hostPath);
         if (error != DosError::kNone) {
             const Cause cause = LastCause();
             ::unlinkat(trash.info.Get(), infoName.c_str(), 0);
@@ -417,7 +522,7 @@ DosError RestoreFromTrash(const TrashedFile& trashed, const std::string& hostPat
     if (!target.Valid()) return detail::HostCallError(errno, hostPath);
     if (to.empty()) return DosErrorFromErrno(EISDIR);
     detail::NameChange back(hostPath);
-    const DosError error = RenameNoReplace(source.Get(), from, target.Get(), to, trashed.hostPath);
+    const DosError error = MoveNoReplace(source.Get(), from, target.Get(), to, trashed.hostPath);
     if (error != DosError::kNone) return error;
     back.Added();
     // The file is back; a .trashinfo left behind only shows as an empty
