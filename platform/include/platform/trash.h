@@ -1,8 +1,10 @@
 // The desktop trash: a user's file moved where a person can find it and put
 // it back, instead of being deleted. On POSIX the freedesktop.org trash (the
 // home trash when the file is on its volume, else a trash at the top of the
-// file's own volume); a file is only ever renamed there, never copied to
-// another volume. On Windows the Recycle Bin.
+// file's own volume). A file moves by a rename (on fusefat, whose renames
+// damage folders, by a checked copy on the same volume and a removal), never
+// to another volume, and keeps its modification time. On Windows the Recycle
+// Bin.
 #pragma once
 
 #include <string>
