@@ -387,7 +387,6 @@ class Engine {
                                    trashed.hostPath);
                     return;
                 }
-                reason += " (" + trashed.hostPath + ")";
             }
             Forget(item);
         }
@@ -430,8 +429,7 @@ class Engine {
 
     // A folder deleted on one side goes from the other once it is empty.
     void RemoveFolder(const PlanItem& item, const std::string& folder) {
-        if (options_.dryRun) return;
-        if (platform::RemoveDirectory(folder) == platform::DosError::kNone) {
+        if (options_.dryRun || platform::RemoveDirectory(folder) == platform::DosError::kNone) {
             Say(item, SyncVerb::kDelete, "the folder was deleted on the other side, and is empty");
         }
     }
