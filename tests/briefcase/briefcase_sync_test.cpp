@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "kwdll.h"
+#include "support/fat_image.h"
 #include "support/host_files.h"
 #include "support/run_command.h"
 #include "support/temp_drives.h"
@@ -41,12 +43,21 @@ constexpr std::time_t kMade = 1700000000;
 // temporary folder.
 class SyncFixture {
   public:
-    SyncFixture() {
+    // onFat: drive A is a FAT image mounted through FUSE (the caller checks
+    // kwtest::FatImage::Unavailable first).
+    explicit SyncFixture(bool onFat = false) {
         base_ = kwtest::MakeHostTempDir("kwdll-sync");
         fs::create_directories(base_ + "/C");
         fs::create_directories(base_ + "/A");
+        if (onFat)
+            stick_ = std::make_unique<kwtest::FatImage>(kwtest::FatType::kFat16, 8, base_ + "/A");
     }
-    ~SyncFixture() { kwtest::RemoveHostTree(base_); }
+    ~SyncFixture() {
+        stick_.reset();
+        kwtest::RemoveHostTree(base_);
+    }
+    // The FAT stick checked by fsck after unmounting it: empty when sound.
+    std::string UnmountAndCheck() { return stick_ ? stick_->UnmountAndCheck() : ""; }
     SyncFixture(const SyncFixture&) = delete;
     SyncFixture& operator=(const SyncFixture&) = delete;
 
@@ -71,6 +82,9 @@ class SyncFixture {
         kwtest::SetHostMtime(Office(relative), when);
     }
     void WriteCopy(const std::string& relative, const std::string& bytes, std::time_t when) {
+        // Saved anew, as editors save: fusefat neither shrinks a file in place
+        // nor keeps the folder sound when asked to.
+        fs::remove(Copy(relative));
         WriteHostFile(Copy(relative), bytes);
         kwtest::SetHostMtime(Copy(relative), when);
     }
@@ -136,6 +150,7 @@ class SyncFixture {
 
   private:
     std::string base_;
+    std::unique_ptr<kwtest::FatImage> stick_;
 };
 
 // The action lines of a sync's output (all but the summary).
@@ -326,7 +341,14 @@ void KeepAnotherFile(SyncFixture& f) {
     ASSERT_EQ(out.exitCode, 0) << out.output;
 }
 
-TEST(BriefcaseSync, CarriesCreationsDeletionsAndFoldersBothWays) {
+class CarryOnMedium : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CarryOnMedium, CreationsDeletionsAndFoldersBothWays) {
+    const bool onFat = GetParam();
+    if (onFat) {
+        if (const std::string why = kwtest::FatImage::Unavailable(); !why.empty())
+            GTEST_SKIP() << why;
+    }
     const std::vector<CarryCase> cases = {
         {"a file made on the stick is created in the office",
          [](SyncFixture& f) { f.WriteCopy("W/S/N.TXT", "road", kMade + 100); },
@@ -501,7 +523,7 @@ TEST(BriefcaseSync, CarriesCreationsDeletionsAndFoldersBothWays) {
     };
     for (const CarryCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SyncFixture f;
+        SyncFixture f(onFat);
         TakeOut(f);
         c.edit(f);
         const std::string run = "sync " + std::string(c.flags) + " 'A:\\BC'";
@@ -525,8 +547,14 @@ TEST(BriefcaseSync, CarriesCreationsDeletionsAndFoldersBothWays) {
             EXPECT_EQ(again.exitCode, 0) << again.output;
             EXPECT_TRUE(ActionLines(again.output).empty()) << again.output;
         }
+        EXPECT_EQ(f.UnmountAndCheck(), "");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Media, CarryOnMedium, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("Fat") : std::string("Folder");
+                         });
 
 TEST(BriefcaseSync, OutputLevelsAndBadArguments) {
     SyncFixture f;
