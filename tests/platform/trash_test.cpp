@@ -314,6 +314,8 @@ TEST_P(TrashOnFatTest, FileGoesToTheTrashAtTheTopOfTheStick) {
     const std::string bytes = kwtest::Pattern(5000);
     kwtest::WriteHostFile(Stick("WORK/field notes.txt"), bytes);
     kwtest::WriteHostFile(Stick("WORK/OTHER.TXT"), "other");
+    // A shared .Trash counts only with the sticky bit, which FAT cannot keep.
+    kwtest::MakeHostDirs(Stick(".Trash"));
     const std::time_t stamp = 1709510400 + 2 * 3600;  // an even second, as FAT keeps it
     kwtest::SetHostMtime(Stick("WORK/field notes.txt"), stamp);
 
@@ -331,6 +333,7 @@ TEST_P(TrashOnFatTest, FileGoesToTheTrashAtTheTopOfTheStick) {
     EXPECT_EQ(kwtest::GetHostMtime(trashed.hostPath), stamp);
     EXPECT_EQ(InfoPath(trashed.infoPath, before, after), "WORK/field%20notes.txt");
     EXPECT_FALSE(Exists(base_ + "/data/Trash"));
+    EXPECT_FALSE(Exists(Stick(".Trash/" + std::to_string(::geteuid()))));
 
     EXPECT_EQ(platform::RestoreFromTrash(trashed, Stick("WORK/OTHER.TXT")), DosError::kFileExists);
     EXPECT_EQ(platform::RestoreFromTrash(trashed, Stick("WORK/field notes.txt")), DosError::kNone);
