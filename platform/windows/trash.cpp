@@ -40,7 +40,10 @@ DosError MoveToTrash(const std::string& hostPath, TrashedFile& trashed) {
     SHFILEOPSTRUCTW operation{};
     operation.wFunc = FO_DELETE;
     operation.pFrom = full.c_str();
-    operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+    // A volume without a Recycle Bin would delete for good: the system asks
+    // the person first (FOF_WANTNUKEWARNING overrides FOF_NOCONFIRMATION there).
+    operation.fFlags =
+        FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_WANTNUKEWARNING | FOF_SILENT | FOF_NOERRORUI;
     const int result = ::SHFileOperationW(&operation);
     if (result != 0 || operation.fAnyOperationsAborted) {
         // The shell's own codes: below 0x71 Windows errors, above them its
