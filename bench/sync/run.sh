@@ -12,15 +12,16 @@
 #         (its first builds its own record), after the same edits; target <= 0.5
 # The dry runs and rsync are the best of RUNS runs (default 3) on a warm page
 # cache. The real sync changes both trees, so each of its RUNS runs starts
-# from a fresh copy of the edited office and stick (cp -a, then sync(1), both
-# outside the timing) and the best counts. Unison's second run propagates the
-# edits, so it runs once. After every real sync the office folder and the
-# briefcase's copy of it must be identical and the sync must have printed one
-# refresh or return line for each edit; after unison, its two trees must be
-# identical too: anything else stops the run.
+# from a fresh copy of the edited office and stick (rsync -a --delete
+# --checksum from the edited trees, then sync(1), both outside the timing)
+# and the best counts. Unison's second run propagates the edits, so it runs
+# once. After every real sync the office folder and the briefcase's copy of
+# it must be identical and the sync must have printed one refresh or return
+# line for each edit; after unison, its two trees must be identical too:
+# anything else stops the run.
 # The trees go below a new folder in BENCH_WORK (default: the build
 # directory; a tmpfs /tmp is not what a user syncs on); its file system type
-# is printed. 100,000 files take about 3 GB there while they are timed.
+# is printed. 100,000 files take about 3.5 GB there while they are timed.
 # Usage: [SIZES="20000 100000"] [RUNS=3] [BENCH_WORK=DIR] bench/sync/run.sh BUILD_DIR
 set -euo pipefail
 build="${1:?usage: run.sh BUILD_DIR}"
@@ -156,13 +157,15 @@ bench_size() {
   rsync_peak=$(peak_kib rsync -rtn --itemize-changes "$root/rsync-office/" "$root/rsync-stick/")
   rsync_both=$(python3 -c "print('%.4f' % ($rsync_out + $rsync_back))")
 
-  # The real sync, each run on a fresh copy of the edited office and stick.
+  # The real sync, each run on a fresh copy of the edited office and stick:
+  # rsync brings one copy back to that state by contents (the few thousand
+  # files a run wrote), where deleting and copying whole trees would take
+  # minutes at 100,000 files.
   local times=() peaks=() run="$root/run"
+  mkdir -p "$run"
   for ((i = 0; i < runs; i++)); do
-    rm -rf "$run"
-    mkdir -p "$run"
-    cp -a "$office" "$run/office"
-    cp -a "$media" "$run/media"
+    rsync -a --delete --checksum "$office/" "$run/office/"
+    rsync -a --delete --checksum "$media/" "$run/media/"
     sync
     local figures
     figures=$(timed "$root/real.out" \
@@ -181,7 +184,7 @@ bench_size() {
   local real real_peak
   real=$(printf '%.4f' "$(min "${times[@]}")")
   real_peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
-  rm -rf "$run"
+  sync
 
   local unison_figures unison_time unison_peak
   unison_figures=$(timed "$root/unison.out" \
@@ -206,7 +209,9 @@ bench_size() {
   echo "sync --dry-run against both rsync dry runs together: $dry_ratio (target <= 1.0)"
   echo "real sync against unison's second run:               $real_ratio (target <= 0.5)"
   summary+=("$(printf '%8s  %18s  %18s' "$size" "$dry_ratio" "$real_ratio")")
+  echo "bench/sync: removing the trees of $size files" >&2
   rm -rf "$root"
+  sync
 }
 
 for size in $sizes; do bench_size "$size"; done
