@@ -573,11 +573,11 @@ std::string BesideName(std::string_view name, const FileStamp& stamp, int attemp
     const std::string_view stem =
         dot == std::string_view::npos || dot == 0 ? name : name.substr(0, dot);
     const std::string_view extension = stem.size() == name.size() ? "" : name.substr(dot);
+    const std::string day = ModifiedText(stamp).substr(0, 10);
     std::string beside(stem);
-    beside += " (briefcase " + ModifiedText(stamp).substr(0, 10);
-    if (attempt > 1) beside += " " + std::to_string(attempt);
-    beside += ")";
-    beside += extension;
+    beside.append(" (briefcase ").append(day);
+    if (attempt > 1) beside.append(" ").append(std::to_string(attempt));
+    beside.append(")").append(extension);
     return beside;
 }
 

@@ -53,6 +53,13 @@ RowsBelow RowsOf(const SyncRecord& record, const std::string& office) {
             rows.folders.emplace(platform::AsciiUpper(name), name);
         }
     }
+    // A tree taken out whole whose copies all failed has no briefcase folder:
+    // the record's folder still leads the walk there.
+    for (const std::string& folder : record.FoldersBelow(office)) {
+        const std::string_view rest = std::string_view(folder).substr(skip);
+        const std::string name(rest.substr(0, rest.find('\\')));
+        if (!name.empty()) rows.folders.emplace(platform::AsciiUpper(name), name);
+    }
     return rows;
 }
 
@@ -93,7 +100,9 @@ class Planner {
         // A drive folder gone from the briefcase, whose files the record still holds.
         for (int drive = 0; drive < 26; ++drive) {
             const char letter = static_cast<char>('A' + drive);
-            if (seen.contains(drive) || record_.Below(std::string(1, letter) + ":").empty()) {
+            const std::string office(1, letter);
+            if (seen.contains(drive) || (record_.Below(office + ":").empty() &&
+                                         record_.FoldersBelow(office + ":").empty())) {
                 continue;
             }
             Drive(root + "\\" + letter, drive, false);

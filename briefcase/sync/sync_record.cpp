@@ -153,10 +153,22 @@ bool SyncRecord::Load(int format, std::string* error) {
     while (sqlite3_step(folders.get()) == SQLITE_ROW) {
         const unsigned char* path = sqlite3_column_text(folders.get(), 0);
         if (path != nullptr) {
-            folders_.insert(platform::AsciiUpper(Key(reinterpret_cast<const char*>(path))));
+            const std::string key = Key(reinterpret_cast<const char*>(path));
+            folders_.emplace(platform::AsciiUpper(key), key);
         }
     }
     return true;
+}
+
+std::vector<std::string> SyncRecord::FoldersBelow(std::string_view officeFolder) const {
+    std::string prefix = platform::AsciiUpper(Key(officeFolder));
+    if (prefix.empty() || prefix.back() != '\\') prefix += '\\';
+    std::vector<std::string> below;
+    for (auto it = folders_.lower_bound(prefix);
+         it != folders_.end() && it->first.starts_with(prefix); ++it) {
+        below.push_back(it->second);
+    }
+    return below;
 }
 
 bool SyncRecord::HoldsFolder(std::string_view officeFolder) const {
@@ -181,7 +193,7 @@ bool SyncRecord::PutFolder(std::string_view officeFolder, std::string* error) {
         *error = Failure(db_, "sync record");
         return false;
     }
-    folders_.insert(platform::AsciiUpper(key));
+    folders_.emplace(platform::AsciiUpper(key), key);
     return true;
 }
 

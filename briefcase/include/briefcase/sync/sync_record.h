@@ -17,7 +17,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +75,8 @@ class SyncRecord {
     // files and folders in it count even while it holds only folders.
     bool HoldsFolder(std::string_view officeFolder) const;
     bool PutFolder(std::string_view officeFolder, std::string* error);
+    // The held folders below an office folder, as spelled.
+    std::vector<std::string> FoldersBelow(std::string_view officeFolder) const;
 
     // Writes go into the command's transaction; false (with *error) when the
     // record cannot take them, or was opened for reading. Put replaces the
@@ -96,7 +97,7 @@ class SyncRecord {
     bool writing_ = false;
     std::map<std::string, RecordedCopy> rows_;        // by path, drive letter folded
     std::multimap<std::string, std::string> folded_;  // folded path -> key of rows_
-    std::set<std::string> folders_;                   // held folders, folded
+    std::map<std::string, std::string> folders_;      // held folders: folded -> as spelled
 };
 
 }  // namespace kwdll::sync
