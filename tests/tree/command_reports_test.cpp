@@ -396,6 +396,31 @@ TEST_F(CommandReports, StatusListsWhatSyncWouldFind) {
     }
 }
 
+// What status could not look at leaves its report partial (exit 2, said on
+// standard error); a briefcase without a sync record is only one without rows.
+TEST_F(CommandReports, StatusSaysWhatItCouldNotLookAt) {
+    Write("C/W/ONE.TXT", "one");
+    ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\W'").exitCode, 0);
+    fs::remove(Host("A/BC/.briefcase-sync.db"));
+    const Outcome unrecorded = Run("status 'A:\\BC'", true);
+    EXPECT_EQ(unrecorded.exitCode, 0) << "identical sides need no row:\n" << unrecorded.output;
+
+    Write("A/BC/D/X/X.TXT", "from a drive not mapped now");
+    const Outcome noDrive = Run("status 'A:\\BC'", true);
+    EXPECT_EQ(noDrive.exitCode, 2) << noDrive.output;
+    EXPECT_TRUE(Contains(noDrive, "briefcase: status: D:\\: the office drive cannot be read"))
+        << noDrive.output;
+    kwtest::RemoveHostTree(Host("A/BC/D"));
+
+    Write("A/BC/.briefcase-sync.db", "not a database at all, and long enough to tell");
+    Write("C/W/ONE.TXT", "one, edited", kMay2024 + 60);
+    const Outcome damaged = Run("status 'A:\\BC'", true);
+    EXPECT_EQ(damaged.exitCode, 2) << damaged.output;
+    EXPECT_TRUE(Contains(damaged, "what only the record tells is not listed")) << damaged.output;
+    EXPECT_TRUE(Contains(damaged, "changed  ONE.TXT")) << "the rest is still reported\n"
+                                                       << damaged.output;
+}
+
 // A tree taken out whose every copy failed has no briefcase folder, only the
 // record's word that it is held: a file new there later is for sync to find.
 // Disabled until the planner walks the record's held folders that have no
