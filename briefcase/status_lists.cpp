@@ -3,12 +3,10 @@
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "briefcase/directory_primitives.h"
 #include "briefcase/inventory.h"
-#include "briefcase/newer_side.h"
 #include "briefcase/path_text.h"
 #include "briefcase/progress_observer.h"
 #include "briefcase/status_codes.h"
@@ -16,8 +14,6 @@
 #include "briefcase/tree_walk.h"
 #include "contents_pool.h"
 #include "directory_listing.h"
-#include "new_directories.h"
-#include "platform/dos_text.h"
 #include "platform/drives.h"
 #include "platform/held_directory.h"
 
@@ -63,26 +59,18 @@ class StatusWalk {
   public:
     StatusWalk(Briefcase& handle, StatusLists& lists) : handle_(handle), lists_(lists) {}
 
-    void Run() {
-        Visit(handle_.Root(), {}, true, false);
-        FindNewIntermediateDirectories(handle_, covered_, lists_.newDirectories);
-    }
+    void Run() { Visit(handle_.Root(), true); }
 
   private:
-    // missingOff: the missing list's walk would not come here (an office
-    // directory that could not be entered ended the handling of a parent).
-    // True when this directory's office directory could not be entered and
-    // the missing list's walk would handle no later sibling.
-    bool Visit(const std::string& directory, platform::PackedDateTime ownStamp, bool isTop,
-               bool missingOff) {
+    void Visit(const std::string& directory, bool isTop) {
         if (EnterDirectory(directory) != Status::Success) {
             if (!isTop) ReportSkipped(directory, platform::DosError::kPathNotFound);
-            return false;
+            return;
         }
         const DirectoryListing listing(directory);
         if (!listing.Read() && listing.Result() != platform::DosError::kFileNotFound) {
             if (!isTop) ReportSkipped(directory, listing.Result());
-            return false;
+            return;
         }
         std::vector<const platform::FindEntry*> subdirectories;
         std::vector<const platform::FindEntry*> files;
@@ -97,36 +85,28 @@ class StatusWalk {
             }
         }
 
-        bool laterMissingOff = missingOff;
         for (const platform::FindEntry* subdirectory : subdirectories) {
             const std::string below = JoinPath(directory, subdirectory->name);
             if (below.empty()) {
                 ReportSkipped(directory + '\\' + subdirectory->name, platform::DosError::kNone);
                 continue;
             }
-            if (Visit(below, subdirectory->stamp, false, laterMissingOff)) laterMissingOff = true;
+            Visit(below, false);
         }
-        if (isTop) return false;
-        if (!subdirectories.empty() && EnterDirectory(directory) != Status::Success) return false;
-        return Handle(directory, ownStamp, listing, files, missingOff);
+        if (isTop) return;
+        if (!subdirectories.empty() && EnterDirectory(directory) != Status::Success) return;
+        Handle(directory, listing, files);
     }
 
-    // One briefcase directory B with its files; the result as Visit's.
-    bool Handle(const std::string& briefcase, platform::PackedDateTime ownStamp,
-                const DirectoryListing& listing,
-                const std::vector<const platform::FindEntry*>& files, bool missingOff) {
+    // One briefcase directory with its files.
+    void Handle(const std::string& briefcase, const DirectoryListing& listing,
+                const std::vector<const platform::FindEntry*>& files) {
         const std::optional<std::string> office = handle_.OfficePathOf(briefcase);
-        const bool entered = office && EnterDirectory(*office) == Status::Success;
-        const bool stopsParent = !missingOff && !entered;
-        if (files.empty() || !office) return stopsParent;
-
+        if (files.empty() || !office) return;
+        const bool entered = EnterDirectory(*office) == Status::Success;
         const DirectoryListing officeListing(*office);
-        if (entered) {
-            AddChanged(briefcase, *office, files, officeListing);
-            if (!missingOff) AddMissing(*office, files, officeListing);
-        }
-        Survey(briefcase, ownStamp, *office, listing, files, officeListing);
-        return stopsParent;
+        if (entered) AddChanged(briefcase, *office, files, officeListing);
+        Survey(briefcase, *office, listing, files, officeListing);
     }
 
     void AddChanged(const std::string& briefcase, const std::string& office,
@@ -180,43 +160,24 @@ class StatusWalk {
         }
     }
 
-    void AddMissing(const std::string& office, const std::vector<const platform::FindEntry*>& files,
-                    const DirectoryListing& officeListing) {
-        // Names compare byte for byte.
-        std::unordered_set<std::string_view> held;
-        held.reserve(files.size());
-        for (const platform::FindEntry* file : files) held.insert(file->name);
-        char path[kMaxPathLength + 1];
-        for (const platform::FindEntry& entry : officeListing.Entries()) {
-            if (!DirectoryListing::IsPlainFile(entry) || held.contains(entry.name)) continue;
-            if (JoinPath(office, entry.name).empty()) continue;
-            if (!JoinOfficePath(office, entry.name, path)) continue;
-            lists_.missing.push_back({path, StampOf(entry)});
-        }
-    }
-
-    // Gone copies, hidden, unnamable and reserved entries and new subdirectories of one briefcase
-    // directory whose files have office paths.
-    void Survey(const std::string& briefcase, platform::PackedDateTime ownStamp,
-                const std::string& office, const DirectoryListing& listing,
+    // Hidden, unnamable and reserved entries of one briefcase directory whose
+    // files have office paths, and of its office directory.
+    void Survey(const std::string& briefcase, const std::string& office,
+                const DirectoryListing& listing,
                 const std::vector<const platform::FindEntry*>& files,
                 const DirectoryListing& officeListing) {
         char path[kMaxPathLength + 1];
+        // Only where a copy's briefcase path and office path both fit in 255
+        // characters.
         bool covered = false;
         for (const platform::FindEntry* copy : files) {
-            // A copy whose briefcase path or office path would exceed 255
-            // characters is in no list.
-            if (JoinPath(briefcase, copy->name).empty() ||
-                !JoinOfficePath(office, copy->name, path)) {
-                continue;
+            if (!JoinPath(briefcase, copy->name).empty() &&
+                JoinOfficePath(office, copy->name, path)) {
+                covered = true;
+                break;
             }
-            covered = true;
-            if (officeListing.Read() && officeListing.HoldsFile(copy->name)) continue;
-            lists_.gone.push_back({path, StampOf(*copy), true});
         }
-        if (!covered) return;
-        covered_.push_back(office);
-        if (!officeListing.Read()) return;
+        if (!covered || !officeListing.Read()) return;
 
         for (const platform::FindEntry& entry : listing.Entries()) {
             if (DirectoryListing::IsHidden(entry))
@@ -238,19 +199,11 @@ class StatusWalk {
             lists_.reserved.push_back({office, name, true});
         for (const std::string& name : officeListing.Reserved())
             lists_.reserved.push_back({office, name, false});
-        std::unordered_set<std::string> briefcaseDirectories;
-        for (const platform::FindEntry& entry : listing.Entries()) {
-            if (entry.attributes & platform::kAttrDirectory)
-                briefcaseDirectories.insert(platform::AsciiUpper(entry.name));
-        }
-        AddNewDirectories(office, ownStamp, briefcaseDirectories, officeListing.Entries(),
-                          lists_.newDirectories);
     }
 
     Briefcase& handle_;
     StatusLists& lists_;
     ContentsPool pool_;
-    std::vector<std::string> covered_;  // office directories holding copies, in walk order
 };
 
 }  // namespace

@@ -3,9 +3,11 @@
 // extra lists of status, all through the real program on real folders.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -180,31 +182,42 @@ TEST_F(CommandReports, AddTreeNamesEachFailureWithTheSystemsReason) {
     EXPECT_FALSE(Contains(errors, "GOOD.TXT")) << "only failures go to standard error";
 }
 
+// The report's entry for one office directory.
+const nlohmann::json& DirectoryIn(const nlohmann::json& report, const std::string& office) {
+    for (const nlohmann::json& directory : report["directories"]) {
+        if (directory["office_directory"] == office) return directory;
+    }
+    static const nlohmann::json none;
+    return none;
+}
+
 TEST_F(CommandReports, StatusListsGoneCopiesNewFoldersAndHiddenEntries) {
     Write("C/W/KEEP.TXT", "keep");
     Write("C/W/DROP.TXT", "drop");
     Write("C/W/.hidden", "dot");
     Write("C/T/X/DEEP.TXT", "deep");
-    kwtest::MakeHostDirs(Host("C/T/EARLIER"));
     ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\W'").exitCode, 0);
     ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\T'").exitCode, 0);
     fs::remove(Host("C/W/DROP.TXT"));
     // New since the copies were made, in a folder with copies and in the
-    // folder given to add-tree, which holds none itself.
+    // folder given to add-tree, which holds none itself; dated long before
+    // the copies, which says nothing.
     for (const char* later : {"C/W/LATER", "C/T/NEWER"}) {
         kwtest::MakeHostDirs(Host(later));
-        kwtest::SetHostMtime(Host(later), std::time(nullptr) + 120);
+        kwtest::SetHostMtime(Host(later), kMay2024 - 86400);
     }
-    kwtest::SetHostMtime(Host("C/T/EARLIER"), kMay2024);
     Write("A/BC/C/W/.notes", "mine");
 
     const Outcome text = Run("status 'A:\\BC'");
     EXPECT_EQ(text.exitCode, 1) << text.output;
-    EXPECT_TRUE(Contains(text, "gone     DROP.TXT  (the office file no longer exists"))
+    EXPECT_TRUE(Contains(text,
+                         "gone     DROP.TXT  (the office file was deleted; the copy is unchanged; "
+                         "briefcase 2024-05-17"))
         << text.output;
-    EXPECT_TRUE(Contains(text, "new dir  LATER")) << text.output;
-    EXPECT_TRUE(Contains(text, "C:\\T\n  new dir  NEWER")) << text.output;
-    EXPECT_FALSE(Contains(text, "EARLIER")) << "empty before the copies were made";
+    EXPECT_TRUE(Contains(text, "\n  new dir  LATER  (office folder without a copy)\n"))
+        << text.output;
+    EXPECT_TRUE(Contains(text, "C:\\T\n  new dir  NEWER  (office folder without a copy)\n"))
+        << text.output;
     EXPECT_TRUE(Contains(text, "2 hidden entries left out (--all lists them)")) << text.output;
     EXPECT_FALSE(Contains(text, ".notes")) << text.output;
 
@@ -217,8 +230,214 @@ TEST_F(CommandReports, StatusListsGoneCopiesNewFoldersAndHiddenEntries) {
     EXPECT_EQ(report["summary"]["new_directories"], 2);
     EXPECT_EQ(report["summary"]["hidden"], 2);
     EXPECT_EQ(report["summary"]["in_sync"], false);
-    EXPECT_EQ(report["directories"][0]["gone"][0]["name"], "DROP.TXT");
-    EXPECT_EQ(report["directories"][0]["new_directories"][0]["name"], "LATER");
+    const nlohmann::json& w = DirectoryIn(report, "C:\\W");
+    ASSERT_TRUE(w.is_object()) << report.dump(2);
+    EXPECT_EQ(w["gone"][0]["name"], "DROP.TXT");
+    EXPECT_EQ(w["gone"][0]["briefcase"]["size"], 4);
+    EXPECT_EQ(w["new_directories"], nlohmann::json::parse(R"([{"name": "LATER"}])"));
+}
+
+// Status lists what sync would find, each in its list, by listing both sides
+// and reading the record: from a tree taken out with add-tree (ONE.TXT and
+// TWO.TXT in W, RET.TXT in W\R), one change at a time.
+TEST_F(CommandReports, StatusListsWhatSyncWouldFind) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> lines;  // in status's text, in this order
+        std::string syncLine;            // in sync -n's
+        const char* office;              // the office directory in the JSON report
+        const char* list;                // its list holding the one entry (or "conflicts")
+        std::string entry;               // that entry's name (or office path)
+    };
+    const std::string stamp = "2024-05-17 ";
+    const Case cases[] = {
+        {"a new office folder after a sync wrote into the stick folder",
+         [&] {
+             Write("C/W/NEWF/X.TXT", "x");
+             kwtest::SetHostMtime(Host("C/W/NEWF"), kMay2024);  // older than any copy
+             Write("C/W/ONE.TXT", "one, edited", kMay2024 + 60);
+             const Outcome synced = Run("sync 'A:\\BC'");
+             ASSERT_TRUE(Contains(synced, "refresh   C:\\W\\ONE.TXT")) << synced.output;
+         },
+         {"C:\\W\n  new dir  NEWF  (office folder without a copy)\n"},
+         "new folder C:\\W\\NEWF",
+         "C:\\W",
+         "new_directories",
+         "NEWF"},
+        {"a new office file in a folder whose copies were all returned",
+         [&] {
+             Write("A/BC/C/W/R/RET.TXT", "ret, edited", kMay2024 + 60);
+             const Outcome back = Run("return 'A:\\BC' 'A:\\BC\\C\\W\\R\\RET.TXT'");
+             ASSERT_EQ(back.exitCode, 0) << back.output;
+             ASSERT_FALSE(kwtest::HostExists(Host("A/BC/C/W/R/RET.TXT")));
+             kwtest::RemoveHostTree(Host("C/W/R/RET.TXT"));
+             Write("C/W/R/NEW.TXT", "new");
+         },
+         {"C:\\W\\R\n  missing  NEW.TXT  (office " + stamp},
+         "new       C:\\W\\R\\NEW.TXT",
+         "C:\\W\\R",
+         "missing",
+         "NEW.TXT"},
+        {"a file made on the stick",
+         [&] { Write("A/BC/C/W/MINE.TXT", "mine"); },
+         {"  created  MINE.TXT  (made in the briefcase: sync creates it in the office; briefcase " +
+              stamp,
+          "1 made in the briefcase, 0 deleted from the briefcase\n"},
+         "create    C:\\W\\MINE.TXT",
+         "C:\\W",
+         "created",
+         "MINE.TXT"},
+        {"a copy deleted",
+         [&] { fs::remove(Host("A/BC/C/W/TWO.TXT")); },
+         {"  deleted  TWO.TXT  (the copy was deleted; the office file is unchanged; office " +
+              stamp,
+          "0 made in the briefcase, 1 deleted from the briefcase\n"},
+         "C:\\W\\TWO.TXT  (the copy was deleted; the office file is unchanged",
+         "C:\\W",
+         "deleted",
+         "TWO.TXT"},
+        {"an office file deleted",
+         [&] { fs::remove(Host("C/W/TWO.TXT")); },
+         {"  gone     TWO.TXT  (the office file was deleted; the copy is unchanged; briefcase " +
+              stamp,
+          "0 changed, 0 missing from the briefcase, 1 gone from the office"},
+         "C:\\W\\TWO.TXT  (the office file was deleted; the copy is unchanged",
+         "C:\\W",
+         "gone",
+         "TWO.TXT"},
+        {"an edit on the stick against an office deletion",
+         [&] {
+             fs::remove(Host("C/W/TWO.TXT"));
+             Write("A/BC/C/W/TWO.TXT", "two, edited", kMay2024 + 60);
+         },
+         {"  conflict  C:\\W\\TWO.TXT  (the office file was deleted and the copy was edited since "
+          "the last sync: briefcase 2024-05-17",
+          "1 conflict\n"},
+         "conflict  C:\\W\\TWO.TXT",
+         "",
+         "conflicts",
+         "C:\\W\\TWO.TXT"},
+        {"an office edit against a deletion on the stick",
+         [&] {
+             fs::remove(Host("A/BC/C/W/TWO.TXT"));
+             Write("C/W/TWO.TXT", "two, edited", kMay2024 + 60);
+         },
+         {"  conflict  C:\\W\\TWO.TXT  (the copy was deleted and the office file was edited since "
+          "the last sync: office 2024-05-17"},
+         "conflict  C:\\W\\TWO.TXT",
+         "",
+         "conflicts",
+         "C:\\W\\TWO.TXT"},
+        {"a folder of the tree whose copies all failed",
+         [&] {
+             // A FIFO is no file to copy: add-tree made no folder for it.
+             kwtest::MakeHostDirs(Host("C/W/F"));
+             ASSERT_EQ(::mkfifo(Host("C/W/F/PIPE").c_str(), 0644), 0);
+             ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\W'").exitCode, 1);
+             ASSERT_FALSE(kwtest::HostExists(Host("A/BC/C/W/F")));
+         },
+         {"C:\\W\n  new dir  F  (office folder without a copy)\n"},
+         "new folder C:\\W\\F",
+         "C:\\W",
+         "new_directories",
+         "F"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        kwtest::RemoveHostTree(Host("C"));
+        kwtest::RemoveHostTree(Host("A"));
+        Write("C/W/ONE.TXT", "one");
+        Write("C/W/TWO.TXT", "two");
+        Write("C/W/R/RET.TXT", "ret");
+        kwtest::MakeHostDirs(Host("C/W/F"));
+        kwtest::MakeHostDirs(Host("A"));
+        ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\W'").exitCode, 0);
+        ASSERT_EQ(Run("status 'A:\\BC'").exitCode, 1) << "the empty folder F is new";
+        kwtest::RemoveHostTree(Host("C/W/F"));
+        ASSERT_EQ(Run("status 'A:\\BC'").exitCode, 0);
+        c.change();
+        if (HasFatalFailure()) return;
+
+        const Outcome text = Run("status 'A:\\BC'", true);
+        EXPECT_EQ(text.exitCode, 1) << text.output;
+        size_t at = 0;
+        for (const std::string& line : c.lines) {
+            const size_t found = text.output.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << "\n" << text.output;
+            if (found != std::string::npos) at = found + line.size();
+        }
+        const Outcome planned = Run("sync -n 'A:\\BC'");
+        EXPECT_TRUE(Contains(planned, c.syncLine)) << c.syncLine << "\n" << planned.output;
+
+        const Outcome json = Run("status --json 'A:\\BC'");
+        EXPECT_EQ(json.exitCode, 1);
+        const nlohmann::json report = nlohmann::json::parse(json.output);
+        const std::string list = c.list;
+        // One difference: the one entry, in its one list.
+        size_t differences = 0;
+        for (const char* key :
+             {"changed", "missing", "gone", "created", "deleted", "new_directories", "conflicts"}) {
+            differences += report["summary"][key].get<size_t>();
+        }
+        EXPECT_EQ(differences, 1u) << json.output;
+        EXPECT_EQ(report["summary"][list], 1) << json.output;
+        if (list == "conflicts") {
+            EXPECT_EQ(report["conflicts"][0]["office_path"], c.entry) << json.output;
+            EXPECT_TRUE(report["conflicts"][0]["office"].is_null() !=
+                        report["conflicts"][0]["briefcase"].is_null())
+                << "one side deleted:\n"
+                << json.output;
+        } else {
+            const nlohmann::json& directory = DirectoryIn(report, c.office);
+            ASSERT_TRUE(directory.is_object()) << json.output;
+            EXPECT_EQ(directory[list][0]["name"], c.entry) << json.output;
+        }
+    }
+}
+
+// What status could not look at leaves its report partial (exit 2, said on
+// standard error); a briefcase without a sync record is only one without rows.
+TEST_F(CommandReports, StatusSaysWhatItCouldNotLookAt) {
+    Write("C/W/ONE.TXT", "one");
+    ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\W'").exitCode, 0);
+    fs::remove(Host("A/BC/.briefcase-sync.db"));
+    const Outcome unrecorded = Run("status 'A:\\BC'", true);
+    EXPECT_EQ(unrecorded.exitCode, 0) << "identical sides need no row:\n" << unrecorded.output;
+
+    Write("A/BC/D/X/X.TXT", "from a drive not mapped now");
+    const Outcome noDrive = Run("status 'A:\\BC'", true);
+    EXPECT_EQ(noDrive.exitCode, 2) << noDrive.output;
+    EXPECT_TRUE(Contains(noDrive, "briefcase: status: D:\\: the office drive cannot be read"))
+        << noDrive.output;
+    kwtest::RemoveHostTree(Host("A/BC/D"));
+
+    Write("A/BC/.briefcase-sync.db", "not a database at all, and long enough to tell");
+    Write("C/W/ONE.TXT", "one, edited", kMay2024 + 60);
+    const Outcome damaged = Run("status 'A:\\BC'", true);
+    EXPECT_EQ(damaged.exitCode, 2) << damaged.output;
+    EXPECT_TRUE(Contains(damaged, "what only the record tells is not listed")) << damaged.output;
+    EXPECT_TRUE(Contains(damaged, "changed  ONE.TXT")) << "the rest is still reported\n"
+                                                       << damaged.output;
+}
+
+// A tree taken out whose every copy failed has no briefcase folder, only the
+// record's word that it is held: a file new there later is for sync to find.
+// Disabled until the planner walks the record's held folders that have no
+// briefcase folder (today it never reaches C:\P).
+TEST_F(CommandReports, DISABLED_StatusListsNewFilesOfATreeWhoseCopiesAllFailed) {
+    Write("C/W/ONE.TXT", "one");
+    ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\W'").exitCode, 0);
+    kwtest::MakeHostDirs(Host("C/P"));
+    ASSERT_EQ(::mkfifo(Host("C/P/PIPE").c_str(), 0644), 0);
+    ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\P'").exitCode, 1);
+    ASSERT_FALSE(kwtest::HostExists(Host("A/BC/C/P")));
+    Write("C/P/NEW.TXT", "new");
+
+    const Outcome text = Run("status 'A:\\BC'");
+    EXPECT_EQ(text.exitCode, 1) << text.output;
+    EXPECT_TRUE(Contains(text, "C:\\P\n  missing  NEW.TXT  (office ")) << text.output;
+    EXPECT_TRUE(Contains(Run("sync -n 'A:\\BC'"), "C:\\P\\NEW.TXT"));
 }
 
 TEST_F(CommandReports, StatusJsonKeepsANameThatIsNotUtf8) {

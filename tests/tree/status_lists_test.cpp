@@ -1,10 +1,8 @@
-// The status lists from one walk: the changed and missing lists as their own
-// walks give them (order, stamps, the sibling-skipping rule), the copies whose
-// office file is gone, new office subdirectories, hidden and unnamable entries, and
-// contents compared on several threads.
+// The status lists from one walk: the changed list as its own walk gives it
+// (order, stamps), hidden and unnamable entries, and contents compared on
+// several threads.
 #include "briefcase/status_lists.h"
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -64,10 +62,6 @@ class StatusListsTest : public TreeTest {
         kwdll::Briefcase handle(root_);
         return Take(kwdll::ListChangedFiles(handle));
     }
-    std::vector<Row> Missing() {
-        kwdll::Briefcase handle(root_);
-        return Take(kwdll::ListMissingFiles(handle));
-    }
 };
 
 TEST_F(StatusListsTest, OneWalkGivesWhatEachListGives) {
@@ -88,8 +82,7 @@ TEST_F(StatusListsTest, OneWalkGivesWhatEachListGives) {
     Write('C', "W/.d:ot", "hidden first");
     Write('C', "ROOT.TXT", "office root", Moment(9));
     Write('A', "BRIEFCAS/C/ROOT.TXT", "briefcase root", Moment(8));
-    // The missing list's sibling rule, beside a changed list that still
-    // looks at every sibling: B's office directory is gone.
+    // A changed list that looks at every sibling: B's office directory is gone.
     for (const char* dir : {"A", "B", "C2/SUB", "D"}) {
         Write('A', (std::string("BRIEFCAS/C/P/") + dir + "/COPY.TXT").c_str(), "c", Moment(1));
         Write('C', (std::string("P/") + dir + "/COPY.TXT").c_str(), "c", Moment(2));
@@ -104,7 +97,6 @@ TEST_F(StatusListsTest, OneWalkGivesWhatEachListGives) {
     EXPECT_EQ(CurrentPlace(), before);
 
     EXPECT_EQ(Rows(lists.changed, &kwdll::ChangedCopy::copy), Changed());
-    EXPECT_EQ(Rows(lists.missing, &kwdll::OfficeOnlyFile::office), Missing());
     // Spelled out once, so that the comparison above is not of two empty lists.
     std::vector<std::string> changedPaths;
     for (const kwdll::ChangedCopy& copy : lists.changed) changedPaths.push_back(copy.officePath);
@@ -117,17 +109,9 @@ TEST_F(StatusListsTest, OneWalkGivesWhatEachListGives) {
     EXPECT_EQ(lists.changed[5].office.date, office.date);
     EXPECT_EQ(lists.changed[5].office.time, office.time);
     EXPECT_EQ(lists.changed[5].office.size, 6u);
-    EXPECT_EQ(lists.missing.size(), 4u);
 
-    EXPECT_EQ(Paths(lists.gone), (std::vector<std::string>{"C:\\P\\B\\COPY.TXT (briefcase)",
-                                                           "C:\\P\\PARENT.TXT (briefcase)",
-                                                           "C:\\W\\ORPHAN.TXT (briefcase)"}));
-    const platform::PackedDateTime orphan = platform::PackTime(Moment(6));
-    EXPECT_EQ(lists.gone[2].stamp.date, orphan.date);
-    EXPECT_EQ(lists.gone[2].stamp.size, 6u);
     EXPECT_EQ(Paths(lists.hidden),
               (std::vector<std::string>{"C:\\W\\.KEPT (briefcase)", "C:\\W\\.HIDDEN"}));
-    EXPECT_TRUE(lists.newDirectories.empty());
     std::vector<std::string> unnamable;
     for (const kwdll::UnnamableEntry& entry : lists.unnamable) {
         unnamable.push_back(entry.officeDirectory + " " + entry.hostName +
@@ -135,27 +119,6 @@ TEST_F(StatusListsTest, OneWalkGivesWhatEachListGives) {
     }
     EXPECT_EQ(unnamable,
               (std::vector<std::string>{"C:\\W b:riefcase.txt (briefcase)", "C:\\W o:ffice.txt"}));
-}
-
-TEST_F(StatusListsTest, NewOfficeSubdirectoriesHereAndAboveTheCopies) {
-    Write('C', "T/DEEP/A.TXT", "a");
-    Write('A', "BRIEFCAS/C/T/DEEP/A.TXT", "a");
-    // Dated after the briefcase directories changed: new. Dated before, or
-    // with a briefcase counterpart in another case: not.
-    const std::time_t later = std::time(nullptr) + 3600;
-    for (const char* dir : {"T/DEEP/FRESH", "T/DEEP/OLD", "T/DEEP/Held", "T/ABOVE"}) {
-        kwtest::MakeHostDirs(Host('C', dir));
-        kwtest::SetHostMtime(Host('C', dir), later);
-    }
-    kwtest::SetHostMtime(Host('C', "T/DEEP/OLD"), Moment(0));
-    kwtest::MakeHostDirs(Host('A', "BRIEFCAS/C/T/DEEP/HELD"));
-
-    const kwdll::StatusLists lists = Collect();
-    EXPECT_EQ(Paths(lists.newDirectories),
-              (std::vector<std::string>{"C:\\T\\DEEP\\FRESH", "C:\\T\\ABOVE"}));
-    EXPECT_TRUE(lists.changed.empty());
-    EXPECT_TRUE(lists.missing.empty());
-    EXPECT_TRUE(lists.gone.empty());
 }
 
 TEST_F(StatusListsTest, ContentsComparedTogetherKeepTheWalkOrder) {
@@ -189,8 +152,7 @@ TEST_F(StatusListsTest, InvalidHandleGivesEmptyLists) {
     char bare[] = "A:\\";
     kwdll::Briefcase handle(bare);
     const kwdll::StatusLists lists = kwdll::CollectStatusLists(handle);
-    EXPECT_TRUE(lists.changed.empty() && lists.missing.empty() && lists.gone.empty() &&
-                lists.newDirectories.empty() && lists.hidden.empty());
+    EXPECT_TRUE(lists.changed.empty() && lists.hidden.empty() && lists.unnamable.empty());
 }
 
 }  // namespace

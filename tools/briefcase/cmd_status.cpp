@@ -1,10 +1,12 @@
 // briefcase status ROOT [--json] [--all]: per office directory, the briefcase
-// copies that differ from their office files (and which side is newer), the
-// office files that have no copy, the copies whose office file is gone and the
-// office subdirectories new since the copies were made and the entries no DOS
-// path can name (so they have no copy), then a summary with the number of
-// hidden entries left out (--all lists them). Exit status as diff's: 0 in
-// sync, 1 differences, 2 trouble.
+// copies that differ from their office files (and which side is newer), and
+// what a sync would find beside them, as its plan finds it (by listing both
+// sides and reading the sync record, never by comparing folder dates): office
+// files and folders without a copy, copies whose office file was deleted,
+// copies made in the briefcase, copies deleted there, and the conflicts. Then
+// the entries no DOS path can name (so they have no copy) and a summary with
+// the number of hidden entries left out (--all lists them). Exit status as
+// diff's: 0 in sync, 1 differences, 2 trouble.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <map>
@@ -17,10 +19,12 @@
 #include "briefcase/newer_side.h"
 #include "briefcase/status_lists.h"
 #include "briefcase/sync/sync_engine.h"
+#include "briefcase/sync/sync_plan.h"
 #include "cli_support.h"
 #include "existing_root.h"
 #include "failure_reason.h"
 #include "json_text.h"
+#include "platform/cause.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
 #include "platform/packed_date.h"
@@ -32,6 +36,11 @@ namespace {
 
 using Stamp = kwdll::sync::FileStamp;
 
+// Why a file is on one side only, as the plan decides it by the sync record.
+constexpr const char* kGoneText = "the office file was deleted; the copy is unchanged";
+constexpr const char* kCreatedText = "made in the briefcase: sync creates it in the office";
+constexpr const char* kDeletedText = "the copy was deleted; the office file is unchanged";
+
 struct ChangedFile {
     std::string name;
     Stamp briefcase;
@@ -39,13 +48,8 @@ struct ChangedFile {
     const char* newer = "";  // "office", "briefcase" or "neither"
 };
 
-struct MissingFile {
-    std::string name;
-    Stamp office;
-};
-
-// A copy whose office file is gone, an office subdirectory new since the
-// copies were made, or a hidden or unnamable entry on either side (no stamp).
+// A file on one side only (the stamp of the side it is on), a new office
+// folder (no stamp), or a hidden or unnamable entry on either side (no stamp).
 struct SurveyedName {
     std::string name;
     Stamp stamp;
@@ -55,8 +59,10 @@ struct SurveyedName {
 struct OfficeDirectory {
     std::string path;
     std::vector<ChangedFile> changed;
-    std::vector<MissingFile> missing;
-    std::vector<SurveyedName> gone;
+    std::vector<SurveyedName> missing;  // office files without a copy or a row
+    std::vector<SurveyedName> gone;     // copies whose office file was deleted
+    std::vector<SurveyedName> created;  // copies made in the briefcase
+    std::vector<SurveyedName> deleted;  // copies deleted, office file unchanged
     std::vector<SurveyedName> newDirectories;
     std::vector<SurveyedName> hidden;
     std::vector<SurveyedName> unnamable;  // host names holding a backslash or a colon
@@ -67,13 +73,17 @@ struct Totals {
     size_t changed = 0;
     size_t missing = 0;
     size_t gone = 0;
+    size_t created = 0;
+    size_t deleted = 0;
     size_t newDirectories = 0;
     size_t hidden = 0;
     size_t unnamable = 0;
     size_t reserved = 0;
-    size_t conflicts = 0;  // among the changed ones: edited on both sides, by the record
+    size_t conflicts = 0;
     bool InSync() const {
-        return changed + missing + gone + newDirectories + unnamable + reserved == 0;
+        return changed + missing + gone + created + deleted + newDirectories + unnamable +
+                   reserved + conflicts ==
+               0;
     }
 };
 
@@ -88,10 +98,14 @@ class Report {
     }
     OfficeDirectory& DirectoryAt(std::string directory) {
         if (directory.size() == 2 && platform::HasDrivePrefix(directory)) directory += '\\';
-        const auto found = index_.find(directory);
+        // The changed list spells a folder as the briefcase does, the plan as
+        // the office does: one folder either way.
+        std::string key = platform::AsciiUpper(directory);
+        const auto found = index_.find(key);
         if (found != index_.end()) return directories_[found->second];
-        index_.emplace(directory, directories_.size());
-        directories_.push_back({directory, {}, {}, {}, {}, {}, {}, {}});
+        index_.emplace(std::move(key), directories_.size());
+        directories_.push_back({});
+        directories_.back().path = std::move(directory);
         return directories_.back();
     }
     const std::vector<OfficeDirectory>& Directories() const { return directories_; }
@@ -118,28 +132,6 @@ const char* NewerText(const Stamp& office, const Stamp& briefcase) {
     return "neither";
 }
 
-// The base name of a DOS path.
-std::string_view BaseName(std::string_view path) {
-    return path.substr(path.rfind('\\') + 1);
-}
-
-// Whether an office file without a copy of its exact name is, by the one case
-// rule sync follows, the office side of a copy named in another case: one no
-// office file of exactly its name claims. Such a file is no more missing than
-// sync would call it new.
-bool PairedByCase(const kwdll::Briefcase& handle, const std::string& officePath) {
-    const std::optional<std::string> copyPath = handle.BriefcasePathOf(officePath);
-    if (!copyPath) return false;
-    const std::optional<platform::ResolvedPath> copy = platform::ResolvePath(*copyPath);
-    if (!copy || copy->lastMissing) return false;
-    const std::string_view copyName = BaseName(copy->dos);
-    if (copyName == BaseName(officePath)) return false;
-    const std::string officeFolder(officePath.substr(0, officePath.rfind('\\')));
-    const std::optional<platform::ResolvedPath> twin =
-        platform::ResolvePath(officeFolder + "\\" + std::string(copyName));
-    return !twin || twin->lastMissing || BaseName(twin->dos) != copyName;
-}
-
 std::string DateTimeText(const Stamp& stamp) {
     return kwdll::sync::ModifiedText(stamp);
 }
@@ -154,6 +146,7 @@ unsigned long long Wide(uint64_t value) {
 
 bool HasLines(const OfficeDirectory& directory, bool all) {
     return !directory.changed.empty() || !directory.missing.empty() || !directory.gone.empty() ||
+           !directory.created.empty() || !directory.deleted.empty() ||
            !directory.newDirectories.empty() || !directory.unnamable.empty() ||
            !directory.reserved.empty() || (all && !directory.hidden.empty());
 }
@@ -176,19 +169,23 @@ void PrintText(const Report& report, const Totals& totals, bool all) {
                         why.c_str(), DateTimeText(file.briefcase).c_str(),
                         Wide(file.briefcase.size));
         }
-        for (const MissingFile& file : directory.missing) {
+        for (const SurveyedName& file : directory.missing) {
             std::printf("  missing  %s  (office %s, %llu bytes)\n", file.name.c_str(),
-                        DateTimeText(file.office).c_str(), Wide(file.office.size));
+                        DateTimeText(file.stamp).c_str(), Wide(file.stamp.size));
         }
-        for (const SurveyedName& file : directory.gone) {
-            std::printf(
-                "  gone     %s  (the office file no longer exists; briefcase %s, %llu "
-                "bytes)\n",
-                file.name.c_str(), DateTimeText(file.stamp).c_str(), Wide(file.stamp.size));
-        }
+        const auto sided = [](const char* word, const std::vector<SurveyedName>& files,
+                              const char* why) {
+            for (const SurveyedName& file : files) {
+                std::printf("  %-8s %s  (%s; %s %s, %llu bytes)\n", word, file.name.c_str(), why,
+                            file.inBriefcase ? "briefcase" : "office",
+                            DateTimeText(file.stamp).c_str(), Wide(file.stamp.size));
+            }
+        };
+        sided("gone", directory.gone, kGoneText);
+        sided("created", directory.created, kCreatedText);
+        sided("deleted", directory.deleted, kDeletedText);
         for (const SurveyedName& folder : directory.newDirectories) {
-            std::printf("  new dir  %s  (office subdirectory new since the copies were made, %s)\n",
-                        folder.name.c_str(), DateTimeText(folder.stamp).c_str());
+            std::printf("  new dir  %s  (office folder without a copy)\n", folder.name.c_str());
         }
         for (const SurveyedName& entry : directory.unnamable) {
             std::printf("  no name  %s  (%s; %s)\n", entry.name.c_str(),
@@ -210,6 +207,10 @@ void PrintText(const Report& report, const Totals& totals, bool all) {
         "office director%s, in %zu office director%s\n",
         totals.changed, totals.missing, totals.gone, totals.newDirectories,
         totals.newDirectories == 1 ? "y" : "ies", shown, shown == 1 ? "y" : "ies");
+    if (totals.created + totals.deleted != 0) {
+        std::printf("%zu made in the briefcase, %zu deleted from the briefcase\n", totals.created,
+                    totals.deleted);
+    }
     if (totals.unnamable != 0) {
         std::printf("%zu entr%s no DOS path can name, with no copy\n", totals.unnamable,
                     totals.unnamable == 1 ? "y" : "ies");
@@ -224,14 +225,16 @@ void PrintText(const Report& report, const Totals& totals, bool all) {
     }
 }
 
-nlohmann::ordered_json SurveyedJson(const std::vector<SurveyedName>& names, bool side) {
+// side: the side each is on, in place of its stamp; stamp: each has one.
+nlohmann::ordered_json SurveyedJson(const std::vector<SurveyedName>& names, bool side,
+                                    bool stamp = true) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const SurveyedName& entry : names) {
         nlohmann::ordered_json item;
         briefcase_cli::SetName(item, "name", entry.name);
         if (side) {
             item["side"] = entry.inBriefcase ? "briefcase" : "office";
-        } else {
+        } else if (stamp) {
             item[entry.inBriefcase ? "briefcase" : "office"] = StampJson(entry.stamp);
         }
         list.push_back(std::move(item));
@@ -253,19 +256,14 @@ void PrintJson(const std::string& root, const Report& report, const Totals& tota
             item["office"] = StampJson(file.office);
             changedFiles.push_back(std::move(item));
         }
-        nlohmann::ordered_json missingFiles = nlohmann::ordered_json::array();
-        for (const MissingFile& file : directory.missing) {
-            nlohmann::ordered_json item;
-            briefcase_cli::SetName(item, "name", file.name);
-            item["office"] = StampJson(file.office);
-            missingFiles.push_back(std::move(item));
-        }
         nlohmann::ordered_json item;
         briefcase_cli::SetName(item, "office_directory", directory.path);
         item["changed"] = std::move(changedFiles);
-        item["missing"] = std::move(missingFiles);
+        item["missing"] = SurveyedJson(directory.missing, false);
         item["gone"] = SurveyedJson(directory.gone, false);
-        item["new_directories"] = SurveyedJson(directory.newDirectories, false);
+        item["created"] = SurveyedJson(directory.created, false);
+        item["deleted"] = SurveyedJson(directory.deleted, false);
+        item["new_directories"] = SurveyedJson(directory.newDirectories, false, false);
         item["unnamable"] = SurveyedJson(directory.unnamable, true);
         item["reserved"] = SurveyedJson(directory.reserved, true);
         if (all) item["hidden"] = SurveyedJson(directory.hidden, true);
@@ -277,7 +275,8 @@ void PrintJson(const std::string& root, const Report& report, const Totals& tota
     document["conflicts"] = std::move(conflicts);
     document["summary"] = {
         {"changed", totals.changed},     {"missing", totals.missing},
-        {"gone", totals.gone},           {"new_directories", totals.newDirectories},
+        {"gone", totals.gone},           {"created", totals.created},
+        {"deleted", totals.deleted},     {"new_directories", totals.newDirectories},
         {"unnamable", totals.unnamable}, {"reserved", totals.reserved},
         {"hidden", totals.hidden},       {"conflicts", totals.conflicts},
         {"in_sync", totals.InSync()}};
@@ -297,6 +296,72 @@ void AddSurveyed(Report& report, const std::vector<kwdll::SurveyedEntry>& entrie
     }
 }
 
+// The plan's files and folders on one side only, each in its list.
+void AddPlanned(Report& report, Totals& totals, const kwdll::sync::SyncPlan& plan) {
+    using kwdll::sync::SyncAction;
+    std::string name;
+    for (const kwdll::sync::PlanItem& item : plan.items) {
+        const SyncAction action = item.decision.action;
+        if (item.folder) {
+            // A folder made or deleted on one side comes with its files; only
+            // a new office folder is not walked into.
+            if (action != SyncAction::kNew) continue;
+            report.DirectoryOf(item.officePath, name).newDirectories.push_back({name, {}, false});
+            ++totals.newDirectories;
+            continue;
+        }
+        std::vector<SurveyedName> OfficeDirectory::*list = nullptr;
+        size_t* total = nullptr;
+        switch (action) {
+            case SyncAction::kNew:
+                list = &OfficeDirectory::missing;
+                total = &totals.missing;
+                break;
+            case SyncAction::kDeletedInOffice:
+                list = &OfficeDirectory::gone;
+                total = &totals.gone;
+                break;
+            case SyncAction::kCreate:
+                list = &OfficeDirectory::created;
+                total = &totals.created;
+                break;
+            case SyncAction::kDeletedInBriefcase:
+                list = &OfficeDirectory::deleted;
+                total = &totals.deleted;
+                break;
+            default:
+                continue;
+        }
+        const std::optional<kwdll::sync::SideState>& side =
+            item.office ? item.office : item.briefcase;
+        if (!side) continue;
+        const Stamp& stamp = side->stamp;
+        (report.DirectoryOf(item.officePath, name).*list)
+            .push_back({name, {stamp.date, stamp.time, stamp.size}, !item.office});
+        ++*total;
+    }
+}
+
+// The plan's failures on the office side: what it could not look at there
+// leaves the report partial. The briefcase's unreadable folders are named by
+// the library's walk (SkippedDirectories), so they are not named twice.
+size_t ReportPlanProblems(const std::string& root, const kwdll::sync::SyncPlan& plan) {
+    const std::string folded = platform::AsciiUpper(root);
+    size_t count = 0;
+    for (const kwdll::sync::PlanProblem& problem : plan.problems) {
+        if (!problem.failure) continue;
+        const std::string path = platform::AsciiUpper(problem.path);
+        const bool inBriefcase =
+            path == folded || (path.starts_with(folded) && path[folded.size()] == '\\');
+        if (inBriefcase && problem.cause) continue;
+        const std::string cause = platform::CauseText(problem.cause);
+        std::fprintf(stderr, "briefcase: status: %s: %s%s%s\n", problem.path.c_str(),
+                     problem.what.c_str(), cause.empty() ? "" : ": ", cause.c_str());
+        ++count;
+    }
+    return count;
+}
+
 tools::ExitCode Run(const std::string& argument, bool json, bool all) {
     std::optional<std::string> root = briefcase_cli::ReadableRootArgument(argument);
     if (!root) return tools::ExitCode::kTrouble;
@@ -307,9 +372,7 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all) {
     Totals totals;
     std::string name;
     const kwdll::StatusLists lists = kwdll::CollectStatusLists(handle);
-    std::vector<std::string> differing;  // the copies a sync conflict can only be among
     for (const kwdll::ChangedCopy& entry : lists.changed) {
-        differing.emplace_back(entry.officePath);
         OfficeDirectory& directory = report.DirectoryOf(entry.officePath, name);
         ChangedFile file{name, StampOf(entry.copy), StampOf(entry.office), "neither"};
         file.newer = NewerText(file.office, file.briefcase);
@@ -317,15 +380,17 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all) {
         ++totals.changed;
     }
 
-    for (const kwdll::OfficeOnlyFile& entry : lists.missing) {
-        if (PairedByCase(handle, entry.officePath)) continue;
-        report.DirectoryOf(entry.officePath, name).missing.push_back({name, StampOf(entry.office)});
-        ++totals.missing;
+    // Read-only, as a dry run plans: what a sync would find.
+    const std::optional<kwdll::sync::SyncPlan> plan = briefcase_cli::PlanForStatus(*root);
+    std::vector<briefcase_cli::RecordedConflict> conflicts;
+    size_t problems = 0;
+    if (plan) {
+        AddPlanned(report, totals, *plan);
+        conflicts = briefcase_cli::PlanConflicts(*plan);
+        problems = ReportPlanProblems(*root, *plan);
     }
+    totals.conflicts = conflicts.size();
 
-    AddSurveyed(report, lists.gone, &OfficeDirectory::gone, totals.gone);
-    AddSurveyed(report, lists.newDirectories, &OfficeDirectory::newDirectories,
-                totals.newDirectories);
     AddSurveyed(report, lists.hidden, &OfficeDirectory::hidden, totals.hidden);
     for (const kwdll::UnnamableEntry& entry : lists.unnamable) {
         report.DirectoryAt(entry.officeDirectory)
@@ -338,9 +403,6 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all) {
         ++totals.reserved;
     }
 
-    const std::vector<briefcase_cli::RecordedConflict> conflicts =
-        briefcase_cli::RecordedConflicts(*root, differing);
-    totals.conflicts = conflicts.size();
     if (json) {
         PrintJson(*root, report, totals, all, briefcase_cli::ConflictsJson(conflicts));
     } else {
@@ -348,8 +410,9 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all) {
         briefcase_cli::PrintConflicts(conflicts);
     }
     std::fflush(stdout);
-    // A briefcase directory that could not be read makes the report partial.
-    if (skipped.Report() != 0) return tools::ExitCode::kTrouble;
+    // A folder that could not be read, or a record that could not, makes the
+    // report partial.
+    if (skipped.Report() != 0 || !plan || problems != 0) return tools::ExitCode::kTrouble;
     return totals.InSync() ? tools::ExitCode::kSuccess : tools::ExitCode::kFailure;
 }
 
@@ -362,23 +425,26 @@ briefcase_cli::Runner Setup(CLI::App& command) {
     command.add_flag("--all", *all,
                      "Also list the hidden entries (dot names, hidden or system files) left out");
     command.footer(
-        "Lists, per office directory the briefcase holds copies from: copies that differ from\n"
-        "their office files (which side is newer), office files without a copy, copies whose\n"
-        "office file is gone, and office subdirectories new since the copies were made. Hidden\n"
-        "entries are left out of every comparison; their number is shown and --all lists them.\n"
+        "Lists, per office directory the briefcase holds: copies that differ from their office\n"
+        "files (which side is newer), and what a sync would find, as its dry run finds it by\n"
+        "listing both sides and reading the sync record: office files without a copy\n"
+        "(\"missing\") and office folders without one (\"new dir\"), copies whose office file\n"
+        "was deleted (\"gone\"), copies made in the briefcase (\"created\": sync creates them\n"
+        "in the office), copies deleted in the briefcase (\"deleted\"), and the conflicts,\n"
+        "among them an edit on one side against a deletion on the other. Hidden entries are\n"
+        "left out of every comparison; their number is shown and --all lists them.\n"
         "Entries whose names hold '\\' or ':' cannot be named by a DOS path and so have no copy;\n"
         "they are always listed (\"no name\") and count as differences.\n"
         "In JSON, a name that is not valid UTF-8 has U+FFFD for each bad byte and its exact\n"
-        "bytes in hexadecimal beside it (name_hex).\n"
+        "bytes in hexadecimal beside it (name_hex); a conflict's deleted side is null.\n"
         "Exit status, as diff's: 0 in sync, 1 differences found, 2 trouble (a bad argument, a\n"
-        "missing or unreadable root, or a briefcase directory that could not be read).");
+        "missing or unreadable root, a folder that could not be read, or a sync record that\n"
+        "could not be read).");
     return [root, json, all] { return Run(*root, *json, *all); };
 }
 
 const briefcase_cli::CommandRegistration registered{
     "status",
-    "List briefcase copies that differ from their office files, and office files "
-    "without a copy",
-    Setup};
+    "List briefcase copies that differ from their office files, and what a sync would find", Setup};
 
 }  // namespace

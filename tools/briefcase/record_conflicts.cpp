@@ -4,42 +4,35 @@
 #include <cstdio>
 #include <memory>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/sync/content_hash.h"
 #include "briefcase/sync/sync_engine.h"
-#include "briefcase/sync/sync_plan.h"
 
 namespace briefcase_cli {
 
-std::vector<RecordedConflict> RecordedConflicts(const std::string& dosRoot,
-                                                const std::vector<std::string>& differing) {
+std::optional<kwdll::sync::SyncPlan> PlanForStatus(const std::string& dosRoot) {
     kwdll::sync::RecordOpenFailure failure;
     // A status never waits long: it reports, and a busy record is said.
     const std::unique_ptr<kwdll::sync::SyncRecord> record = kwdll::sync::SyncRecord::Open(
         dosRoot, kwdll::sync::RecordAccess::kRead, std::chrono::seconds(5), {}, &failure);
     if (!record) {
-        std::fprintf(stderr, "briefcase: status: conflicts unknown: %s\n%s\n",
+        std::fprintf(stderr,
+                     "briefcase: status: %s; what only the record tells is not listed (new "
+                     "files and folders, files made or deleted on either side, conflicts)\n%s\n",
                      failure.reason.c_str(),
                      kwdll::sync::RecordAdvice(failure.trouble, dosRoot).c_str());
-        return {};
+        return std::nullopt;
     }
-    std::vector<char> rootText(dosRoot.begin(), dosRoot.end());
-    rootText.push_back('\0');
-    const kwdll::Briefcase handle(rootText.data());
+    return kwdll::sync::PlanSync(dosRoot, *record);
+}
+
+std::vector<RecordedConflict> PlanConflicts(const kwdll::sync::SyncPlan& plan) {
     std::vector<RecordedConflict> conflicts;
-    for (const std::string& office : differing) {
-        const std::string copy = handle.BriefcasePathOf(office).value_or(std::string());
-        if (copy.empty()) continue;
-        const std::optional<kwdll::sync::FileStamp> officeStamp = kwdll::sync::FileStampOf(office);
-        const std::optional<kwdll::sync::FileStamp> copyStamp = kwdll::sync::FileStampOf(copy);
-        if (!officeStamp || !copyStamp) continue;
-        std::optional<kwdll::sync::SideState> officeSide = kwdll::sync::SideState{*officeStamp, {}};
-        std::optional<kwdll::sync::SideState> copySide = kwdll::sync::SideState{*copyStamp, {}};
-        const kwdll::sync::Decision decision =
-            kwdll::sync::JudgeSides(record->Find(office), office, officeSide, copy, copySide);
-        if (decision.action == kwdll::sync::SyncAction::kConflict) {
-            conflicts.push_back({office, *officeStamp, *copyStamp, decision.reason});
-        }
+    for (const kwdll::sync::PlanItem& item : plan.items) {
+        if (item.folder || item.decision.action != kwdll::sync::SyncAction::kConflict) continue;
+        RecordedConflict conflict{item.officePath, std::nullopt, std::nullopt,
+                                  item.decision.reason};
+        if (item.office) conflict.office = item.office->stamp;
+        if (item.briefcase) conflict.briefcase = item.briefcase->stamp;
+        conflicts.push_back(std::move(conflict));
     }
     return conflicts;
 }
@@ -50,24 +43,35 @@ void PrintConflicts(const std::vector<RecordedConflict>& conflicts) {
         "Conflicts (nothing of them is written by sync; settle them with sync "
         "--prefer office|briefcase):\n");
     for (const RecordedConflict& item : conflicts) {
-        std::printf("  conflict  %s  (%s: office %s; briefcase %s)\n", item.officePath.c_str(),
-                    item.reason.c_str(), kwdll::sync::StampText(item.office).c_str(),
-                    kwdll::sync::StampText(item.briefcase).c_str());
+        // A deleted side has nothing to show: only the side that is left.
+        std::string sides;
+        if (item.office) sides = "office " + kwdll::sync::StampText(*item.office);
+        if (item.briefcase) {
+            if (!sides.empty()) sides += "; ";
+            sides += "briefcase " + kwdll::sync::StampText(*item.briefcase);
+        }
+        std::printf("  conflict  %s  (%s: %s)\n", item.officePath.c_str(), item.reason.c_str(),
+                    sides.c_str());
     }
     std::printf("%zu conflict%s\n", conflicts.size(), conflicts.size() == 1 ? "" : "s");
 }
 
+namespace {
+
+nlohmann::ordered_json SideJson(const std::optional<kwdll::sync::FileStamp>& stamp) {
+    if (!stamp) return nullptr;
+    return {{"modified", kwdll::sync::ModifiedText(*stamp)}, {"size", stamp->size}};
+}
+
+}  // namespace
+
 nlohmann::ordered_json ConflictsJson(const std::vector<RecordedConflict>& conflicts) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const RecordedConflict& item : conflicts) {
-        list.push_back(
-            {{"office_path", item.officePath},
-             {"reason", item.reason},
-             {"office",
-              {{"modified", kwdll::sync::ModifiedText(item.office)}, {"size", item.office.size}}},
-             {"briefcase",
-              {{"modified", kwdll::sync::ModifiedText(item.briefcase)},
-               {"size", item.briefcase.size}}}});
+        list.push_back({{"office_path", item.officePath},
+                        {"reason", item.reason},
+                        {"office", SideJson(item.office)},
+                        {"briefcase", SideJson(item.briefcase)}});
     }
     return list;
 }

@@ -1,32 +1,37 @@
-// The conflicts status reports, decided as sync decides them: among the
-// copies that differ from their office files, those edited on both sides
-// since the last sync, and those whose two sides differ with no row in the
-// sync record to tell which changed.
+// What a sync of a briefcase would find, for status: the plan sync would make
+// (sync_plan.h), against the sync record opened for reading, and the
+// conflicts among its files: edited on both sides since the last sync, two
+// sides that differ with no row in the record to tell which changed, and an
+// edit on one side against a deletion on the other.
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "briefcase/sync/sync_plan.h"
 #include "briefcase/sync/sync_record.h"
 
 namespace briefcase_cli {
 
 struct RecordedConflict {
     std::string officePath;
-    kwdll::sync::FileStamp office;
-    kwdll::sync::FileStamp briefcase;
+    std::optional<kwdll::sync::FileStamp> office;     // unset: the office file was deleted
+    std::optional<kwdll::sync::FileStamp> briefcase;  // unset: the copy was deleted
     std::string reason;
 };
 
-// The conflicts among the copies of the briefcase at dosRoot whose office
-// files differ from them (the only ones that can be in conflict), given by
-// office path. A record that cannot be read is said on standard error.
-std::vector<RecordedConflict> RecordedConflicts(const std::string& dosRoot,
-                                                const std::vector<std::string>& differing);
+// The plan of the briefcase at dosRoot, made as a dry run makes it: nothing is
+// opened for writing. A briefcase without a record has no rows. Nothing, said
+// on standard error, when the record cannot be read.
+std::optional<kwdll::sync::SyncPlan> PlanForStatus(const std::string& dosRoot);
 
-// One line per conflict with both sides' dates and sizes, then a count line.
-// Nothing when there are none.
+// The plan's conflicting files, in its order.
+std::vector<RecordedConflict> PlanConflicts(const kwdll::sync::SyncPlan& plan);
+
+// One line per conflict with the dates and sizes of the sides that exist, then
+// a count line. Nothing when there are none.
 void PrintConflicts(const std::vector<RecordedConflict>& conflicts);
 
 nlohmann::ordered_json ConflictsJson(const std::vector<RecordedConflict>& conflicts);

@@ -1,14 +1,14 @@
-// Everything the host's status report shows, from one walk: the changed list
-// and the missing list (as ListChangedFiles and ListMissingFiles give them,
-// reconciliation.h) and, for every office directory the briefcase holds
-// copies from, the copies whose office file is gone, the office
-// subdirectories new since the copies were made, and the hidden entries and
-// the entries no DOS path can name of both sides.
+// The lists of the host's status report that compare copies with their
+// office files, from one walk: the changed list (as ListChangedFiles gives
+// it, reconciliation.h) and, for every office directory the briefcase holds
+// copies from, the hidden entries, the entries no DOS path can name and the
+// reserved names of both sides. (What a sync would find beside them, new
+// files and folders and deletions, is the sync plan's: sync/sync_plan.h.)
 //
 // Each briefcase directory and each of its office directories is listed once,
 // so a file costs one stat and one attribute read on each side; only copies
-// whose stamps agree with their office file's are read, in full. Each list
-// comes in the order its own walk would give it. The current directory (and
+// whose stamps agree with their office file's are read, in full. The changed
+// list comes in the order its own walk would give it. The current directory (and
 // drive) is made current again at the end; the exported operations and the
 // last status are untouched.
 #pragma once
@@ -35,16 +35,8 @@ struct ChangedCopy {
     SideStamp office;  // the office file it was compared with
 };
 
-// An office file without a copy, with its stamp.
-struct OfficeOnlyFile {
-    std::string officePath;
-    SideStamp office;
-};
-
-// A copy whose office file is gone (its stamp), an office subdirectory new
-// since the copies were made (its date), or a hidden entry: dot names, hidden
-// or system entries, which every comparison leaves out (for one of the
-// briefcase, the name it has there; no stamp).
+// A hidden entry: dot names, hidden or system entries, which every comparison
+// leaves out (for one of the briefcase, the name it has there).
 struct SurveyedEntry {
     std::string officePath;
     SideStamp stamp;
@@ -66,9 +58,6 @@ using ReservedEntry = UnnamableEntry;
 
 struct StatusLists {
     std::vector<ChangedCopy> changed;
-    std::vector<OfficeOnlyFile> missing;
-    std::vector<SurveyedEntry> gone;
-    std::vector<SurveyedEntry> newDirectories;
     std::vector<SurveyedEntry> hidden;
     std::vector<UnnamableEntry> unnamable;
     std::vector<ReservedEntry> reserved;
@@ -76,10 +65,7 @@ struct StatusLists {
 
 // Directories that cannot be entered or read, or whose path would exceed 255
 // characters, are left out with everything below them and passed to the
-// progress observer, as the list walks do. New subdirectories are also looked
-// for in the office directories between a drive's root and the ones holding
-// copies (such as the folder given to add-tree). Empty lists for an invalid
-// handle.
+// progress observer, as the list walks do. Empty lists for an invalid handle.
 StatusLists CollectStatusLists(Briefcase& handle);
 
 }  // namespace kwdll
