@@ -356,7 +356,7 @@ TEST(BriefcaseSyncInteractive, EachAnswerSettlesAsItSays) {
          {},
          1,
          0,
-         {"[e] keep the edit, [x] carry the deletion", "deleted\n"},
+         {"office     deleted\n", "[e] keep the edit, [x] carry the deletion"},
          bothHold("briefcase edit\n"),
          true},
         {"an edit against an office deletion: x carries the deletion",
@@ -407,17 +407,22 @@ TEST(BriefcaseSyncInteractive, EachAnswerSettlesAsItSays) {
         std::vector<std::string> flags = {"-i"};
         flags.insert(flags.end(), c.flags.begin(), c.flags.end());
         const TerminalRun run = RunOnTerminal(f.Sync(flags), c.answers, c.environment);
-        ASSERT_FALSE(run.timedOut) << run.output;
+        EXPECT_FALSE(run.timedOut) << run.output;
         EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
         EXPECT_EQ(run.prompts, c.prompts) << run.output;
         size_t at = 0;
         for (const std::string& text : c.shown) {
             const size_t found = run.output.find(text, at);
-            ASSERT_NE(found, std::string::npos) << "not shown: " << text << "\n" << run.output;
+            if (found == std::string::npos) {
+                ADD_FAILURE() << "not shown: " << text << "\n" << run.output;
+                break;
+            }
             at = found + text.size();
         }
         c.check(f);
-        if (c.flags == std::vector<std::string>{"-n"}) EXPECT_EQ(f.Files(), before);
+        if (c.flags == std::vector<std::string>{"-n"}) {
+            EXPECT_EQ(f.Files(), before);
+        }
 
         const kwtest::CommandOutcome again = f.Run("sync 'A:\\BC'");
         if (c.settled) {
