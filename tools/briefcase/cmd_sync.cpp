@@ -12,6 +12,7 @@
 #include "briefcase/sync/sync_plan.h"
 #include "briefcase/sync/sync_record.h"
 #include "cli_support.h"
+#include "conflict_prompt.h"
 #include "existing_root.h"
 #include "failure_reason.h"
 #include "platform/cause.h"
@@ -30,6 +31,7 @@ struct Options {
     std::string prefer;  // "", "office" or "briefcase"
     bool addNew = false;
     bool carryDeletions = false;
+    bool interactive = false;  // -i: a person settles each conflict
     bool verbose = false;
     bool quiet = false;
 };
@@ -128,6 +130,12 @@ class Printer final : public kwdll::sync::SyncObserver {
 };
 
 tools::ExitCode Run(const Options& options) {
+    if (options.interactive && !briefcase_cli::CanAskAboutConflicts()) {
+        std::fprintf(stderr,
+                     "briefcase: sync: -i needs a terminal; use --prefer office|briefcase in "
+                     "scripts\n");
+        return tools::ExitCode::kTrouble;
+    }
     const std::optional<std::vector<char>> rootText =
         briefcase_cli::ExistingRootArgument(options.root);
     if (!rootText) return tools::ExitCode::kTrouble;
@@ -144,7 +152,7 @@ tools::ExitCode Run(const Options& options) {
     }
     kwdll::sync::PlanOptions planOptions;
     planOptions.descendNewFolders = options.addNew;
-    const kwdll::sync::SyncPlan plan = kwdll::sync::PlanSync(root, session.Record(), planOptions);
+    kwdll::sync::SyncPlan plan = kwdll::sync::PlanSync(root, session.Record(), planOptions);
     size_t problems = 0;
     for (const kwdll::sync::PlanProblem& problem : plan.problems) {
         const std::string cause = platform::CauseText(problem.cause);
@@ -156,6 +164,12 @@ tools::ExitCode Run(const Options& options) {
         } else if (!options.quiet) {
             std::printf("%-9s %s  (%s)\n", "skipped", problem.path.c_str(), problem.what.c_str());
         }
+    }
+
+    if (options.interactive &&
+        briefcase_cli::AskAboutConflicts(plan) == briefcase_cli::Asked::kInterrupted) {
+        std::fprintf(stderr, "briefcase: sync: interrupted; nothing was written\n");
+        return tools::ExitCode::kFailure;
     }
 
     kwdll::sync::SyncOptions engineOptions;
@@ -215,11 +229,15 @@ briefcase_cli::Runner Setup(CLI::App& command) {
                      "Print what would be done, and change nothing (nor the record)");
     command.add_flag("--return-only", options->returnOnly,
                      "Take returned files out of the briefcase, as plain return does");
+    auto* prefer = command
+                       .add_option("--prefer", options->prefer,
+                                   "Settle conflicts: keep the office file's or the briefcase "
+                                   "copy's edit (the other edit is lost)")
+                       ->check(CLI::IsMember({"office", "briefcase"}));
     command
-        .add_option("--prefer", options->prefer,
-                    "Settle conflicts: keep the office file's or the briefcase copy's edit "
-                    "(the other edit is lost)")
-        ->check(CLI::IsMember({"office", "briefcase"}));
+        .add_flag("-i,--interactive", options->interactive,
+                  "Ask, on the terminal, how to settle each conflict before anything is written")
+        ->excludes(prefer);
     command.add_flag("--add-new", options->addNew,
                      "Add office files and folders that are new in the directories the "
                      "briefcase holds");
@@ -244,6 +262,8 @@ briefcase_cli::Runner Setup(CLI::App& command) {
         "  conflict  both changed, or one changed and the other was deleted, or the two\n"
         "            differ and the record cannot tell which changed, or one changed while\n"
         "            sync ran: nothing is written; --prefer or -i settles it\n"
+        "  keep both a conflict settled by -i for both edits: the briefcase's goes beside\n"
+        "            the office file, on both sides, as NAME (briefcase YYYY-MM-DD).EXT\n"
         "  skipped   a link in the briefcase: nothing is read or written through it\n"
         "A rename is a deletion and a creation.\n"
         "Every write goes to a new file that is verified, then checked against what\n"
@@ -252,6 +272,11 @@ briefcase_cli::Runner Setup(CLI::App& command) {
         std::string(kwdll::sync::kSyncRecordName) +
         " in ROOT) says what both sides were at the last sync;\n"
         "nothing is decided by dates.\n"
+        "-i shows each conflict (both sides' date and size) and asks: o keep the office\n"
+        "edit, b keep the briefcase edit, k keep both, s skip, d show again with a\n"
+        "diff -u of text files, q skip the rest (so does the end of input); for an edit\n"
+        "against a deletion, e keep the edit or x carry the deletion. Only on a\n"
+        "terminal; with --dry-run it asks and shows what would be done.\n"
         "Exit status: 0 when everything was done, 1 when conflicts or failures remain,\n"
         "2 for bad arguments or a sync record that cannot be used.");
     return [options] { return Run(*options); };

@@ -19,4 +19,14 @@ enum class TerminalAnswer {
 // Characters other than printable ones are left out of the answer.
 TerminalAnswer AskOnTerminal(const std::string& question, std::string& line, QuitWatch& watch);
 
+// True when standard input and standard output are both terminals (consoles):
+// a person is there to answer what the program asks on them.
+bool StandardStreamsAreTerminals();
+
+// The same question on standard output, the answer from standard input, for a
+// program that found StandardStreamsAreTerminals true. Output buffered in
+// stdout goes first. kEnd at the end of input.
+TerminalAnswer AskOnStandardStreams(const std::string& question, std::string& line,
+                                    QuitWatch& watch);
+
 }  // namespace platform
