@@ -423,9 +423,7 @@ TEST_F(CommandReports, StatusSaysWhatItCouldNotLookAt) {
 
 // A tree taken out whose every copy failed has no briefcase folder, only the
 // record's word that it is held: a file new there later is for sync to find.
-// Disabled until the planner walks the record's held folders that have no
-// briefcase folder (today it never reaches C:\P).
-TEST_F(CommandReports, DISABLED_StatusListsNewFilesOfATreeWhoseCopiesAllFailed) {
+TEST_F(CommandReports, StatusListsNewFilesOfATreeWhoseCopiesAllFailed) {
     Write("C/W/ONE.TXT", "one");
     ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\W'").exitCode, 0);
     kwtest::MakeHostDirs(Host("C/P"));
