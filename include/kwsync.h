@@ -26,8 +26,8 @@
  * kwsync_conflict_count counts them.
  *
  * Every function returns its status and catches everything: no exception
- * leaves the library. Calls on one session must not overlap; sessions on
- * different briefcases are independent.
+ * leaves the library. Calls must not overlap: one call at a time in the
+ * process, as the drive table and the library's file lookups are shared.
  */
 #ifndef KWSYNC_H
 #define KWSYNC_H
@@ -170,7 +170,7 @@ typedef struct kwsync kwsync;
 KWSYNC_API kwsync_status kwsync_open(const char* root, uint32_t flags, kwsync** out);
 KWSYNC_API kwsync_status kwsync_open_ex(const char* root, const kwsync_open_options* options,
                                         kwsync** out);
-/* Commits nothing that apply did not commit; releases the record. NULL is ignored. */
+/* Releases the record; what apply did not commit is dropped. NULL is ignored. */
 KWSYNC_API void kwsync_close(kwsync* session);
 
 /* The reason of the session's last failure, or with NULL of this thread's last

@@ -104,6 +104,11 @@ class SyncSession:
     def __exit__(self, *exc):
         self.close()
 
+    def __del__(self):
+        # A session left open would keep the record locked for other commands.
+        if getattr(self, "_handle", None):
+            self.close()
+
     def close(self):
         """Release the record: what apply did not commit is dropped."""
         if self._handle:
@@ -154,6 +159,10 @@ class SyncSession:
         """Settle a conflict (a SyncItem or its index): 'office', 'briefcase', 'both', 'skip'."""
         index = item.index if hasattr(item, "index") else int(item)
         settlement = settlement_of(how)
+        planned = self._items[index] if 0 <= index < len(self._items) else None
+        stale = planned is None or planned.office_path != getattr(item, "office_path", None)
+        if hasattr(item, "office_path") and stale:
+            raise KwdllError(f"{item.office_path} is not an item of the current plan")
         with _sync_lock:
             self._check(self._x["kwsync_settle"](self._live(), index, settlement))
         self._items[index].settlement = settlement

@@ -5,6 +5,7 @@
  *   kwsync_host apply ROOT [FLAGS] [HOW=PATH ...]
  *                                            writing session: settle, apply, plan again
  *   kwsync_host misuse ROOT                  calls out of order are refused
+ *   kwsync_host hold ROOT                    holds the record until standard input ends
  *
  * FLAGS: --delete, --add-new, --prefer-office. HOW: office, briefcase, both, skip.
  * Lines: "item ACTION|OFFICE|BRIEFCASE|O present,text,size|B present,text,size|REASON",
@@ -138,6 +139,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (strcmp(argv[1], "misuse") == 0) return misuse(argv[2]);
+    if (strcmp(argv[1], "hold") == 0) {
+        status = kwsync_open(argv[2], 0, &session);
+        if (status != KWSYNC_OK) return stop(NULL, status, "open");
+        printf("held\n");
+        fflush(stdout);
+        while (getchar() != EOF) {
+        }
+        kwsync_close(session);
+        return 0;
+    }
     read_only = strcmp(argv[1], "plan") == 0;
     memset(&options, 0, sizeof options);
     for (arg = 3; arg < argc; ++arg) {

@@ -305,6 +305,22 @@ TEST(KwsyncHost, RootsAndRecordsAHostMeets) {
         EXPECT_NE(out.output.find(refusal.words), std::string::npos) << out.output;
     }
 
+    // A record another session holds: waited for, then refused as busy.
+    {
+        const std::string drives = "KWDLL_DRIVES='C=" + f.base() + "/C;A=" + f.base() + "/A' ";
+        const std::string fifo = f.base() + "/hold", held = f.base() + "/held";
+        const kwtest::CommandOutcome busy =
+            kwtest::RunCommand("mkfifo '" + fifo + "' && { " + drives +
+                               "'" KWSYNC_HOST_PATH "' hold 'A:\\BC' <'" + fifo + "' >'" + held +
+                               "' & exec 3>'" + fifo + "'; for i in $(seq 300); do grep -q held '" +
+                               held + "' && break; sleep 0.1; done; " + drives +
+                               "BRIEFCASE_RECORD_WAIT=1 '" KWSYNC_HOST_PATH
+                               "' apply 'A:\\BC'; exec 3>&-; wait; cat '" +
+                               held + "'; } 2>&1");
+        EXPECT_NE(busy.output.find("held"), std::string::npos) << busy.output;
+        EXPECT_NE(busy.output.find("status open: record busy: "), std::string::npos) << busy.output;
+    }
+
     // A damaged record is refused with the way out, and nothing is written.
     const auto before = f.Files();
     kwtest::WriteHostFile(f.base() + "/A/BC/.briefcase-sync.db", std::string(4096, 'x'));
