@@ -45,6 +45,9 @@
 extern "C" {
 #endif
 
+/* Each enum ends in a _MAX_ENUM value that only keeps it as wide as int, so
+ * that a value outside it passed by a host is refused, not misread. */
+
 typedef enum kwsync_status {
     KWSYNC_OK = 0,
     KWSYNC_BAD_ARGUMENT = 1,     /* a null or malformed argument, an index out of range,
@@ -57,7 +60,8 @@ typedef enum kwsync_status {
     KWSYNC_NOT_PLANNED = 6,      /* kwsync_apply or an item before kwsync_plan */
     KWSYNC_INCOMPLETE = 7,       /* applied, but conflicts or failures remain (see the tally) */
     KWSYNC_NO_MEMORY = 8,
-    KWSYNC_INTERNAL = 9 /* anything else; kwsync_error says what */
+    KWSYNC_INTERNAL = 9, /* anything else; kwsync_error says what */
+    KWSYNC_STATUS_MAX_ENUM = 0x7FFFFFFF
 } kwsync_status;
 
 /* kwsync_open flags. */
@@ -75,7 +79,8 @@ typedef enum kwsync_action {
     KWSYNC_ACTION_CREATE = 6,      /* made in the briefcase: created in the office */
     KWSYNC_ACTION_DELETED_IN_OFFICE = 7,    /* carry_deletions removes the copy */
     KWSYNC_ACTION_DELETED_IN_BRIEFCASE = 8, /* carry_deletions moves the office file to the trash */
-    KWSYNC_ACTION_FORGET = 9                /* gone on both sides: only the record's row goes */
+    KWSYNC_ACTION_FORGET = 9,               /* gone on both sides: only the record's row goes */
+    KWSYNC_ACTION_MAX_ENUM = 0x7FFFFFFF
 } kwsync_action;
 
 /* What apply did with an item. */
@@ -94,7 +99,8 @@ typedef enum kwsync_result {
     KWSYNC_RESULT_DELETED_IN_BRIEFCASE = 11, /* listed, not carried */
     KWSYNC_RESULT_DELETE = 12,               /* a deletion carried (result_text says which side) */
     KWSYNC_RESULT_FORGET = 13,
-    KWSYNC_RESULT_FAILED = 14 /* result_text gives the reason and the system's cause */
+    KWSYNC_RESULT_FAILED = 14, /* result_text gives the reason and the system's cause */
+    KWSYNC_RESULT_MAX_ENUM = 0x7FFFFFFF
 } kwsync_result;
 
 /* How a conflict is settled before apply. */
@@ -103,13 +109,15 @@ typedef enum kwsync_settlement {
     KWSYNC_KEEP_OFFICE = 1,    /* the office edit (or deletion) goes to the briefcase */
     KWSYNC_KEEP_BRIEFCASE = 2, /* the briefcase edit (or deletion) goes to the office */
     KWSYNC_KEEP_BOTH = 3,      /* the briefcase edit comes to the office under a new name */
-    KWSYNC_SKIP = 4            /* left as it is */
+    KWSYNC_SKIP = 4,           /* left as it is */
+    KWSYNC_SETTLEMENT_MAX_ENUM = 0x7FFFFFFF
 } kwsync_settlement;
 
 typedef enum kwsync_prefer {
     KWSYNC_PREFER_NONE = 0,
     KWSYNC_PREFER_OFFICE = 1,
-    KWSYNC_PREFER_BRIEFCASE = 2
+    KWSYNC_PREFER_BRIEFCASE = 2,
+    KWSYNC_PREFER_MAX_ENUM = 0x7FFFFFFF
 } kwsync_prefer;
 
 /* Options of kwsync_open_ex. */

@@ -24,6 +24,8 @@ KWSYNC_API const char* kwsync_action_name(kwsync_action action) {
             return "deleted in briefcase";
         case KWSYNC_ACTION_FORGET:
             return "forget";
+        case KWSYNC_ACTION_MAX_ENUM:
+            break;
     }
     return "";
 }
@@ -59,6 +61,8 @@ KWSYNC_API const char* kwsync_result_name(kwsync_result result) {
             return "forget";
         case KWSYNC_RESULT_FAILED:
             return "failed";
+        case KWSYNC_RESULT_MAX_ENUM:
+            break;
     }
     return "";
 }
@@ -85,6 +89,8 @@ KWSYNC_API const char* kwsync_status_name(kwsync_status status) {
             return "out of memory";
         case KWSYNC_INTERNAL:
             return "internal error";
+        case KWSYNC_STATUS_MAX_ENUM:
+            break;
     }
     return "";
 }

@@ -114,6 +114,7 @@ static int misuse(const char* root) {
         options.prefer = (kwsync_prefer)7;
         expect(kwsync_plan(session, &options) == KWSYNC_BAD_ARGUMENT, "an unknown prefer");
     }
+    kwsync_close(session);
     expect(kwsync_open(root, 0x80, &session) == KWSYNC_BAD_ARGUMENT, "unknown flags");
     expect(session == NULL, "a refused open gives no handle");
     expect(kwsync_open(NULL, 0, &session) == KWSYNC_BAD_ARGUMENT, "no root");
