@@ -1,30 +1,65 @@
 #!/usr/bin/env bash
-# Two-way sync preview side by side with the tools a user would otherwise use,
-# in one run, printing ratios (ours / theirs; below 1.0 means we are faster)
-# and peak memory:
-#   briefcase sync --dry-run of 20,000 files in 500 directories, 1 % edited
-#   in the office and another 1 % edited on the stick
-#     vs  rsync -rtn --itemize-changes in both directions (the two together)
+# Two-way sync side by side with the tools a user would otherwise use, in one
+# run, printing ratios (ours / theirs; below 1.0 means we are faster) and peak
+# memory. For each size in SIZES (default "20000 100000": 500 and 2,500
+# directories of 40 files), taken out with add-tree, then 1 % of the office
+# files and another 1 % of the copies edited:
+#   briefcase sync --dry-run
+#     vs  rsync -rtn --itemize-changes in both directions (the two together);
+#         target <= 1.0
+#   briefcase sync (the real one: refreshes and returns written and verified)
 #     vs  unison -batch on copies of the same trees, timed on its second run
-#         (its first builds its own record), after the same edits
-# Each figure but unison's is the best of RUNS runs (default 3) on a warm page
-# cache; unison's second run propagates the edits, so it runs once.
-# Usage: bench/sync/run.sh BUILD_DIR
+#         (its first builds its own record), after the same edits; target <= 0.5
+# The dry runs and rsync are the best of RUNS runs (default 3) on a warm page
+# cache. The real sync changes both trees, so each of its RUNS runs starts
+# from a fresh copy of the edited office and stick (rsync -a --delete
+# --checksum from the edited trees, then sync(1), both outside the timing)
+# and the best counts. Unison's second run propagates the edits, so it runs
+# once. After every real sync the office folder and the briefcase's copy of
+# it must be identical and the sync must have printed one refresh or return
+# line for each edit; after unison, its two trees must be identical too:
+# anything else stops the run.
+# The trees go below a new folder in BENCH_WORK (default: the build
+# directory; a tmpfs /tmp is not what a user syncs on); its file system type
+# is printed. 100,000 files take about 3.5 GB there while they are timed.
+# Usage: [SIZES="20000 100000"] [RUNS=3] [BENCH_WORK=DIR] bench/sync/run.sh BUILD_DIR
 set -euo pipefail
 build="${1:?usage: run.sh BUILD_DIR}"
 briefcase="$build/tools/briefcase/briefcase"
 [[ -x "$briefcase" ]] || { echo "bench/sync: $briefcase is not built" >&2; exit 1; }
 for tool in rsync unison python3 /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "bench/sync: $tool is needed" >&2; exit 1; }
+  command -v "$tool" >/dev/null ||
+    { echo "bench/sync: $tool is needed (scripts/install-deps --bench)" >&2; exit 1; }
 done
 runs="${RUNS:-3}"
+sizes="${SIZES:-20000 100000}"
+for size in $sizes; do
+  ((size > 0 && size % 200 == 0)) ||
+    { echo "bench/sync: $size: a size is a multiple of 200 (40 files a folder, 1 % edited)" >&2; exit 1; }
+done
 
-work=$(mktemp -d)
+parent="${BENCH_WORK:-$build}"
+work=$(mktemp -d "$parent/bench-sync.XXXXXX")
+work=$(cd "$work" && pwd)
 trap 'rm -rf "$work"' EXIT
-office="$work/office"   # drive C
-media="$work/media"     # drive A, holds the briefcase BC
-mkdir -p "$office" "$media"
-bc() { "$briefcase" --drive "C=$office" --drive "A=$media" "$@"; }
+fstype=$(stat -f -c %T "$work")
+echo "bench/sync: work folder $work ($fstype)" >&2
+
+# die MESSAGE [FILE]: stops the run, showing the start of FILE (the work
+# folder goes with the run).
+die() {
+  echo "bench/sync: FAILED: $1" >&2
+  if [[ -n "${2:-}" ]]; then head -20 "$2" | sed 's/^/  /' >&2; fi
+  exit 1
+}
+
+# bc OFFICE MEDIA ARGS...: the program with drive C on OFFICE and drive A
+# (which holds the briefcase BC) on MEDIA.
+bc() {
+  local office="$1" media="$2"
+  shift 2
+  "$briefcase" --drive "C=$office" --drive "A=$media" "$@"
+}
 
 # make_tree TOP DIRS FILES
 source "$(dirname "$0")/../make_tree.bash"
@@ -61,48 +96,128 @@ peak_kib() {
   /usr/bin/time -f '%M' -o "$work/peak" "$@" >/dev/null 2>&1 || true
   tail -1 "$work/peak"
 }
+# timed OUT COMMAND...: runs COMMAND once with its output in OUT; prints its
+# wall time in seconds and its peak resident memory in KiB; its exit status
+# goes to OUT.status.
+timed() {
+  local out="$1" start end status=0
+  shift
+  start=$(date +%s.%N)
+  /usr/bin/time -f '%M' -o "$out.peak" "$@" >"$out" 2>&1 || status=$?
+  end=$(date +%s.%N)
+  echo "$status" >"$out.status"
+  python3 -c "print('%.4f %s' % ($end - $start, open('$out.peak').read().split()[-1]))"
+}
 ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
+min() { python3 -c "print(min(float(x) for x in '$*'.split()))"; }
+# count_lines FILE WORD: lines of a sync's output that begin with WORD; the
+# other lines (summary, other actions) are left alone.
+count_lines() { grep -cE "^$2 " "$1" || true; }
 
-echo "bench/sync: making an office tree of 20,000 files in 500 directories" >&2
-make_tree "$office/W" 500 40
-bc add-tree 'A:\BC' 'C:\W' '*.*' >/dev/null
-# The same two trees for rsync, and for unison, whose first run builds its
-# record before the edits.
-cp -rp "$office/W" "$work/rsync-office"
-cp -rp "$media/BC/C/W" "$work/rsync-stick"
-cp -rp "$office/W" "$work/unison-office"
-cp -rp "$media/BC/C/W" "$work/unison-stick"
-export UNISON="$work/unison-home"
-mkdir -p "$UNISON"
-unison_run() { unison -batch -times -perms 0 -terse "$work/unison-office" "$work/unison-stick"; }
-unison_run >/dev/null 2>&1
+summary=()
 
-# The same edits everywhere: 1 % in the office, another 1 % on the stick.
-for top in "$office/W" "$work/rsync-office" "$work/unison-office"; do edit "$top" 7; done
-for top in "$media/BC/C/W" "$work/rsync-stick" "$work/unison-stick"; do edit "$top" 57; done
-sync
+bench_size() {
+  local size="$1"
+  local dirs=$((size / 40)) edits=$((size / 100))
+  local root="$work/$size"
+  local office="$root/office" media="$root/media"
+  mkdir -p "$office" "$media"
+  echo "bench/sync: making an office tree of $size files in $dirs directories" >&2
+  make_tree "$office/W" "$dirs" 40
+  bc "$office" "$media" add-tree 'A:\BC' 'C:\W' '*.*' >/dev/null
+  # The same two trees for rsync, and for unison, whose first run builds its
+  # record before the edits.
+  cp -a "$office/W" "$root/rsync-office"
+  cp -a "$media/BC/C/W" "$root/rsync-stick"
+  cp -a "$office/W" "$root/unison-office"
+  cp -a "$media/BC/C/W" "$root/unison-stick"
+  export UNISON="$root/unison-home"
+  mkdir -p "$UNISON"
+  unison -batch -times -perms 0 -terse "$root/unison-office" "$root/unison-stick" >/dev/null 2>&1
 
-planned=$(bc sync --dry-run 'A:\BC' | grep -cE '^(refresh|return) ' || true)
-echo "bench/sync: the dry run plans $planned refreshes and returns (400 expected)" >&2
+  # The same edits everywhere: 1 % in the office, another 1 % on the stick.
+  for top in "$office/W" "$root/rsync-office" "$root/unison-office"; do edit "$top" 7; done
+  for top in "$media/BC/C/W" "$root/rsync-stick" "$root/unison-stick"; do edit "$top" 57; done
+  sync
 
-ours=$(best_of bc sync --dry-run 'A:\BC')
-ours_peak=$(peak_kib "$briefcase" --drive "C=$office" --drive "A=$media" sync --dry-run 'A:\BC')
-to_stick() { rsync -rtn --itemize-changes "$work/rsync-office/" "$work/rsync-stick/"; }
-to_office() { rsync -rtn --itemize-changes "$work/rsync-stick/" "$work/rsync-office/"; }
-rsync_out=$(best_of to_stick)
-rsync_back=$(best_of to_office)
-rsync_peak=$(peak_kib rsync -rtn --itemize-changes "$work/rsync-office/" "$work/rsync-stick/")
-rsync_both=$(python3 -c "print('%.4f' % ($rsync_out + $rsync_back))")
-start=$(date +%s.%N)
-/usr/bin/time -f '%M' -o "$work/unison-peak" \
-  unison -batch -times -perms 0 -terse "$work/unison-office" "$work/unison-stick" >/dev/null 2>&1 || true
-end=$(date +%s.%N)
-unison_time=$(python3 -c "print('%.4f' % ($end - $start))")
-unison_peak=$(tail -1 "$work/unison-peak")
+  # The dry run changes nothing: timed on the edited trees themselves.
+  bc "$office" "$media" sync --dry-run 'A:\BC' >"$root/dry.out" 2>&1 || true
+  local refreshes returns
+  refreshes=$(count_lines "$root/dry.out" refresh)
+  returns=$(count_lines "$root/dry.out" return)
+  [[ "$refreshes" == "$edits" && "$returns" == "$edits" ]] ||
+    die "the dry run plans $refreshes refreshes and $returns returns, $edits of each expected" "$root/dry.out"
+  local dry dry_peak
+  dry=$(best_of bc "$office" "$media" sync --dry-run 'A:\BC')
+  dry_peak=$(peak_kib "$briefcase" --drive "C=$office" --drive "A=$media" sync --dry-run 'A:\BC')
 
-printf '%-44s %8.4fs  peak %7s KiB\n' "briefcase sync --dry-run" "$ours" "$ours_peak"
-printf '%-44s %8.4fs  peak %7s KiB\n' "rsync -rtn --itemize-changes, office->stick" "$rsync_out" "$rsync_peak"
-printf '%-44s %8.4fs\n' "rsync -rtn --itemize-changes, stick->office" "$rsync_back"
-printf '%-44s %8.4fs  peak %7s KiB\n' "unison -batch, second run" "$unison_time" "$unison_peak"
-echo "ratio against both rsync dry runs together: $(ratio "$ours" "$rsync_both") (target <= 1.0)"
-echo "ratio against unison's second run:          $(ratio "$ours" "$unison_time") (target < 1.0)"
+  local rsync_out rsync_back rsync_peak rsync_both
+  rsync_out=$(best_of rsync -rtn --itemize-changes "$root/rsync-office/" "$root/rsync-stick/")
+  rsync_back=$(best_of rsync -rtn --itemize-changes "$root/rsync-stick/" "$root/rsync-office/")
+  rsync_peak=$(peak_kib rsync -rtn --itemize-changes "$root/rsync-office/" "$root/rsync-stick/")
+  rsync_both=$(python3 -c "print('%.4f' % ($rsync_out + $rsync_back))")
+
+  # The real sync, each run on a fresh copy of the edited office and stick:
+  # rsync brings one copy back to that state by contents (the few thousand
+  # files a run wrote), where deleting and copying whole trees would take
+  # minutes at 100,000 files.
+  local times=() peaks=() run="$root/run"
+  mkdir -p "$run"
+  for ((i = 0; i < runs; i++)); do
+    rsync -a --delete --checksum "$office/" "$run/office/"
+    rsync -a --delete --checksum "$media/" "$run/media/"
+    sync
+    local figures
+    figures=$(timed "$root/real.out" \
+      "$briefcase" --drive "C=$run/office" --drive "A=$run/media" sync 'A:\BC')
+    times+=("${figures% *}")
+    peaks+=("${figures#* }")
+    [[ $(cat "$root/real.out.status") == 0 ]] ||
+      die "briefcase sync exited $(cat "$root/real.out.status")" "$root/real.out"
+    refreshes=$(count_lines "$root/real.out" refresh)
+    returns=$(count_lines "$root/real.out" return)
+    [[ "$refreshes" == "$edits" && "$returns" == "$edits" ]] ||
+      die "briefcase sync printed $refreshes refreshes and $returns returns, $edits of each expected" "$root/real.out"
+    diff -r "$run/office/W" "$run/media/BC/C/W" >"$root/real.diff" ||
+      die "after briefcase sync the office and the briefcase differ" "$root/real.diff"
+  done
+  local real real_peak
+  real=$(printf '%.4f' "$(min "${times[@]}")")
+  real_peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
+  sync
+
+  local unison_figures unison_time unison_peak
+  unison_figures=$(timed "$root/unison.out" \
+    unison -batch -times -perms 0 -terse "$root/unison-office" "$root/unison-stick")
+  unison_time="${unison_figures% *}"
+  unison_peak="${unison_figures#* }"
+  [[ $(cat "$root/unison.out.status") == 0 ]] ||
+    die "unison exited $(cat "$root/unison.out.status")" "$root/unison.out"
+  diff -r "$root/unison-office" "$root/unison-stick" >"$root/unison.diff" ||
+    die "after unison its two trees differ" "$root/unison.diff"
+
+  local dry_ratio real_ratio
+  dry_ratio=$(ratio "$dry" "$rsync_both")
+  real_ratio=$(ratio "$real" "$unison_time")
+  echo
+  echo "$size files in $dirs directories, $edits edited on each side; work folder on $fstype"
+  printf '%-44s %8.4fs  peak %7s KiB\n' "briefcase sync --dry-run" "$dry" "$dry_peak"
+  printf '%-44s %8.4fs  peak %7s KiB\n' "rsync -rtn --itemize-changes, office->stick" "$rsync_out" "$rsync_peak"
+  printf '%-44s %8.4fs\n' "rsync -rtn --itemize-changes, stick->office" "$rsync_back"
+  printf '%-44s %8.4fs  peak %7s KiB\n' "briefcase sync (real, best of $runs)" "$real" "$real_peak"
+  printf '%-44s %8.4fs  peak %7s KiB\n' "unison -batch, second run" "$unison_time" "$unison_peak"
+  echo "sync --dry-run against both rsync dry runs together: $dry_ratio (target <= 1.0)"
+  echo "real sync against unison's second run:               $real_ratio (target <= 0.5)"
+  summary+=("$(printf '%8s  %18s  %18s' "$size" "$dry_ratio" "$real_ratio")")
+  echo "bench/sync: removing the trees of $size files" >&2
+  rm -rf "$root"
+  sync
+}
+
+for size in $sizes; do bench_size "$size"; done
+
+echo
+echo "work folder $work ($fstype), best of $runs"
+printf '%8s  %18s  %18s\n' files "dry run / rsync" "real / unison"
+printf '%s\n' "${summary[@]}"
+echo "targets: dry run / both rsync dry runs <= 1.0, real sync / unison <= 0.5"

@@ -7,6 +7,7 @@
 #include "briefcase/tree_walk.h"
 #include "platform/directory.h"
 #include "platform/drives.h"
+#include "platform/held_directory.h"
 #include "platform/host_entry.h"
 #include "platform/packed_date.h"
 #include "platform/trash.h"
@@ -17,9 +18,9 @@ namespace {
 
 class Engine {
   public:
-    Engine(SyncRecord& record, const SyncOptions& options, SyncObserver& observer,
-           WriteJournal* journal)
-        : record_(record), options_(options), observer_(observer), journal_(journal) {}
+    Engine(const SyncPlan& plan, SyncRecord& record, const SyncOptions& options,
+           SyncObserver& observer, WriteJournal* journal)
+        : plan_(plan), record_(record), options_(options), observer_(observer), journal_(journal) {}
 
     void Run(const PlanItem& item) {
         switch (item.decision.action) {
@@ -48,7 +49,11 @@ class Engine {
                 }
                 return;
             case SyncAction::kCreate:
-                Create(item, item.decision.reason);
+                if (item.renamePartner && options_.carryDeletions) {
+                    Rename(item, plan_.items[*item.renamePartner]);
+                } else {
+                    Create(item, item.decision.reason);
+                }
                 return;
             case SyncAction::kDeletedInOffice:
                 if (item.folder) {
@@ -65,7 +70,8 @@ class Engine {
                 if (item.folder) {
                     if (options_.carryDeletions) RemoveFolder(item, item.officePath);
                 } else if (options_.carryDeletions) {
-                    TrashOffice(item, "deleted in the briefcase", true);
+                    // A rename's old name goes with its new one.
+                    if (!item.renamePartner) TrashOffice(item, "deleted in the briefcase", true);
                 } else {
                     ++tally_.deletions;
                     Say(item, SyncVerb::kDeletedInBriefcase,
@@ -363,7 +369,8 @@ class Engine {
             }
             platform::TrashedFile trashed;
             if (platform::MoveToTrash(resolved->host, trashed) != platform::DosError::kNone) {
-                Failed(item, "not deleted", platform::LastCause(), "moving it to the trash");
+                Failed(item, "the office file stays", platform::LastCause(),
+                       "moving it to the trash");
                 return;
             }
             if (!trashed.hostPath.empty()) {
@@ -380,7 +387,6 @@ class Engine {
                                    trashed.hostPath);
                     return;
                 }
-                reason += " (" + trashed.hostPath + ")";
             }
             Forget(item);
         }
@@ -388,10 +394,42 @@ class Engine {
         Say(item, SyncVerb::kDelete, reason);
     }
 
+    // A copy renamed in its folder on the road: the office file (still the
+    // recorded bytes, checked just before) takes the new name; no byte is
+    // copied. Where that cannot be done, the new name is created and the old
+    // one goes to the trash, as without the rename.
+    void Rename(const PlanItem& item, const PlanItem& old) {
+        const size_t slash = item.officePath.rfind('\\');
+        const std::string oldName = old.officePath.substr(old.officePath.rfind('\\') + 1);
+        const std::string newName = item.officePath.substr(slash + 1);
+        const std::string reason = "renamed in the briefcase from " + oldName;
+        if (!options_.dryRun) {
+            std::string what;
+            const std::unique_ptr<platform::HeldDirectory> folder =
+                platform::HeldDirectory::Open(item.officePath.substr(0, slash));
+            if (!StillAsPlanned(old.officePath, old.office->stamp, old.row->hash, what) ||
+                folder == nullptr || folder->WritesNewFilesInPlace(newName) ||
+                folder->Rename(oldName, newName, false) != platform::DosError::kNone) {
+                Create(item, item.decision.reason);
+                TrashOffice(old, "deleted in the briefcase", true);
+                return;
+            }
+            std::string error;
+            if (!record_.Remove(old.row->officePath, &error) ||
+                !record_.Put({item.officePath, old.office->stamp, item.briefcase->stamp,
+                              *item.briefcase->hash},
+                             &error)) {
+                Failed(item, "not recorded: " + error, platform::Cause(), "recording");
+                return;
+            }
+        }
+        ++tally_.renamed;
+        Say(item, SyncVerb::kRenamed, reason + ": the office file was renamed");
+    }
+
     // A folder deleted on one side goes from the other once it is empty.
     void RemoveFolder(const PlanItem& item, const std::string& folder) {
-        if (options_.dryRun) return;
-        if (platform::RemoveDirectory(folder) == platform::DosError::kNone) {
+        if (options_.dryRun || platform::RemoveDirectory(folder) == platform::DosError::kNone) {
             Say(item, SyncVerb::kDelete, "the folder was deleted on the other side, and is empty");
         }
     }
@@ -513,6 +551,7 @@ class Engine {
         }
     }
 
+    const SyncPlan& plan_;
     SyncRecord& record_;
     const SyncOptions& options_;
     SyncObserver& observer_;
@@ -524,7 +563,7 @@ class Engine {
 
 SyncTally RunSync(const SyncPlan& plan, SyncRecord& record, const SyncOptions& options,
                   SyncObserver& observer, WriteJournal* journal) {
-    Engine engine(record, options, observer, journal);
+    Engine engine(plan, record, options, observer, journal);
     for (const PlanItem& item : plan.items) engine.Run(item);
     return engine.tally();
 }

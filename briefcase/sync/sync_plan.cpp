@@ -75,6 +75,7 @@ class Planner {
                 {root, platform::CauseOf(listing.Result()), "the briefcase cannot be read"});
             return;
         }
+        std::set<int> seen;
         for (const platform::FindEntry& entry : listing.Entries()) {
             if (!IsFolder(entry) || DirectoryListing::IsHidden(entry)) continue;
             // Only single drive letters are the layout's; either case names the drive.
@@ -86,20 +87,69 @@ class Planner {
                     {briefcase, platform::Cause(), "a link, not a folder: left alone", false});
                 continue;
             }
-            // An office drive that is not there now (unmapped, unmounted) says
-            // nothing of its files: none is taken for deleted or new.
-            const std::string office = std::string(1, static_cast<char>('A' + drive)) + ":";
-            const DirectoryListing driveRoot(office + "\\", platform::SearchDetail::kNamesAndKinds);
-            if (!driveRoot.Read()) {
-                plan_.problems.push_back({office + "\\", platform::CauseOf(driveRoot.Result()),
-                                          "the office drive cannot be read"});
+            seen.insert(drive);
+            Drive(briefcase, drive, true);
+        }
+        // A drive folder gone from the briefcase, whose files the record still holds.
+        for (int drive = 0; drive < 26; ++drive) {
+            const char letter = static_cast<char>('A' + drive);
+            if (seen.contains(drive) || record_.Below(std::string(1, letter) + ":").empty()) {
                 continue;
             }
-            Folder(briefcase, office, false, true);
+            Drive(root + "\\" + letter, drive, false);
         }
     }
 
   private:
+    void Drive(const std::string& briefcase, int drive, bool briefcaseExists) {
+        // An office drive that is not there now (unmapped, unmounted) says
+        // nothing of its files: none is taken for deleted or new.
+        const std::string office = std::string(1, static_cast<char>('A' + drive)) + ":";
+        const DirectoryListing driveRoot(office + "\\", platform::SearchDetail::kNamesAndKinds);
+        if (!driveRoot.Read()) {
+            plan_.problems.push_back({office + "\\", platform::CauseOf(driveRoot.Result()),
+                                      "the office drive cannot be read"});
+            return;
+        }
+        const size_t first = plan_.items.size();
+        Folder(briefcase, office, false, briefcaseExists);
+        NoWholeSideDeleted(first);
+    }
+
+    // Every file sync knows of on a drive gone from one side is far more often
+    // a share not mounted or another stick than work deleted: no such
+    // deletion is carried without a person's word (-i).
+    void NoWholeSideDeleted(size_t first) {
+        size_t known = 0, officeGone = 0, briefcaseGone = 0;
+        for (size_t i = first; i < plan_.items.size(); ++i) {
+            const PlanItem& item = plan_.items[i];
+            if (item.folder || !item.row || item.decision.action == SyncAction::kForget) continue;
+            ++known;
+            officeGone += item.decision.action == SyncAction::kDeletedInOffice;
+            briefcaseGone += item.decision.action == SyncAction::kDeletedInBriefcase;
+        }
+        if (known < 2 || (officeGone < known && briefcaseGone < known)) return;
+        const SyncAction gone =
+            officeGone == known ? SyncAction::kDeletedInOffice : SyncAction::kDeletedInBriefcase;
+        const char* reason = gone == SyncAction::kDeletedInOffice
+                                 ? "every file the briefcase holds from this drive is gone from "
+                                   "the office (a drive not mounted?): no deletion is carried "
+                                   "without -i"
+                                 : "every copy from this drive is gone from the briefcase "
+                                   "(another stick?): no deletion is carried without -i";
+        std::vector<PlanItem> kept;
+        for (size_t i = first; i < plan_.items.size(); ++i) {
+            PlanItem& item = plan_.items[i];
+            if (item.decision.action == gone) {
+                if (item.folder) continue;  // its files say it
+                item.decision = {SyncAction::kConflict, reason};
+            }
+            kept.push_back(std::move(item));
+        }
+        plan_.items.resize(first);
+        for (PlanItem& item : kept) plan_.items.push_back(std::move(item));
+    }
+
     // A briefcase folder and the office folder it mirrors ("C:" for a drive's
     // root folder), either of which may be missing. parentHeld: the folder
     // lies in one the briefcase holds.
@@ -443,10 +493,49 @@ Decision JudgeSides(const RecordedCopy* row, const std::string& officePath,
     return Decide(row, office, briefcase);
 }
 
+namespace {
+
+std::string_view FolderOf(std::string_view path) {
+    return path.substr(0, path.rfind('\\'));
+}
+
+// Pairs each copy made in the briefcase with a copy deleted there, in the same
+// folder, whose recorded bytes it holds: a rename on the road.
+void FindRenames(SyncPlan& plan) {
+    std::multimap<std::pair<std::string, uint64_t>, size_t> deleted;  // folder, size -> item
+    for (size_t i = 0; i < plan.items.size(); ++i) {
+        const PlanItem& item = plan.items[i];
+        if (item.folder || item.decision.action != SyncAction::kDeletedInBriefcase || !item.row) {
+            continue;
+        }
+        deleted.emplace(
+            std::make_pair(std::string(FolderOf(item.officePath)), item.row->briefcase.size), i);
+    }
+    if (deleted.empty()) return;
+    for (size_t i = 0; i < plan.items.size(); ++i) {
+        PlanItem& item = plan.items[i];
+        if (item.folder || item.decision.action != SyncAction::kCreate || !item.briefcase) continue;
+        const auto [first, last] = deleted.equal_range(
+            {std::string(FolderOf(item.officePath)), item.briefcase->stamp.size});
+        for (auto it = first; it != last; ++it) {
+            PlanItem& old = plan.items[it->second];
+            if (old.renamePartner) continue;
+            if (!item.briefcase->hash) item.briefcase->hash = ContentHash(item.briefcasePath);
+            if (item.briefcase->hash != old.row->hash) continue;
+            item.renamePartner = it->second;
+            old.renamePartner = i;
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 SyncPlan PlanSync(const std::string& dosRoot, const SyncRecord& record,
                   const PlanOptions& options) {
     SyncPlan plan;
     Planner(record, options, plan).Root(dosRoot);
+    FindRenames(plan);
     return plan;
 }
 

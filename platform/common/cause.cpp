@@ -29,6 +29,8 @@ const char* KindText(FileKind kind) {
             return "not a plain file (a character device)";
         case FileKind::kBlockDevice:
             return "not a plain file (a block device)";
+        case FileKind::kLink:
+            return "not a plain file (a symbolic link)";
         case FileKind::kOther:
             break;
     }
@@ -63,6 +65,13 @@ std::string CauseText(const Cause& cause) {
             return "path longer than 255 characters";
         case Refusal::kFatName:
             return FatNameText(cause.fatName, cause.inFolderName);
+        case Refusal::kNoTrash: {
+            // A file is never copied to another volume's trash: the system's
+            // word is why the trashes on its own could not be used.
+            std::string text = "no trash on the file's volume can take it";
+            if (cause.system != 0) text += " (" + SystemErrorText(cause.system) + ")";
+            return text;
+        }
     }
     if (cause.system != 0) return SystemErrorText(cause.system);
     if (cause.error == DosError::kInvalidDrive) return "no such drive";

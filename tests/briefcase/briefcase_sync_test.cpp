@@ -15,12 +15,14 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "kwdll.h"
+#include "support/fat_image.h"
 #include "support/host_files.h"
 #include "support/run_command.h"
 #include "support/temp_drives.h"
@@ -41,12 +43,21 @@ constexpr std::time_t kMade = 1700000000;
 // temporary folder.
 class SyncFixture {
   public:
-    SyncFixture() {
+    // onFat: drive A is a FAT image mounted through FUSE (the caller checks
+    // kwtest::FatImage::Unavailable first).
+    explicit SyncFixture(bool onFat = false) {
         base_ = kwtest::MakeHostTempDir("kwdll-sync");
         fs::create_directories(base_ + "/C");
         fs::create_directories(base_ + "/A");
+        if (onFat)
+            stick_ = std::make_unique<kwtest::FatImage>(kwtest::FatType::kFat16, 8, base_ + "/A");
     }
-    ~SyncFixture() { kwtest::RemoveHostTree(base_); }
+    ~SyncFixture() {
+        stick_.reset();
+        kwtest::RemoveHostTree(base_);
+    }
+    // The FAT stick checked by fsck after unmounting it: empty when sound.
+    std::string UnmountAndCheck() { return stick_ ? stick_->UnmountAndCheck() : ""; }
     SyncFixture(const SyncFixture&) = delete;
     SyncFixture& operator=(const SyncFixture&) = delete;
 
@@ -55,11 +66,12 @@ class SyncFixture {
     std::string Root() const { return base_ + "/A/BC"; }
 
     // briefcase --drive C=... --drive A=... ARGS; standard error is kept apart.
+    // The desktop trash is the fixture's own (data/Trash).
     kwtest::CommandOutcome Run(const std::string& args, std::string* errors = nullptr) const {
         const std::string errorFile = base_ + "/stderr.txt";
-        const kwtest::CommandOutcome outcome =
-            kwtest::RunCommand(std::string("'" BRIEFCASE_PATH "' --drive C=") + base_ +
-                               "/C --drive A=" + base_ + "/A " + args + " 2>'" + errorFile + "'");
+        const kwtest::CommandOutcome outcome = kwtest::RunCommand(
+            "XDG_DATA_HOME='" + base_ + "/data' '" BRIEFCASE_PATH "' --drive C=" + base_ +
+            "/C --drive A=" + base_ + "/A " + args + " 2>'" + errorFile + "'");
         if (errors != nullptr)
             *errors = kwtest::HostExists(errorFile) ? ReadHostFile(errorFile) : "";
         return outcome;
@@ -70,6 +82,9 @@ class SyncFixture {
         kwtest::SetHostMtime(Office(relative), when);
     }
     void WriteCopy(const std::string& relative, const std::string& bytes, std::time_t when) {
+        // Saved anew, as editors save: fusefat neither shrinks a file in place
+        // nor keeps the folder sound when asked to.
+        fs::remove(Copy(relative));
         WriteHostFile(Copy(relative), bytes);
         kwtest::SetHostMtime(Copy(relative), when);
     }
@@ -135,6 +150,7 @@ class SyncFixture {
 
   private:
     std::string base_;
+    std::unique_ptr<kwtest::FatImage> stick_;
 };
 
 // The action lines of a sync's output (all but the summary).
@@ -293,6 +309,252 @@ TEST(BriefcaseSync, EveryCaseDryRunThenRealRunThenNothingLeft) {
             << again.output;
     }
 }
+
+// Creations, deletions and folders, both ways: each case's lines (in order),
+// the files afterwards, and a second sync that finds nothing left to carry.
+struct CarryCase {
+    const char* name;
+    std::function<void(SyncFixture&)> edit;
+    const char* flags;
+    std::vector<std::string> expectedLines;  // starts of the action lines, in order
+    int exitCode;
+    std::function<void(const SyncFixture&)> check;
+    bool settled = true;  // a second plain sync then has no line to print
+};
+
+// The office files in the trash (XDG_DATA_HOME below the fixture), by name.
+std::map<std::string, std::string> Trashed(const SyncFixture& f) {
+    std::map<std::string, std::string> files;
+    const std::string folder = f.base() + "/data/Trash/files";
+    if (!fs::exists(folder)) return files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = ReadHostFile(entry.path().string());
+    }
+    return files;
+}
+
+// A file of drive C outside W\S, taken out too: a deletion of all of W\S is
+// then not every file of the drive.
+void KeepAnotherFile(SyncFixture& f) {
+    f.WriteOffice("K/KEEP.TXT", "kept", kMade);
+    const kwtest::CommandOutcome out = f.Run("add 'A:\\BC' 'C:\\K\\KEEP.TXT'");
+    ASSERT_EQ(out.exitCode, 0) << out.output;
+}
+
+class CarryOnMedium : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CarryOnMedium, CreationsDeletionsAndFoldersBothWays) {
+    const bool onFat = GetParam();
+    if (onFat) {
+        if (const std::string why = kwtest::FatImage::Unavailable(); !why.empty())
+            GTEST_SKIP() << why;
+    }
+    const std::vector<CarryCase> cases = {
+        {"a file made on the stick is created in the office",
+         [](SyncFixture& f) { f.WriteCopy("W/S/N.TXT", "road", kMade + 100); },
+         "",
+         {"create    C:\\W\\S\\N.TXT"},
+         0,
+         [](const SyncFixture& f) { EXPECT_EQ(ReadHostFile(f.Office("W/S/N.TXT")), "road"); }},
+        {"a folder made on the stick is created with its files",
+         [](SyncFixture& f) { f.WriteCopy("W/ROAD/X.TXT", "road", kMade + 100); },
+         "",
+         {"create folder C:\\W\\ROAD", "create    C:\\W\\ROAD\\X.TXT"},
+         0,
+         [](const SyncFixture& f) { EXPECT_EQ(ReadHostFile(f.Office("W/ROAD/X.TXT")), "road"); }},
+        {"a copy deleted on the stick is listed, never offered as new",
+         [](SyncFixture& f) { fs::remove(f.Copy("W/S/D.TXT")); },
+         "",
+         {"deleted in briefcase C:\\W\\S\\D.TXT"},
+         0,
+         [](const SyncFixture& f) { EXPECT_TRUE(kwtest::HostExists(f.Office("W/S/D.TXT"))); },
+         false},
+        {"a copy deleted on the stick, --delete: the office file goes to the trash",
+         [](SyncFixture& f) { fs::remove(f.Copy("W/S/D.TXT")); },
+         "--delete",
+         {"delete    C:\\W\\S\\D.TXT"},
+         0,
+         [](const SyncFixture& f) {
+             EXPECT_FALSE(kwtest::HostExists(f.Office("W/S/D.TXT")));
+             EXPECT_EQ(Trashed(f), (std::map<std::string, std::string>{{"D.TXT", "first D.TXT"}}));
+             const std::string info = ReadHostFile(f.base() + "/data/Trash/info/D.TXT.trashinfo");
+             EXPECT_NE(info.find("Path=" + f.Office("W/S/D.TXT") + "\n"), std::string::npos)
+                 << info;
+             EXPECT_NE(info.find("DeletionDate="), std::string::npos) << info;
+         }},
+        {"an office file deleted, --delete: the copy is removed",
+         [](SyncFixture& f) { fs::remove(f.Office("W/S/C.TXT")); },
+         "--delete",
+         {"delete    C:\\W\\S\\C.TXT"},
+         0,
+         [](const SyncFixture& f) { EXPECT_FALSE(kwtest::HostExists(f.Copy("W/S/C.TXT"))); }},
+        {"an office deletion against a stick edit is a conflict, even with --delete",
+         [](SyncFixture& f) {
+             fs::remove(f.Office("W/S/C.TXT"));
+             f.WriteCopy("W/S/C.TXT", "stick edit", kMade + 100);
+         },
+         "--delete",
+         {"conflict  C:\\W\\S\\C.TXT"},
+         1,
+         [](const SyncFixture& f) { EXPECT_EQ(ReadHostFile(f.Copy("W/S/C.TXT")), "stick edit"); },
+         false},
+        {"a stick deletion against an office edit is a conflict, even with --delete",
+         [](SyncFixture& f) {
+             fs::remove(f.Copy("W/S/C.TXT"));
+             f.WriteOffice("W/S/C.TXT", "office edit", kMade + 100);
+         },
+         "--delete",
+         {"conflict  C:\\W\\S\\C.TXT"},
+         1,
+         [](const SyncFixture& f) {
+             EXPECT_EQ(ReadHostFile(f.Office("W/S/C.TXT")), "office edit");
+             EXPECT_TRUE(Trashed(f).empty());
+         },
+         false},
+        {"an edit against a deletion settled for the edit brings the file back",
+         [](SyncFixture& f) {
+             fs::remove(f.Office("W/S/C.TXT"));
+             f.WriteCopy("W/S/C.TXT", "stick edit", kMade + 100);
+         },
+         "--prefer briefcase",
+         {"create    C:\\W\\S\\C.TXT"},
+         0,
+         [](const SyncFixture& f) {
+             EXPECT_EQ(ReadHostFile(f.Office("W/S/C.TXT")), "stick edit");
+         }},
+        {"a rename on the stick is a deletion and a creation",
+         [](SyncFixture& f) { fs::rename(f.Copy("W/S/A.TXT"), f.Copy("W/S/R.TXT")); },
+         "",
+         {"deleted in briefcase C:\\W\\S\\A.TXT", "create    C:\\W\\S\\R.TXT"},
+         0,
+         [](const SyncFixture& f) {
+             EXPECT_EQ(ReadHostFile(f.Office("W/S/R.TXT")), "first A.TXT");
+             EXPECT_TRUE(kwtest::HostExists(f.Office("W/S/A.TXT")));
+         },
+         false},
+        {"a rename on the stick, --delete: the office file is renamed, not copied",
+         [](SyncFixture& f) { fs::rename(f.Copy("W/S/A.TXT"), f.Copy("W/S/R.TXT")); },
+         "--delete",
+         {"renamed   C:\\W\\S\\R.TXT"},
+         0,
+         [](const SyncFixture& f) {
+             EXPECT_EQ(ReadHostFile(f.Office("W/S/R.TXT")), "first A.TXT");
+             EXPECT_EQ(kwtest::GetHostMtime(f.Office("W/S/R.TXT")), kMade);
+             EXPECT_FALSE(kwtest::HostExists(f.Office("W/S/A.TXT")));
+             EXPECT_TRUE(Trashed(f).empty());
+         }},
+        {"a renamed copy also edited is a deletion and a creation",
+         [](SyncFixture& f) {
+             fs::rename(f.Copy("W/S/A.TXT"), f.Copy("W/S/R.TXT"));
+             f.WriteCopy("W/S/R.TXT", "first A.TXT, edited", kMade + 100);
+         },
+         "--delete",
+         {"delete    C:\\W\\S\\A.TXT", "create    C:\\W\\S\\R.TXT"},
+         0,
+         [](const SyncFixture& f) {
+             EXPECT_EQ(ReadHostFile(f.Office("W/S/R.TXT")), "first A.TXT, edited");
+             EXPECT_EQ(Trashed(f).size(), 1u);
+         }},
+        {"a new office folder is listed, found by listing",
+         [](SyncFixture& f) {
+             f.WriteOffice("W/NEW/F.TXT", "new", kMade + 100);
+             // A later date on the stick's folder hides nothing.
+             kwtest::SetHostMtime(f.Copy("W"), kMade + 900);
+         },
+         "",
+         {"new folder C:\\W\\NEW"},
+         0,
+         [](const SyncFixture& f) { EXPECT_FALSE(kwtest::HostExists(f.Copy("W/NEW"))); },
+         false},
+        {"a new office folder with --add-new: added with its files",
+         [](SyncFixture& f) {
+             f.WriteOffice("W/NEW/F.TXT", "new", kMade + 100);
+             f.WriteOffice("W/NEW/SUB/G.TXT", "deeper", kMade + 100);
+         },
+         "--add-new",
+         {"add folder C:\\W\\NEW", "add folder C:\\W\\NEW\\SUB", "add       C:\\W\\NEW\\SUB\\G.TXT",
+          "add       C:\\W\\NEW\\F.TXT"},
+         0,
+         [](const SyncFixture& f) {
+             EXPECT_EQ(ReadHostFile(f.Copy("W/NEW/SUB/G.TXT")), "deeper");
+         }},
+        {"an office folder deleted, --delete: its copies and folder go",
+         [](SyncFixture& f) {
+             KeepAnotherFile(f);
+             fs::remove_all(f.Office("W/S"));
+         },
+         "--delete",
+         {"delete    C:\\W\\S\\A.TXT", "delete    C:\\W\\S\\B.TXT", "delete    C:\\W\\S\\C.TXT",
+          "delete    C:\\W\\S\\D.TXT", "delete folder C:\\W\\S"},
+         0,
+         [](const SyncFixture& f) { EXPECT_FALSE(kwtest::HostExists(f.Copy("W/S"))); }},
+        {"a stick folder deleted, --delete: its office files go to the trash",
+         [](SyncFixture& f) {
+             KeepAnotherFile(f);
+             fs::remove_all(f.Copy("W/S"));
+         },
+         "--delete",
+         {"delete    C:\\W\\S\\A.TXT", "delete    C:\\W\\S\\B.TXT", "delete    C:\\W\\S\\C.TXT",
+          "delete    C:\\W\\S\\D.TXT", "delete folder C:\\W\\S"},
+         0,
+         [](const SyncFixture& f) {
+             EXPECT_FALSE(kwtest::HostExists(f.Office("W/S")));
+             EXPECT_EQ(Trashed(f).size(), 4u);
+         }},
+        {"every office file of a drive gone (a share not mounted): no deletion carried",
+         [](SyncFixture& f) { fs::remove_all(f.Office("W")); },
+         "--delete",
+         {"conflict  C:\\W\\S\\A.TXT", "conflict  C:\\W\\S\\B.TXT", "conflict  C:\\W\\S\\C.TXT",
+          "conflict  C:\\W\\S\\D.TXT"},
+         1,
+         [](const SyncFixture& f) { EXPECT_TRUE(kwtest::HostExists(f.Copy("W/S/A.TXT"))); },
+         false},
+        {"every copy of a drive gone (another stick): no deletion carried",
+         [](SyncFixture& f) { fs::remove_all(f.Copy("")); },
+         "--delete",
+         {"conflict  C:\\W\\S\\A.TXT", "conflict  C:\\W\\S\\B.TXT", "conflict  C:\\W\\S\\C.TXT",
+          "conflict  C:\\W\\S\\D.TXT"},
+         1,
+         [](const SyncFixture& f) {
+             EXPECT_TRUE(kwtest::HostExists(f.Office("W/S/A.TXT")));
+             EXPECT_TRUE(Trashed(f).empty());
+         },
+         false},
+    };
+    for (const CarryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncFixture f(onFat);
+        TakeOut(f);
+        c.edit(f);
+        const std::string run = "sync " + std::string(c.flags) + " 'A:\\BC'";
+        const auto filesBefore = f.Files();
+        const kwtest::CommandOutcome planned =
+            f.Run("sync --dry-run " + std::string(c.flags) + " 'A:\\BC'");
+        EXPECT_EQ(planned.exitCode, c.exitCode) << planned.output;
+        EXPECT_EQ(f.Files(), filesBefore) << "the dry run changed a file";
+
+        const kwtest::CommandOutcome real = f.Run(run);
+        EXPECT_EQ(real.exitCode, c.exitCode) << real.output;
+        const std::vector<std::string> lines = ActionLines(real.output);
+        EXPECT_EQ(lines, ActionLines(planned.output)) << "the dry run did not say what sync does";
+        ASSERT_EQ(lines.size(), c.expectedLines.size()) << real.output;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(lines[i].starts_with(c.expectedLines[i])) << lines[i];
+        }
+        c.check(f);
+        if (c.settled) {
+            const kwtest::CommandOutcome again = f.Run("sync 'A:\\BC'");
+            EXPECT_EQ(again.exitCode, 0) << again.output;
+            EXPECT_TRUE(ActionLines(again.output).empty()) << again.output;
+        }
+        EXPECT_EQ(f.UnmountAndCheck(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, CarryOnMedium, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("Fat") : std::string("Folder");
+                         });
 
 TEST(BriefcaseSync, OutputLevelsAndBadArguments) {
     SyncFixture f;

@@ -49,6 +49,8 @@ const char* VerbWord(SyncVerb verb) {
             return "create";
         case SyncVerb::kKeptBoth:
             return "keep both";
+        case SyncVerb::kRenamed:
+            return "renamed";
         case SyncVerb::kConflict:
             return "conflict";
         case SyncVerb::kNew:
@@ -189,6 +191,7 @@ tools::ExitCode Run(const Options& options) {
         }
         std::string kept;
         if (tally.keptBoth != 0) kept = ", " + std::to_string(tally.keptBoth) + " kept both";
+        if (tally.renamed != 0) kept += ", " + std::to_string(tally.renamed) + " renamed";
         std::printf(
             "sync: %zu refreshed, %zu returned, %zu added, %zu created, %zu deleted, %zu "
             "conflicts%s, %zu new not added, %zu new folders not added, %zu deletions not "

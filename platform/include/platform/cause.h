@@ -24,6 +24,7 @@ enum class FileKind : uint8_t {
     kSocket,
     kCharacterDevice,
     kBlockDevice,
+    kLink,  // a symbolic link, taken for itself (never followed)
     kOther,
 };
 
@@ -37,6 +38,7 @@ enum class Refusal : uint8_t {
     kSameFile,       // the target is the source itself (a hard link, a link)
     kPathTooLong,    // a DOS path of more than 255 characters
     kFatName,        // fatName says why
+    kNoTrash,        // no trash on the file's own volume can take it (system: the first failure)
 };
 
 struct Cause {

@@ -42,6 +42,7 @@ enum class SyncVerb {
     kAdd,                 // a new office file (or folder) was copied into the briefcase
     kCreate,              // a file (or folder) made in the briefcase was created in the office
     kKeptBoth,            // both edits kept: the copy's is in the office beside, under a new name
+    kRenamed,             // a copy renamed on the road: the office file renamed to match
     kConflict,            // nothing written: both sides changed, or one moved while sync ran
     kNew,                 // an office file (or folder) without a copy, listed
     kDeletedInOffice,     // listed: --delete removes the copy
@@ -67,8 +68,8 @@ class SyncObserver {
 
 struct SyncTally {
     size_t same = 0, recorded = 0, refreshed = 0, returned = 0, added = 0, created = 0,
-           keptBoth = 0, conflicts = 0, newFiles = 0, newFolders = 0, deletions = 0, deleted = 0,
-           forgotten = 0, failed = 0;
+           keptBoth = 0, renamed = 0, conflicts = 0, newFiles = 0, newFolders = 0, deletions = 0,
+           deleted = 0, forgotten = 0, failed = 0;
 };
 
 // Runs the plan's items in order. record must be open for writing unless

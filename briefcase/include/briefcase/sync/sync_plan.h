@@ -49,6 +49,11 @@ struct PlanItem {
     std::optional<SideState> office;
     std::optional<SideState> briefcase;
     std::optional<RecordedCopy> row;  // the record's row, as Find gave it
+    // A copy renamed in the briefcase within its folder: the kCreate item of
+    // the new name holds the index of the kDeletedInBriefcase item of the old
+    // one (its bytes are the old name's recorded bytes), and that one holds
+    // this one's. With --delete the office file is renamed, not copied again.
+    std::optional<size_t> renamePartner;
 };
 
 // Something the plan could not look at, or left alone on purpose.
