@@ -99,7 +99,8 @@ typedef enum kwsync_result {
     KWSYNC_RESULT_DELETED_IN_BRIEFCASE = 11, /* listed, not carried */
     KWSYNC_RESULT_DELETE = 12,               /* a deletion carried (result_text says which side) */
     KWSYNC_RESULT_FORGET = 13,
-    KWSYNC_RESULT_FAILED = 14, /* result_text gives the reason and the system's cause */
+    KWSYNC_RESULT_FAILED = 14,  /* result_text gives the reason and the system's cause */
+    KWSYNC_RESULT_RENAMED = 15, /* a copy renamed on the road: the office file renamed to match */
     KWSYNC_RESULT_MAX_ENUM = 0x7FFFFFFF
 } kwsync_result;
 
@@ -157,12 +158,17 @@ typedef struct kwsync_item_info {
     kwsync_settlement settlement;
     kwsync_result result;    /* KWSYNC_RESULT_NONE until applied */
     const char* result_text; /* what apply said, and for a failure why; "" until applied */
+    /* A copy renamed within its folder on the road is planned as a deletion
+     * (the old name) and a creation (the new one), each the other's partner:
+     * with carry_deletions the office file is renamed, and the creation's
+     * result is KWSYNC_RESULT_RENAMED. -1 for any other item. */
+    int64_t rename_partner;
 } kwsync_item_info;
 
 /* What an apply did, by kind. */
 typedef struct kwsync_tally_info {
     uint64_t same, recorded, refreshed, returned, added, created, kept_both, conflicts, new_files,
-        new_folders, deletions_not_carried, deleted, forgotten, failed;
+        new_folders, deletions_not_carried, deleted, forgotten, failed, renamed;
 } kwsync_tally_info;
 
 /* Called during kwsync_apply for each item as it is done (index into the plan). */

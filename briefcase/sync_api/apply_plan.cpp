@@ -32,6 +32,8 @@ kwsync_result ResultOf(SyncVerb verb) {
             return KWSYNC_RESULT_CREATE;
         case SyncVerb::kKeptBoth:
             return KWSYNC_RESULT_KEPT_BOTH;
+        case SyncVerb::kRenamed:
+            return KWSYNC_RESULT_RENAMED;
         case SyncVerb::kConflict:
             return KWSYNC_RESULT_CONFLICT;
         case SyncVerb::kNew:
@@ -109,6 +111,7 @@ kwsync_tally_info TallyOf(const kwdll::sync::SyncTally& tally) {
     out.deleted = tally.deleted;
     out.forgotten = tally.forgotten;
     out.failed = tally.failed;
+    out.renamed = tally.renamed;
     return out;
 }
 

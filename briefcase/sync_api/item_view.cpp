@@ -83,6 +83,7 @@ void FillItem(const kwsync& session, size_t index, kwsync_item_info& out) {
     const ItemResult& result = session.results[index];
     out.result = result.result;
     out.result_text = result.text.c_str();
+    out.rename_partner = item.renamePartner ? static_cast<int64_t>(*item.renamePartner) : -1;
 }
 
 }  // namespace kwsync_api

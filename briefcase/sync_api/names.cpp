@@ -61,6 +61,8 @@ KWSYNC_API const char* kwsync_result_name(kwsync_result result) {
             return "forget";
         case KWSYNC_RESULT_FAILED:
             return "failed";
+        case KWSYNC_RESULT_RENAMED:
+            return "renamed";
         case KWSYNC_RESULT_MAX_ENUM:
             break;
     }

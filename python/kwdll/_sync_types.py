@@ -56,6 +56,7 @@ class SyncResult(IntEnum):
     DELETE = 12
     FORGET = 13
     FAILED = 14
+    RENAMED = 15  # a copy renamed on the road: the office file renamed to match
 
 
 class Settlement(IntEnum):
@@ -139,6 +140,8 @@ class SyncItem:
     settlement: Settlement = Settlement.UNDECIDED
     result: SyncResult = SyncResult.NONE
     result_text: str = ""
+    # A rename on the road is a deletion and a creation, each the other's partner (an index).
+    rename_partner: Optional[int] = None
 
 
 @dataclass(frozen=True)
@@ -157,6 +160,7 @@ class SyncTally:
     deleted: int
     forgotten: int
     failed: int
+    renamed: int
 
 
 # ctypes mirrors of the header's structures -------------------------------
@@ -197,6 +201,7 @@ class _Item(ctypes.Structure):
         ("settlement", ctypes.c_int),
         ("result", ctypes.c_int),
         ("result_text", ctypes.c_char_p),
+        ("rename_partner", ctypes.c_int64),
     ]
 
 
@@ -231,4 +236,5 @@ def item_of(index, raw):
         settlement=Settlement(raw.settlement),
         result=SyncResult(raw.result),
         result_text=_text(raw.result_text),
+        rename_partner=None if raw.rename_partner < 0 else raw.rename_partner,
     )

@@ -146,7 +146,16 @@ def test_conflicts_settled_one_by_one_then_nothing_left(lib, week):
 
 
 def test_carried_deletion_goes_to_the_trash(lib, week, tmp_path):
+    os.rename(week.copy("F.TXT"), week.copy("G.TXT"))  # renamed on the road
+    planned = lib.sync(week.root)
+    items = week.by_path(planned)
+    partner = items[week.path("G.TXT")].rename_partner
+    assert planned[partner].office_path == week.path("F.TXT")
+    assert planned[partner].rename_partner == items[week.path("G.TXT")].index
+
     items = week.by_path(lib.sync(week.root, dry_run=False, delete=True, prefer="office"))
+    assert items[week.path("G.TXT")].result is SyncResult.RENAMED
+    assert _read(week.office("G.TXT")) == b"first F" and not os.path.exists(week.office("F.TXT"))
     assert items[week.path("E.TXT")].result is SyncResult.DELETE
     assert items[week.path("C.TXT")].result is SyncResult.REFRESH
     assert not os.path.exists(week.office("E.TXT"))

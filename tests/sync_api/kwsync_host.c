@@ -44,7 +44,9 @@ static void print_item(const kwsync_item_info* item) {
     print_stamp("O", &item->office);
     printf("|");
     print_stamp("B", &item->briefcase);
-    printf("|%s\n", item->reason);
+    printf("|%s", item->reason);
+    if (item->rename_partner >= 0) printf("|partner %lld", (long long)item->rename_partner);
+    printf("\n");
 }
 
 static void on_event(void* user, size_t index, const kwsync_item_info* item) {

@@ -245,6 +245,21 @@ TEST(KwsyncHost, ConflictsSettledOneByOneThenNothingLeftToDo) {
 TEST(KwsyncHost, CarriedDeletionsGoToTheTrashAndTheRoadsFilesArrive) {
     HostFixture f;
     AWeekOfWork(f);
+    fs::rename(f.Copy("W/S/G.TXT"), f.Copy("W/S/H.TXT"));  // renamed on the road
+    // Planned as the old name's deletion and the new name's creation, each the other's partner.
+    const std::vector<std::string> planned = Lines(f.Host({"plan", "A:\\BC"}).output, "item ");
+    size_t oldName = planned.size(), newName = planned.size();
+    for (size_t i = 0; i < planned.size(); ++i) {
+        if (planned[i].starts_with("deleted in briefcase|C:\\W\\S\\G.TXT|")) oldName = i;
+        if (planned[i].starts_with("create|C:\\W\\S\\H.TXT|")) newName = i;
+    }
+    ASSERT_LT(oldName, planned.size());
+    ASSERT_LT(newName, planned.size());
+    EXPECT_TRUE(planned[oldName].ends_with("|partner " + std::to_string(newName)))
+        << planned[oldName];
+    EXPECT_TRUE(planned[newName].ends_with("|partner " + std::to_string(oldName)))
+        << planned[newName];
+
     const kwtest::CommandOutcome apply = f.Host(
         {"apply", "A:\\BC", "--delete", "--add-new", "--prefer-office", "skip=C:\\W\\S\\C.TXT"});
     EXPECT_EQ(apply.exitCode, 1) << apply.output;  // C is skipped: still a conflict
@@ -254,6 +269,9 @@ TEST(KwsyncHost, CarriedDeletionsGoToTheTrashAndTheRoadsFilesArrive) {
     EXPECT_EQ(results.at("C:\\W\\S\\OFFICE.TXT"), "add") << apply.output;
     EXPECT_EQ(results.at("C:\\W\\S\\C.TXT"), "conflict") << apply.output;
     EXPECT_EQ(results.at("C:\\W\\S\\D.TXT"), "refresh") << apply.output;  // the preference
+    EXPECT_EQ(results.at("C:\\W\\S\\H.TXT"), "renamed") << apply.output;
+    EXPECT_FALSE(HostExists(f.Office("W/S/G.TXT")));
+    EXPECT_EQ(ReadHostFile(f.Office("W/S/H.TXT")), "first G");
 
     // The office file deleted on the road is in the desktop trash, restorable.
     EXPECT_FALSE(HostExists(f.Office("W/S/E.TXT")));
