@@ -1,16 +1,18 @@
-# Install rules: the library with its SONAME link and development files
-# (header, pkg-config file, CMake package with kwdll::kwdll), and the
-# programs. Components follow the Debian split: runtime (libkwdll1),
-# development (libkwdll-dev) and tools (kwsuite).
+# Install rules: the libraries (libkwdll and the sync engine libkwsync) with
+# their SONAME links and development files (headers, pkg-config files, CMake
+# package with kwdll::kwdll and kwdll::kwsync), and the programs. Components
+# follow the Debian split: runtime (libkwdll1), development (libkwdll-dev) and
+# tools (kwsuite).
 include(CMakePackageConfigHelpers)
 
 set(KW_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kwdll)
 
-install(TARGETS kwdll EXPORT kwdllTargets
+install(TARGETS kwdll kwsync EXPORT kwdllTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
                 NAMELINK_COMPONENT development
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/kwdll.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+install(FILES ${PROJECT_SOURCE_DIR}/include/kwdll.h ${PROJECT_SOURCE_DIR}/include/kwsync.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         COMPONENT development)
 install(EXPORT kwdllTargets NAMESPACE kwdll:: DESTINATION ${KW_CMAKE_INSTALL_DIR}
         COMPONENT development)
@@ -43,9 +45,11 @@ install(CODE "
   set(KW_PC_LIBDIR [[${kw_pc_LIBDIR}]])
   set(KW_PC_INCLUDEDIR [[${kw_pc_INCLUDEDIR}]])
   set(KW_PC_VERSION \"${PROJECT_VERSION}\")
-  set(kw_pc_file \"\$ENV{DESTDIR}${kw_pc_dir}/kwdll.pc\")
-  message(STATUS \"Installing: \${kw_pc_file}\")
-  configure_file(\"${CMAKE_CURRENT_LIST_DIR}/kwdll.pc.in\" \"\${kw_pc_file}\" @ONLY)
+  foreach(kw_pc_name kwdll kwsync)
+    set(kw_pc_file \"\$ENV{DESTDIR}${kw_pc_dir}/\${kw_pc_name}.pc\")
+    message(STATUS \"Installing: \${kw_pc_file}\")
+    configure_file(\"${CMAKE_CURRENT_LIST_DIR}/\${kw_pc_name}.pc.in\" \"\${kw_pc_file}\" @ONLY)
+  endforeach()
 " COMPONENT development)
 
 install(TARGETS briefcase arcv setuprun RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}

@@ -1,6 +1,6 @@
 # Debian packages through CPack (cpack -G DEB), split the way Debian splits a
-# library: libkwdll1 (the shared library), libkwdll-dev (header, SONAME-less
-# link, pkg-config and CMake files, kwdll(3)) and kwsuite (the programs,
+# library: libkwdll1 (the shared libraries), libkwdll-dev (headers, SONAME-less
+# links, pkg-config and CMake files, kwdll(3), kwsync(3)) and kwsuite (the programs,
 # their man pages and bash completions).
 set(CPACK_PACKAGE_NAME kwsuite)
 set(CPACK_PACKAGE_VENDOR "kwsuite developers")
@@ -26,13 +26,13 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libkwdll1)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers)
 set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
-    "briefcase file-synchronisation library\n The KWDLL library keeps verified briefcase copies of office files, returns\n newer copies, compares, counts and cleans up. Drive letters map to host\n folders through KWDLL_DRIVES.")
+    "briefcase file-synchronisation library\n The KWDLL library keeps verified briefcase copies of office files, returns\n newer copies, compares, counts and cleans up; libkwsync is its two-way sync\n engine for hosts. Drive letters map to host folders through KWDLL_DRIVES.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkwdll-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime)
 set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
-    "briefcase file-synchronisation library: development files\n Header, pkg-config file, CMake package (kwdll::kwdll) and the kwdll(3)\n manual page.")
+    "briefcase file-synchronisation library: development files\n Headers (kwdll.h, kwsync.h), pkg-config files, CMake package (kwdll::kwdll,\n kwdll::kwsync) and the kwdll(3) and kwsync(3) manual pages.")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME kwsuite)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)

@@ -5,8 +5,10 @@ import os
 import threading
 
 from ._errors import KwdllError
-from ._paths import dos_argument, format_drive_table, parse_drive_table
+from ._paths import dos_argument, format_drive_table, is_native, parse_drive_table
 from ._results import AddResult, CompareResult, ReturnResult, Status, as_enum
+from ._sync import SyncSession, load_sync, sync_library_path
+from ._sync_types import prefer_of
 
 SONAME = "libkwdll.so.1"
 
@@ -60,6 +62,8 @@ class Library:
 
     def __init__(self, path=None, drives=None):
         path = os.fspath(path) if path is not None else os.environ.get("KWDLL_LIBRARY") or SONAME
+        self._path = path
+        self._sync_exports = None
         self._dll = _load(path)
         key = self._identity(path)
         if drives is not None:
@@ -163,6 +167,49 @@ class Library:
     def init(self):
         """KWDLLINIT: no effect."""
         self._call("KWDLLINIT")
+
+    # Sync (libkwsync.so.1, loaded on first use) ---------------------------
+
+    def open_sync(self, root, dry_run=False, wait=None):
+        """A SyncSession on the briefcase at root (a DOS root or a host folder).
+
+        dry_run: the record is only read and apply writes nothing. wait:
+        seconds to wait for another command's hold on the record (default 60).
+        Raises SyncError (status and reason) when the briefcase or its record
+        cannot be used.
+        """
+        if self._sync_exports is None:
+            self._sync_exports = load_sync(sync_library_path(self._path))
+        return SyncSession(self._sync_exports, self._sync_root(root), dry_run=dry_run, wait=wait)
+
+    def sync(self, root, dry_run=True, prefer=None, delete=False, add_new=False, return_only=False):
+        """Plan and apply a sync in one go; the items with their results.
+
+        As briefcase sync [--dry-run] [--prefer ...] [--delete] [--add-new]: by
+        default a dry run. Conflicts are settled only by prefer here; settle
+        them one by one through open_sync.
+        """
+        prefer_of(prefer)  # a wrong word before the record is held
+        with self.open_sync(root, dry_run=dry_run) as session:
+            session.plan(add_new=add_new, delete=delete, return_only=return_only, prefer=prefer)
+            return session.apply()
+
+    @staticmethod
+    def _sync_root(root):
+        # A host folder goes as it is: the engine gives its parent a drive letter.
+        host = isinstance(root, os.PathLike)
+        if isinstance(root, (str, bytes)):
+            host = is_native(os.fsdecode(root))
+        if host:
+            text = os.path.expanduser(os.fsdecode(os.fspath(root)))
+            root = os.fsencode(os.path.abspath(text))
+        elif isinstance(root, str):
+            root = os.fsencode(root)
+        elif not isinstance(root, bytes):
+            raise TypeError(f"a root must be str, bytes or os.PathLike, not {type(root).__name__}")
+        if b"\0" in root:
+            raise ValueError("a path must not hold a NUL character")
+        return bytes(root)
 
     @staticmethod
     def _pattern(pattern):

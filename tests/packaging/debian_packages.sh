@@ -31,14 +31,17 @@ development=$(package_file libkwdll-dev)
 tools=$(package_file kwsuite)
 lib='\./usr/lib(/[a-z0-9_-]+)?'
 
-expect "$library" "$lib/libkwdll\.so\.1\.0\.0" "$lib/libkwdll\.so\.1 -> libkwdll\.so\.1\.0\.0"
+expect "$library" "$lib/libkwdll\.so\.1\.0\.0" "$lib/libkwdll\.so\.1 -> libkwdll\.so\.1\.0\.0" \
+    "$lib/libkwsync\.so\.1\.0\.0" "$lib/libkwsync\.so\.1 -> libkwsync\.so\.1\.0\.0"
+expect "$development" "\./usr/include/kwsync\.h" "$lib/libkwsync\.so -> libkwsync\.so\.1" \
+    "$lib/pkgconfig/kwsync\.pc"
 expect "$development" "\./usr/include/kwdll\.h" "$lib/libkwdll\.so -> libkwdll\.so\.1" \
     "$lib/pkgconfig/kwdll\.pc" "$lib/cmake/kwdll/kwdllConfig\.cmake" \
     "$lib/cmake/kwdll/kwdllConfigVersion\.cmake" "$lib/cmake/kwdll/kwdllTargets.*\.cmake"
 expect "$tools" "\./usr/bin/briefcase" "\./usr/bin/arcv" "\./usr/bin/setuprun" \
     "\./usr/share/bash-completion/completions/briefcase" "\./usr/share/bash-completion/completions/arcv"
 if [[ -d $build/docs/man && -n $(ls "$build"/docs/man/*.gz 2>/dev/null) ]]; then
-    expect "$development" "\./usr/share/man/man3/kwdll\.3\.gz"
+    expect "$development" "\./usr/share/man/man3/kwdll\.3\.gz" "\./usr/share/man/man3/kwsync\.3\.gz"
     expect "$tools" "\./usr/share/man/man1/briefcase\.1\.gz" "\./usr/share/man/man1/arcv\.1\.gz" \
         "\./usr/share/man/man1/setuprun\.1\.gz"
 fi
@@ -52,6 +55,7 @@ dpkg-deb -f "$library" Depends | grep -q 'libc6' || fail "libkwdll1 names no sha
 [[ $(dpkg-deb -f "$library" Section) == libs ]] || fail "libkwdll1 is not in section libs"
 dpkg-deb -e "$library" "$work/control"
 grep -Eq '^libkwdll 1 libkwdll1 \(>= 1\.0\.0\)$' "$work/control/shlibs" || fail "libkwdll1 has no shlibs entry"
+grep -Eq '^libkwsync 1 libkwdll1 \(>= 1\.0\.0\)$' "$work/control/shlibs" || fail "libkwdll1 has no shlibs entry for libkwsync"
 grep -q 'ldconfig' "$work/control/triggers" || fail "libkwdll1 does not trigger ldconfig"
 
 # What the packages install is stripped.
@@ -59,5 +63,5 @@ dpkg-deb -x "$library" "$work/root"
 dpkg-deb -x "$tools" "$work/root"
 while read -r binary; do
     if readelf -S "$binary" | grep -q '\.debug_'; then fail "$binary in the package holds debug info"; fi
-done < <(find "$work/root" -type f \( -name 'libkwdll.so.*' -o -path '*/bin/*' \))
+done < <(find "$work/root" -type f \( -name 'libkwdll.so.*' -o -name 'libkwsync.so.*' -o -path '*/bin/*' \))
 echo "Debian packages: $(basename "$library") $(basename "$development") $(basename "$tools"): ok"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary DESTDIR (prefix /usr): the expected files,
-# stripped; a C host built with the installed pkg-config file and a CMake
-# host built with find_package(kwdll) both run against the installed library;
+# stripped; C hosts built with the installed pkg-config files and CMake hosts
+# built with find_package(kwdll) run against the installed libraries (libkwdll
+# and the sync engine libkwsync);
 # the Python package, installed with pip, finds it by its SONAME.
 source "$(dirname "$0")/common.sh"
 skip_when_sanitized "install check"
@@ -14,6 +15,7 @@ library=$(find "$prefix" -name libkwdll.so.1 -print -quit)
 libdir=$(dirname "$library")
 
 for file in "$libdir/libkwdll.so.1.0.0" "$prefix/include/kwdll.h" "$libdir/pkgconfig/kwdll.pc" \
+    "$libdir/libkwsync.so.1.0.0" "$prefix/include/kwsync.h" "$libdir/pkgconfig/kwsync.pc" \
     "$libdir/cmake/kwdll/kwdllConfig.cmake" "$libdir/cmake/kwdll/kwdllConfigVersion.cmake" \
     "$libdir/cmake/kwdll/kwdllTargets.cmake" "$prefix/bin/briefcase" "$prefix/bin/arcv" \
     "$prefix/bin/setuprun" "$prefix/share/bash-completion/completions/briefcase" \
@@ -23,12 +25,20 @@ done
 [[ $(readlink "$libdir/libkwdll.so") == libkwdll.so.1 ]] || fail "libkwdll.so does not link to the SONAME"
 [[ $(readlink "$libdir/libkwdll.so.1") == libkwdll.so.1.0.0 ]] || fail "libkwdll.so.1 does not link to the library"
 readelf -d "$library" | grep -q 'SONAME.*\[libkwdll.so.1\]' || fail "the library's SONAME is not libkwdll.so.1"
-for binary in "$library" "$prefix/bin/briefcase" "$prefix/bin/arcv" "$prefix/bin/setuprun"; do
+[[ $(readlink "$libdir/libkwsync.so") == libkwsync.so.1 ]] || fail "libkwsync.so does not link to the SONAME"
+[[ $(readlink "$libdir/libkwsync.so.1") == libkwsync.so.1.0.0 ]] || fail "libkwsync.so.1 does not link to the library"
+readelf -d "$libdir/libkwsync.so.1" | grep -q 'SONAME.*\[libkwsync.so.1\]' || fail "the sync library's SONAME is not libkwsync.so.1"
+# Each library exports its header's functions and nothing else.
+exports() { nm -D --defined-only "$1" | awk '$2 ~ /^[TW]$/ { print $3 }' | sort; }
+[[ $(exports "$library" | wc -l) == 15 ]] || fail "libkwdll.so exports $(exports "$library" | tr '\n' ' ')"
+[[ $(exports "$libdir/libkwsync.so.1") == $(grep -oE '\bkwsync_[a-z_]+\(' "$prefix/include/kwsync.h" | tr -d '(' | sort -u) ]] ||
+    fail "libkwsync.so exports $(exports "$libdir/libkwsync.so.1" | tr '\n' ' ')"
+for binary in "$library" "$libdir/libkwsync.so.1.0.0" "$prefix/bin/briefcase" "$prefix/bin/arcv" "$prefix/bin/setuprun"; do
     if readelf -S "$binary" | grep -q '\.debug_'; then fail "$binary still holds debug info"; fi
 done
 grep -q "^prefix=/usr$" "$libdir/pkgconfig/kwdll.pc" || fail "kwdll.pc does not name the install prefix"
 if find "$dest" -path '*/share/man/*' -print -quit | grep -q .; then
-    for page in man1/briefcase.1.gz man1/arcv.1.gz man1/setuprun.1.gz man3/kwdll.3.gz; do
+    for page in man1/briefcase.1.gz man1/arcv.1.gz man1/setuprun.1.gz man3/kwdll.3.gz man3/kwsync.3.gz; do
         [[ -f $prefix/share/man/$page ]] || fail "manual page $page is not installed"
     done
 fi
@@ -51,6 +61,10 @@ export PKG_CONFIG_ALLOW_SYSTEM_CFLAGS=1 PKG_CONFIG_ALLOW_SYSTEM_LIBS=1
 read -r -a flags <<<"$(pkg-config --cflags --libs kwdll)"
 cc -std=c11 -Wall -Wextra -Werror "$source_dir/tests/packaging/host/host.c" "${flags[@]}" -o "$work/c-host"
 LD_LIBRARY_PATH=$libdir "$work/c-host" || fail "the pkg-config host failed"
+[[ $(pkg-config --modversion kwsync) == 1.0.0 ]] || fail "pkg-config does not find kwsync 1.0.0"
+read -r -a flags <<<"$(pkg-config --cflags --libs kwsync)"
+cc -std=c99 -Wall -Wextra -Werror "$source_dir/tests/packaging/host/sync_host.c" "${flags[@]}" -o "$work/c-sync-host"
+LD_LIBRARY_PATH=$libdir "$work/c-sync-host" || fail "the pkg-config sync host failed"
 check_host_result "the pkg-config host"
 
 # CMake host through find_package.
@@ -58,6 +72,7 @@ cmake -S "$source_dir/tests/packaging/host" -B "$work/cmake-host" -DCMAKE_PREFIX
     >"$work/cmake-host.log" || { cat "$work/cmake-host.log"; fail "find_package(kwdll) failed"; }
 cmake --build "$work/cmake-host" >>"$work/cmake-host.log" || { cat "$work/cmake-host.log"; fail "the CMake host did not build"; }
 LD_LIBRARY_PATH=$libdir "$work/cmake-host/host" || fail "the CMake host failed"
+LD_LIBRARY_PATH=$libdir "$work/cmake-host/sync_host" || fail "the CMake sync host failed"
 check_host_result "the CMake host"
 
 # Python package: pip-installed from a copy (pip builds inside the source

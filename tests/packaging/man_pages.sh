@@ -43,4 +43,8 @@ library_text=$(render "$pages/kwdll.3.gz")
 for export in $(grep -oE '^ *[A-Z_]+;' "$source_dir/briefcase/kwdll.map" | tr -d ' ;'); do
     grep -q "$export(" <<<"$library_text" || fail "kwdll.3 does not describe $export"
 done
+sync_text=$(render "$pages/kwsync.3.gz")
+for function in $(grep -oE '\bkwsync_[a-z_]+\(' "$source_dir/include/kwsync.h" | sort -u | tr -d '('); do
+    grep -q "$function(" <<<"$sync_text" || fail "kwsync.3 does not describe $function"
+done
 echo "manual pages: ok"

@@ -1,0 +1,113 @@
+#include "briefcase_root.h"
+
+#include <optional>
+
+#include "briefcase/path_text.h"
+#include "platform/dos_error.h"
+#include "platform/drives.h"
+#include "platform/host_entry.h"
+#include "platform/host_path.h"
+
+namespace kwsync_api {
+
+namespace {
+
+RootFound Refused(kwsync_status status, std::string reason) {
+    return {status, "", std::move(reason)};
+}
+
+bool IsHostPath(std::string_view argument) {
+    return argument.starts_with('/') || argument.starts_with("./") || argument.starts_with("../") ||
+           argument == "." || argument == "..";
+}
+
+bool IsFolder(const std::string& host, std::string* reason) {
+    platform::HostEntryKind kind = platform::HostEntryKind::kNothing;
+    const platform::DosError error = platform::HostEntryAt(host, kind, reason);
+    if (error != platform::DosError::kNone) return false;
+    if (kind == platform::HostEntryKind::kDirectory) return true;
+    *reason = kind == platform::HostEntryKind::kNothing ? "it does not exist" : "not a folder";
+    return false;
+}
+
+// "/media/usb/BC" -> "A:\BC", mapping A: to /media/usb when no letter has it.
+RootFound OnDrive(std::string_view argument) {
+    const std::string host = platform::HostFullForm(argument);
+    const std::string name = platform::HostBaseName(host);
+    if (platform::IsHostRoot(host) || name.empty()) {
+        return Refused(KWSYNC_BAD_ARGUMENT,
+                       host + ": a briefcase root is a folder inside another folder");
+    }
+    const std::string parent = platform::HostParent(host);
+    platform::DriveTable table = platform::GetDriveTable();
+    int drive = -1;
+    for (int index = 0; index < platform::kDriveCount && drive < 0; ++index) {
+        if (table.roots[index] == parent) drive = index;
+    }
+    if (drive < 0) {
+        std::string reason;
+        if (!IsFolder(parent, &reason)) {
+            return Refused(KWSYNC_NO_BRIEFCASE,
+                           "the folder " + parent + " cannot be used: " + reason);
+        }
+        for (int index = 0; index < platform::kDriveCount && drive < 0; ++index) {
+            if (table.roots[index].empty()) drive = index;
+        }
+        if (drive < 0) {
+            return Refused(KWSYNC_BAD_ARGUMENT, "every drive letter is in use; map " + parent +
+                                                    " in KWDLL_DRIVES and give a DOS root");
+        }
+        table.roots[drive] = parent;
+        platform::SetDriveTable(table);
+    }
+    return {KWSYNC_OK, std::string(1, static_cast<char>('A' + drive)) + ":\\" + name, ""};
+}
+
+}  // namespace
+
+RootFound FindBriefcaseRoot(std::string_view argument) {
+    if (argument.empty()) return Refused(KWSYNC_BAD_ARGUMENT, "no briefcase root given");
+    if (argument.find('\0') != std::string_view::npos) {
+        return Refused(KWSYNC_BAD_ARGUMENT, "the briefcase root holds a NUL character");
+    }
+    std::string dos(argument);
+    if (IsHostPath(argument)) {
+        RootFound found = OnDrive(argument);
+        if (found.status != KWSYNC_OK) return found;
+        dos = found.dosRoot;
+    }
+    platform::DosError error = platform::DosError::kNone;
+    const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(dos, &error);
+    if (!resolved) {
+        if (error == platform::DosError::kInvalidDrive) {
+            return Refused(KWSYNC_BAD_ARGUMENT,
+                           dos +
+                               ": its drive is not mapped to a folder; map it in "
+                               "KWDLL_DRIVES ('X=/absolute/dir')");
+        }
+        return Refused(KWSYNC_BAD_ARGUMENT, dos + ": not a usable path");
+    }
+    std::string root = resolved->dos;
+    while (root.size() > 3 && root.ends_with('\\')) root.pop_back();
+    // Copies are kept as ROOT\<drive>\<office path>: the root is one folder
+    // in a drive's root, or no copy is found again.
+    if (root.size() <= 3 || root.find('\\', 3) != std::string::npos) {
+        return Refused(KWSYNC_BAD_ARGUMENT,
+                       root +
+                           ": a briefcase root is a folder in a drive's root (X:\\NAME); give "
+                           "a deeper one as a host folder, which gets a drive letter");
+    }
+    if (root.size() > kwdll::kMaxRootLength) {
+        return Refused(KWSYNC_BAD_ARGUMENT, root + ": a briefcase root is at most " +
+                                                std::to_string(kwdll::kMaxRootLength) +
+                                                " characters");
+    }
+    std::string reason;
+    if (!IsFolder(resolved->host, &reason)) {
+        return Refused(KWSYNC_NO_BRIEFCASE, "the briefcase " + root + " (" + resolved->host +
+                                                ") cannot be used: " + reason);
+    }
+    return {KWSYNC_OK, root, ""};
+}
+
+}  // namespace kwsync_api
