@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -475,6 +476,16 @@ std::string RecordAdvice(RecordTrouble trouble, std::string_view dosRoot) {
                    "again.";
     }
     return "";
+}
+
+std::chrono::seconds RecordWaitFromEnvironment() {
+    const char* text = std::getenv("BRIEFCASE_RECORD_WAIT");
+    if (text != nullptr && *text != '\0') {
+        char* end = nullptr;
+        const long seconds = std::strtol(text, &end, 10);
+        if (*end == '\0' && seconds >= 0 && seconds <= 3600) return std::chrono::seconds(seconds);
+    }
+    return std::chrono::seconds(60);
 }
 
 }  // namespace kwdll::sync

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "briefcase/sync/record_file.h"
 #include "briefcase_root.h"
 #include "guarded.h"
 #include "kwsync.h"
@@ -17,17 +18,6 @@ std::string& OpenError() {
 }
 
 namespace {
-
-// As the program: BRIEFCASE_RECORD_WAIT seconds (0 to 3600) where set, else a minute.
-std::chrono::seconds DefaultWait() {
-    const char* text = std::getenv("BRIEFCASE_RECORD_WAIT");
-    if (text != nullptr && *text != '\0') {
-        char* end = nullptr;
-        const long seconds = std::strtol(text, &end, 10);
-        if (*end == '\0' && seconds >= 0 && seconds <= 3600) return std::chrono::seconds(seconds);
-    }
-    return std::chrono::seconds(60);
-}
 
 kwsync_status Open(const char* root, const kwsync_open_options& options, kwsync** out) {
     OpenError().clear();
@@ -48,8 +38,8 @@ kwsync_status Open(const char* root, const kwsync_open_options& options, kwsync*
     auto session = std::make_unique<kwsync>();
     session->root = found.dosRoot;
     session->readOnly = (options.flags & KWSYNC_READ_ONLY) != 0;
-    session->wait =
-        options.wait_seconds < 0 ? DefaultWait() : std::chrono::seconds(options.wait_seconds);
+    session->wait = options.wait_seconds < 0 ? kwdll::sync::RecordWaitFromEnvironment()
+                                             : std::chrono::seconds(options.wait_seconds);
     const kwsync_status status = OpenRecord(*session);
     if (status != KWSYNC_OK) {
         OpenError() = session->error;

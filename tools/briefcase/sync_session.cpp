@@ -5,28 +5,13 @@
 #include <cstdlib>
 
 #include "briefcase/sync/journal_file.h"
+#include "briefcase/sync/record_file.h"
 
 namespace briefcase_cli {
 
-namespace {
-
-// How long a command waits for another one's hold on the record:
-// BRIEFCASE_RECORD_WAIT seconds (0 to 3600) where set, else a minute.
-std::chrono::seconds BusyWait() {
-    const char* text = std::getenv("BRIEFCASE_RECORD_WAIT");
-    if (text != nullptr && *text != '\0') {
-        char* end = nullptr;
-        const long seconds = std::strtol(text, &end, 10);
-        if (*end == '\0' && seconds >= 0 && seconds <= 3600) return std::chrono::seconds(seconds);
-    }
-    return std::chrono::seconds(60);
-}
-
-}  // namespace
-
 SyncSession::SyncSession(const std::string& dosRoot, const char* command, bool writing)
     : root_(dosRoot), command_(command) {
-    const std::chrono::seconds wait = BusyWait();
+    const std::chrono::seconds wait = kwdll::sync::RecordWaitFromEnvironment();
     bool told = false;
     const kwdll::sync::BusyNotice notice = [&](int waited) {
         if (told) return;

@@ -43,6 +43,10 @@ enum class RecordAccess {
 // Called while waiting for another command's lock: seconds waited so far.
 using BusyNotice = std::function<void(int waitedSeconds)>;
 
+// How long a command waits for another one's hold on the record:
+// BRIEFCASE_RECORD_WAIT seconds (0 to 3600) where set, else a minute.
+std::chrono::seconds RecordWaitFromEnvironment();
+
 // What an open found, and the database when it is usable. A record of ours
 // carries its own application id (format 1 had none and still opens); its
 // whole file passes SQLite's quick check before anything is read from it.
