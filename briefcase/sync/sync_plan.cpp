@@ -509,7 +509,7 @@ std::string_view FolderOf(std::string_view path) {
 }
 
 // Pairs each copy made in the briefcase with a copy deleted there, in the same
-// folder, whose recorded bytes it holds: a rename on the road.
+// folder, whose recorded stamp and bytes it holds: a rename on the road.
 void FindRenames(SyncPlan& plan) {
     std::multimap<std::pair<std::string, uint64_t>, size_t> deleted;  // folder, size -> item
     for (size_t i = 0; i < plan.items.size(); ++i) {
@@ -528,7 +528,9 @@ void FindRenames(SyncPlan& plan) {
             {std::string(FolderOf(item.officePath)), item.briefcase->stamp.size});
         for (auto it = first; it != last; ++it) {
             PlanItem& old = plan.items[it->second];
-            if (old.renamePartner) continue;
+            // A rename keeps the date: a copy dated otherwise (saved anew, or
+            // moved by a driver that dates it) is created, so both sides agree.
+            if (old.renamePartner || item.briefcase->stamp != old.row->briefcase) continue;
             if (!item.briefcase->hash) item.briefcase->hash = ContentHash(item.briefcasePath);
             if (item.briefcase->hash != old.row->hash) continue;
             item.renamePartner = it->second;

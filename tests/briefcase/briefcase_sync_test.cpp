@@ -432,15 +432,18 @@ TEST_P(CarryOnMedium, CreationsDeletionsAndFoldersBothWays) {
              EXPECT_TRUE(kwtest::HostExists(f.Office("W/S/A.TXT")));
          },
          false},
+        // fusefat dates a file it renames: there the rename is carried as a
+        // deletion and a creation, so that both sides keep one date.
         {"a rename on the stick, --delete: the office file is renamed, not copied",
-         [](SyncFixture& f) { fs::rename(f.Copy("W/S/A.TXT"), f.Copy("W/S/R.TXT")); },
-         "--delete",
-         {"renamed   C:\\W\\S\\R.TXT"},
+         [](SyncFixture& f) { fs::rename(f.Copy("W/S/A.TXT"), f.Copy("W/S/R.TXT")); }, "--delete",
+         onFat ? std::vector<std::string>{"delete    C:\\W\\S\\A.TXT", "create    C:\\W\\S\\R.TXT"}
+               : std::vector<std::string>{"renamed   C:\\W\\S\\R.TXT"},
          0,
-         [](const SyncFixture& f) {
+         [onFat](const SyncFixture& f) {
              EXPECT_EQ(ReadHostFile(f.Office("W/S/R.TXT")), "first A.TXT");
-             EXPECT_EQ(kwtest::GetHostMtime(f.Office("W/S/R.TXT")), kMade);
              EXPECT_FALSE(kwtest::HostExists(f.Office("W/S/A.TXT")));
+             if (onFat) return;
+             EXPECT_EQ(kwtest::GetHostMtime(f.Office("W/S/R.TXT")), kMade);
              EXPECT_TRUE(Trashed(f).empty());
          }},
         {"a renamed copy also edited is a deletion and a creation",
