@@ -40,8 +40,8 @@ std::vector<RecordedConflict> PlanConflicts(const kwdll::sync::SyncPlan& plan) {
 void PrintConflicts(const std::vector<RecordedConflict>& conflicts) {
     if (conflicts.empty()) return;
     std::printf(
-        "Conflicts (nothing of them is written by sync; settle them with sync "
-        "--prefer office|briefcase):\n");
+        "Conflicts (nothing of them is written by sync; settle them one by one with sync -i, "
+        "or all at once with --prefer office|briefcase):\n");
     for (const RecordedConflict& item : conflicts) {
         // A deleted side has nothing to show: only the side that is left.
         std::string sides;
