@@ -284,12 +284,24 @@ class Planner {
             // Made on the road: the office folder is made first.
             FolderItem(below, officeBelow, SyncAction::kCreate);
         } else if (held && !recorded && pair.briefcase.empty()) {
+            // An empty office folder holds nothing to lose or carry (add-tree
+            // makes no copy of one): it is not called new for ever.
+            if (HoldsNothing(officeBelow)) return;
             FolderItem(below, officeBelow, SyncAction::kNew);
             if (!options_.descendNewFolders) return;
         }
         // Either side may be missing (a folder deleted there, or gone from
         // both, whose rows remain); the folder's own walk tells.
         Folder(below, officeBelow, held, !pair.briefcase.empty());
+    }
+
+    static bool HoldsNothing(const std::string& folder) {
+        const DirectoryListing listing(folder, platform::SearchDetail::kNamesAndKinds);
+        if (!listing.Read()) return false;
+        for (const platform::FindEntry& entry : listing.Entries()) {
+            if (!DirectoryListing::IsHidden(entry)) return false;
+        }
+        return listing.Unnamable().empty() && listing.Reserved().empty();
     }
 
     void FolderItem(const std::string& briefcase, const std::string& office, SyncAction action) {

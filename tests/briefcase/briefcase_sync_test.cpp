@@ -469,6 +469,12 @@ TEST_P(CarryOnMedium, CreationsDeletionsAndFoldersBothWays) {
          0,
          [](const SyncFixture& f) { EXPECT_FALSE(kwtest::HostExists(f.Copy("W/NEW"))); },
          false},
+        {"an empty office folder is nothing to carry",
+         [](SyncFixture& f) { fs::create_directories(f.Office("W/EMPTY")); },
+         "--add-new",
+         {},
+         0,
+         [](const SyncFixture& f) { EXPECT_FALSE(kwtest::HostExists(f.Copy("W/EMPTY"))); }},
         {"a new office folder with --add-new: added with its files",
          [](SyncFixture& f) {
              f.WriteOffice("W/NEW/F.TXT", "new", kMade + 100);

@@ -203,7 +203,7 @@ TEST_F(CommandReports, StatusListsGoneCopiesNewFoldersAndHiddenEntries) {
     // folder given to add-tree, which holds none itself; dated long before
     // the copies, which says nothing.
     for (const char* later : {"C/W/LATER", "C/T/NEWER"}) {
-        kwtest::MakeHostDirs(Host(later));
+        Write(std::string(later) + "/IN.TXT", "in");
         kwtest::SetHostMtime(Host(later), kMay2024 - 86400);
     }
     Write("A/BC/C/W/.notes", "mine");
@@ -353,9 +353,8 @@ TEST_F(CommandReports, StatusListsWhatSyncWouldFind) {
         kwtest::MakeHostDirs(Host("C/W/F"));
         kwtest::MakeHostDirs(Host("A"));
         ASSERT_EQ(Run("add-tree 'A:\\BC' 'C:\\W'").exitCode, 0);
-        ASSERT_EQ(Run("status 'A:\\BC'").exitCode, 1) << "the empty folder F is new";
+        ASSERT_EQ(Run("status 'A:\\BC'").exitCode, 0) << "an empty folder is nothing to carry";
         kwtest::RemoveHostTree(Host("C/W/F"));
-        ASSERT_EQ(Run("status 'A:\\BC'").exitCode, 0);
         c.change();
         if (HasFatalFailure()) return;
 
