@@ -16,39 +16,49 @@ struct StateDeleter {
     void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
 };
 
+// The hash of everything read returns (bytes read, 0 at the end, -1 on an
+// error, which is never the end of a file).
+template <typename Read>
+std::optional<uint64_t> HashAll(Read read) {
+    std::unique_ptr<XXH3_state_t, StateDeleter> state(XXH3_createState());
+    if (!state || XXH3_64bits_reset(state.get()) != XXH_OK) return std::nullopt;
+    std::vector<unsigned char> block(1u << 16);
+    for (;;) {
+        const int64_t got = read(block.data(), block.size());
+        if (got < 0) return std::nullopt;
+        if (got == 0) return XXH3_64bits_digest(state.get());
+        XXH3_64bits_update(state.get(), block.data(), static_cast<size_t>(got));
+    }
+}
+
+// Date, time and size of an open file.
+std::optional<FileStamp> StampOfOpen(platform::Stream& stream) {
+    platform::PackedDateTime stamp;
+    const int64_t size = stream.Size();
+    if (stream.GetDateTime(stamp) != platform::DosError::kNone || size < 0) return std::nullopt;
+    return FileStamp{stamp.date, stamp.time, static_cast<uint64_t>(size)};
+}
+
 }  // namespace
 
 std::optional<HashedFile> HashFile(std::string_view dosPath) {
     std::unique_ptr<platform::Stream> stream = platform::Stream::Open(dosPath, "rb");
     if (!stream) return std::nullopt;
-    HashedFile file;
-    platform::PackedDateTime stamp;
-    const int64_t size = stream->Size();
-    if (stream->GetDateTime(stamp) != platform::DosError::kNone || size < 0) return std::nullopt;
-    file.stamp = {stamp.date, stamp.time, static_cast<uint64_t>(size)};
-
-    std::unique_ptr<XXH3_state_t, StateDeleter> state(XXH3_createState());
-    if (!state || XXH3_64bits_reset(state.get()) != XXH_OK) return std::nullopt;
-    std::vector<unsigned char> block(1u << 16);
-    for (;;) {
-        const int64_t got = stream->ReadDirect(block.data(), block.size());
-        if (got < 0) return std::nullopt;  // a read error is never the end of a file
-        if (got == 0) break;
-        XXH3_64bits_update(state.get(), block.data(), static_cast<size_t>(got));
-    }
+    const std::optional<FileStamp> stamp = StampOfOpen(*stream);
+    if (!stamp) return std::nullopt;
+    const std::optional<uint64_t> hash =
+        HashAll([&](unsigned char* block, size_t room) { return stream->ReadDirect(block, room); });
+    if (!hash) return std::nullopt;
     stream->Close();
-    file.hash = XXH3_64bits_digest(state.get());
-    return file;
+    return HashedFile{*stamp, *hash};
 }
 
 std::optional<FileStamp> FileStampOf(std::string_view dosPath) {
     std::unique_ptr<platform::Stream> stream = platform::Stream::Open(dosPath, "rb");
     if (!stream) return std::nullopt;
-    platform::PackedDateTime stamp;
-    const int64_t size = stream->Size();
-    if (stream->GetDateTime(stamp) != platform::DosError::kNone || size < 0) return std::nullopt;
+    const std::optional<FileStamp> stamp = StampOfOpen(*stream);
     stream->Close();
-    return FileStamp{stamp.date, stamp.time, static_cast<uint64_t>(size)};
+    return stamp;
 }
 
 std::optional<uint64_t> ContentHash(std::string_view dosPath) {
@@ -61,20 +71,12 @@ std::optional<uint64_t> HostContentHash(const std::string& hostPath) {
     if (platform::NativeOpen(hostPath.c_str(), 0, handle) != platform::DosError::kNone) {
         return std::nullopt;
     }
-    std::unique_ptr<XXH3_state_t, StateDeleter> state(XXH3_createState());
-    std::optional<uint64_t> hash;
-    if (state && XXH3_64bits_reset(state.get()) == XXH_OK) {
-        std::vector<unsigned char> block(1u << 16);
-        for (;;) {
-            uint32_t got = static_cast<uint32_t>(block.size());
-            if (platform::NativeRead(handle, block.data(), got) != platform::DosError::kNone) break;
-            if (got == 0) {
-                hash = XXH3_64bits_digest(state.get());
-                break;
-            }
-            XXH3_64bits_update(state.get(), block.data(), got);
-        }
-    }
+    const std::optional<uint64_t> hash = HashAll([&](unsigned char* block, size_t room) {
+        uint32_t got = static_cast<uint32_t>(room);
+        if (platform::NativeRead(handle, block, got) != platform::DosError::kNone)
+            return int64_t{-1};
+        return static_cast<int64_t>(got);
+    });
     platform::NativeClose(handle);
     return hash;
 }

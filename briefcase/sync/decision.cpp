@@ -20,15 +20,10 @@ bool SameBytes(const SideState& office, const SideState& briefcase) {
 HashNeeds HashesNeeded(const RecordedCopy* row, const std::optional<FileStamp>& office,
                        const std::optional<FileStamp>& briefcase) {
     HashNeeds needs;
-    if (row == nullptr || (!office && !briefcase)) {
-        if (row == nullptr && office && briefcase) {
-            needs.office = needs.briefcase = office->size == briefcase->size;
-        }
-        return needs;
-    }
-    // One side deleted: the other must still hold the recorded bytes for the
-    // deletion to be more than an edit lost.
     if (!office || !briefcase) {
+        // One side deleted: the other must still hold the recorded bytes for
+        // the deletion to be more than an edit lost.
+        if (row == nullptr) return needs;
         if (office) needs.office = *office != row->office && office->size == row->office.size;
         if (briefcase) {
             needs.briefcase =
@@ -37,6 +32,10 @@ HashNeeds HashesNeeded(const RecordedCopy* row, const std::optional<FileStamp>& 
         return needs;
     }
     const bool sameSize = office->size == briefcase->size;
+    if (row == nullptr) {
+        needs.office = needs.briefcase = sameSize;
+        return needs;
+    }
     // A side whose stamp is the recorded one holds the recorded bytes as far
     // as a plan can tell. One whose stamp moved is read when its size still
     // allows the recorded bytes (a touch is no edit) or, when both moved, the

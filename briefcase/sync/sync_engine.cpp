@@ -266,20 +266,22 @@ class Engine {
 
     // Makes a folder and the missing ones above it; true when it is there.
     // True when no entry has the name, in any case.
-    static bool Free(const std::string& path) {
+    // What has the name now; nullopt when it cannot be looked at.
+    static std::optional<platform::HostEntryKind> KindAt(const std::string& path) {
         const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(path);
-        platform::HostEntryKind kind = platform::HostEntryKind::kFile;
-        return resolved &&
-               platform::HostEntryAt(resolved->host, kind) == platform::DosError::kNone &&
-               kind == platform::HostEntryKind::kNothing;
+        platform::HostEntryKind kind = platform::HostEntryKind::kNothing;
+        if (!resolved || platform::HostEntryAt(resolved->host, kind) != platform::DosError::kNone) {
+            return std::nullopt;
+        }
+        return kind;
+    }
+
+    static bool Free(const std::string& path) {
+        return KindAt(path) == platform::HostEntryKind::kNothing;
     }
 
     static bool FolderThere(const std::string& folder) {
-        const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(folder);
-        platform::HostEntryKind kind = platform::HostEntryKind::kNothing;
-        return resolved && !resolved->lastMissing &&
-               platform::HostEntryAt(resolved->host, kind) == platform::DosError::kNone &&
-               kind == platform::HostEntryKind::kDirectory;
+        return KindAt(folder) == platform::HostEntryKind::kDirectory;
     }
 
     bool FolderMade(const PlanItem& item, const std::string& folder) {
@@ -301,21 +303,24 @@ class Engine {
     // when given, its bytes.
     static bool StillAsPlanned(const std::string& path, const FileStamp& stamp,
                                std::optional<uint64_t> hash, std::string& what) {
-        const std::optional<FileStamp> now = FileStampOf(path);
+        // Stamp and bytes from one open of the file.
+        std::optional<HashedFile> now;
+        if (hash) {
+            now = HashFile(path);
+        } else if (const std::optional<FileStamp> only = FileStampOf(path)) {
+            now = HashedFile{*only, 0};
+        }
         if (!now) {
-            what = "it is gone";
+            what = "it is gone or cannot be read";
             return false;
         }
-        if (*now != stamp) {
+        if (now->stamp != stamp) {
             what = "its date or size moved";
             return false;
         }
-        if (hash) {
-            const std::optional<uint64_t> bytes = ContentHash(path);
-            if (!bytes || *bytes != *hash) {
-                what = "its contents changed";
-                return false;
-            }
+        if (hash && now->hash != *hash) {
+            what = "its contents changed";
+            return false;
         }
         return true;
     }

@@ -122,15 +122,17 @@ std::optional<std::string> RecordGuard::ReturnConflict(const std::string& briefc
            ")";
 }
 
-void RecordGuard::Added(const std::string& officeFile, bool asWalked) {
+bool RecordGuard::Writable() {
     if (!session_ && create_ && ready_) {
         session_ = std::make_unique<SyncSession>(root_, "add", true);
-        if (!session_->Ready()) {
-            ready_ = false;  // said once; the copies stay, unrecorded
-            return;
-        }
+        // Said once; the copies stay, unrecorded.
+        if (!session_->Ready()) ready_ = false;
     }
-    if (!session_ || !session_->Ready()) return;
+    return session_ && session_->Ready();
+}
+
+void RecordGuard::Added(const std::string& officeFile, bool asWalked) {
+    if (!Writable()) return;
     const std::string office = asWalked ? officeFile : OnDisk(officeFile);
     const std::string copy = CopyOf(office);
     std::string error;
@@ -141,14 +143,7 @@ void RecordGuard::Added(const std::string& officeFile, bool asWalked) {
 }
 
 void RecordGuard::HeldFolder(const std::string& officeFolder) {
-    if (!session_ && create_ && ready_) {
-        session_ = std::make_unique<SyncSession>(root_, "add", true);
-        if (!session_->Ready()) {
-            ready_ = false;
-            return;
-        }
-    }
-    if (!session_ || !session_->Ready()) return;
+    if (!Writable()) return;
     std::string error;
     if (!session_->Record().PutFolder(officeFolder, &error)) {
         std::fprintf(stderr, "briefcase: %s: not recorded for sync: %s\n", officeFolder.c_str(),

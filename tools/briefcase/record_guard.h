@@ -55,6 +55,9 @@ class RecordGuard {
   private:
     RecordGuard(std::string dosRoot, bool create);
     std::string CopyOf(const std::string& officeFile) const;
+    // The record open for writing, made for add when the briefcase has none;
+    // false once it cannot be used (said once).
+    bool Writable();
 
     std::string root_;
     std::unique_ptr<SyncSession> session_;  // null until the briefcase root exists (add)
