@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Two-way sync side by side with the tools a user would otherwise use, in one
-# run, printing ratios (ours / theirs; below 1.0 means we are faster) and peak
-# memory. For each size in SIZES (default "20000 100000": 500 and 2,500
+# run, printing ratios (ours / theirs; below 1.0 means we are faster) against
+# their targets (met / NOT met) and our peak memory (GNU time's %M). For each size in SIZES (default "20000 100000": 500 and 2,500
 # directories of 40 files), taken out with add-tree, then 1 % of the office
 # files and another 1 % of the copies edited:
 #   briefcase sync --dry-run
 #     vs  rsync -rtn --itemize-changes in both directions (the two together);
-#         target <= 1.0
+#         target <= 0.5
 #   briefcase sync (the real one: refreshes and returns written and verified)
 #     vs  unison -batch on copies of the same trees, timed on its second run
 #         (its first builds its own record), after the same edits; target <= 0.5
@@ -21,7 +21,7 @@
 # anything else stops the run.
 # The trees go below a new folder in BENCH_WORK (default: the build
 # directory; a tmpfs /tmp is not what a user syncs on); its file system type
-# is printed. 100,000 files take about 3.5 GB there while they are timed.
+# and the kernel are printed. 100,000 files take about 3.5 GB there while they are timed.
 # Usage: [SIZES="20000 100000"] [RUNS=3] [BENCH_WORK=DIR] bench/sync/run.sh BUILD_DIR
 set -euo pipefail
 build="${1:?usage: run.sh BUILD_DIR}"
@@ -42,8 +42,13 @@ parent="${BENCH_WORK:-$build}"
 work=$(mktemp -d "$parent/bench-sync.XXXXXX")
 work=$(cd "$work" && pwd)
 trap 'rm -rf "$work"' EXIT
-fstype=$(stat -f -c %T "$work")
-echo "bench/sync: work folder $work ($fstype)" >&2
+# findmnt names ext4 where stat -f says ext2/ext3.
+fstype=$(findmnt -n -o FSTYPE --target "$work" 2>/dev/null || stat -f -c %T "$work")
+kernel="$(uname -sr)"
+echo "bench/sync: work folder $work ($fstype), kernel $kernel" >&2
+# Ours / theirs at or below these meets the target.
+dry_target=0.5
+real_target=0.5
 
 # die MESSAGE [FILE]: stops the run, showing the start of FILE (the work
 # folder goes with the run).
@@ -109,6 +114,8 @@ timed() {
   python3 -c "print('%.4f %s' % ($end - $start, open('$out.peak').read().split()[-1]))"
 }
 ratio() { python3 -c "print('%.2f' % ($1 / $2))"; }
+# verdict RATIO TARGET: met or NOT met.
+verdict() { python3 -c "print('met' if $1 <= $2 else 'NOT met')"; }
 min() { python3 -c "print(min(float(x) for x in '$*'.split()))"; }
 # count_lines FILE WORD: lines of a sync's output that begin with WORD; the
 # other lines (summary, other actions) are left alone.
@@ -206,9 +213,13 @@ bench_size() {
   printf '%-44s %8.4fs\n' "rsync -rtn --itemize-changes, stick->office" "$rsync_back"
   printf '%-44s %8.4fs  peak %7s KiB\n' "briefcase sync (real, best of $runs)" "$real" "$real_peak"
   printf '%-44s %8.4fs  peak %7s KiB\n' "unison -batch, second run" "$unison_time" "$unison_peak"
-  echo "sync --dry-run against both rsync dry runs together: $dry_ratio (target <= 1.0)"
-  echo "real sync against unison's second run:               $real_ratio (target <= 0.5)"
-  summary+=("$(printf '%8s  %18s  %18s' "$size" "$dry_ratio" "$real_ratio")")
+  local dry_verdict real_verdict
+  dry_verdict=$(verdict "$dry_ratio" "$dry_target")
+  real_verdict=$(verdict "$real_ratio" "$real_target")
+  echo "sync --dry-run against both rsync dry runs together: $dry_ratio (target <= $dry_target: $dry_verdict)"
+  echo "real sync against unison's second run:               $real_ratio (target <= $real_target: $real_verdict)"
+  summary+=("$(printf '%8s  %5s %-7s  %5s %-7s  %9s  %9s' "$size" "$dry_ratio" "$dry_verdict" \
+    "$real_ratio" "$real_verdict" "$dry_peak" "$real_peak")")
   echo "bench/sync: removing the trees of $size files" >&2
   rm -rf "$root"
   sync
@@ -217,7 +228,8 @@ bench_size() {
 for size in $sizes; do bench_size "$size"; done
 
 echo
-echo "work folder $work ($fstype), best of $runs"
-printf '%8s  %18s  %18s\n' files "dry run / rsync" "real / unison"
+echo "work folder $work ($fstype), kernel $kernel, best of $runs"
+printf '%8s  %-13s  %-13s  %9s  %9s\n' files "dry / rsync" "real / unison" "dry KiB" "real KiB"
 printf '%s\n' "${summary[@]}"
-echo "targets: dry run / both rsync dry runs <= 1.0, real sync / unison <= 0.5"
+echo "targets: dry run / both rsync dry runs <= $dry_target, real sync / unison <= $real_target;" \
+  "KiB: our peak resident memory"
