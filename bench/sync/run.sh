@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Two-way sync side by side with the tools a user would otherwise use, in one
 # run, printing ratios (ours / theirs; below 1.0 means we are faster) against
-# their targets (met / NOT met) and our peak memory (GNU time's %M). For each size in SIZES (default "20000 100000": 500 and 2,500
-# directories of 40 files), taken out with add-tree, then 1 % of the office
-# files and another 1 % of the copies edited:
+# their targets (met / NOT met) and our peak memory (GNU time's %M). For each
+# size in SIZES (default "20000 100000": 500 and 2,500 directories of 40
+# files), taken out with add-tree, then 1 % of the office files and another
+# 1 % of the copies edited:
 #   briefcase sync --dry-run
 #     vs  rsync -rtn --itemize-changes in both directions (the two together);
 #         target <= 0.5
@@ -21,7 +22,8 @@
 # anything else stops the run.
 # The trees go below a new folder in BENCH_WORK (default: the build
 # directory; a tmpfs /tmp is not what a user syncs on); its file system type
-# and the kernel are printed. 100,000 files take about 3.5 GB there while they are timed.
+# and the kernel are printed. 100,000 files take about 3.5 GB there while they
+# are timed.
 # Usage: [SIZES="20000 100000"] [RUNS=3] [BENCH_WORK=DIR] bench/sync/run.sh BUILD_DIR
 set -euo pipefail
 build="${1:?usage: run.sh BUILD_DIR}"
