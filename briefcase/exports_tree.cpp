@@ -29,9 +29,9 @@ uint16_t KWDLL_CALL KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeD
     const std::optional<std::string> held =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
     kwdll::Briefcase handle(briefcaseRoot);
-    // A root whose copies could not come back (too long, a bare drive, below
-    // a folder) is refused with the export's only failure value; nothing is
-    // walked.
+    // A root whose copies could not come back (too long, a bare drive, empty,
+    // below a folder) is refused with the export's only failure value;
+    // nothing is walked.
     if (!handle.TakesCopies()) return kwdll::StatusCode(kwdll::Status::BadParameter);
     kwdll::AddTreeFiles(kwdll::TextArgument(officeDirectory), kwdll::TextArgument(filePattern),
                         handle);
