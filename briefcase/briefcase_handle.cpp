@@ -9,16 +9,6 @@ namespace kwdll {
 
 namespace {
 
-// "A:" (what "A:\" becomes) or any root that resolves to a drive's root
-// directory ("A:\\", "A:\BC\.."). Its copies would lie at A:\C\..., where
-// dropping the root's two pieces names no office path.
-bool IsBareDrive(const char* root) {
-    const std::string_view text(root);
-    if (text.size() == 2 && platform::HasDrivePrefix(text)) return true;
-    const std::optional<std::string> full = platform::FullPath(text);
-    return full && full->size() == 3;
-}
-
 // A colon past the drive prefix of a full path: no DOS name holds one, and the
 // searches never show such a host name.
 bool HoldsColonName(std::string_view full) {
@@ -27,20 +17,45 @@ bool HoldsColonName(std::string_view full) {
 
 }  // namespace
 
+RootFault RootFaultOf(std::string_view root) {
+    if (root.size() > kMaxRootLength) return RootFault::kTooLong;
+    // "A:" is what "A:\" becomes; an empty root joins as "\C\...", the
+    // current drive's root.
+    if (root.empty() || (root.size() == 2 && platform::HasDrivePrefix(root))) {
+        return RootFault::kDriveRoot;
+    }
+    const std::optional<std::string> full = platform::FullPath(root);
+    if (!full) return RootFault::kNone;
+    if (full->size() == 3) return RootFault::kDriveRoot;
+    // Copies lie at ROOT\<letter>\...: below a deeper root, the piece read
+    // as the drive letter is the root's own second folder.
+    if (full->find('\\', 3) != std::string::npos) return RootFault::kTooDeep;
+    return RootFault::kNone;
+}
+
 Briefcase::Briefcase(char* hostRoot) noexcept {
-    if (hostRoot == nullptr) return;
+    if (hostRoot == nullptr) {
+        takesCopies_ = false;
+        return;
+    }
     DropTrailingBackslash(hostRoot);
     const size_t length = std::strlen(hostRoot);
     if (length > kMaxRootLength) {
         valid_ = false;
+        takesCopies_ = false;
         return;
     }
     std::memcpy(root_, hostRoot, length + 1);
-    if (IsBareDrive(root_)) valid_ = false;
+    const RootFault fault = RootFaultOf(root_);
+    // An empty root keeps the standing it has for the walks, but takes no
+    // copies: they would land in the current drive's root directory.
+    if (fault == RootFault::kDriveRoot && length != 0) valid_ = false;
+    takesCopies_ = fault == RootFault::kNone;
 }
 
 std::optional<std::string> Briefcase::BriefcaseDirectoryOf(std::string_view officePath) const {
-    if (!valid_ || officePath.empty() || officePath.size() > kMaxPathLength) return std::nullopt;
+    if (!takesCopies_ || officePath.empty() || officePath.size() > kMaxPathLength)
+        return std::nullopt;
     // Mapped in its resolved form, so "..", "." and a drive's current
     // directory can never lead the copy out of ROOT\<letter>.
     const std::optional<std::string> full = platform::FullPath(officePath);

@@ -29,9 +29,10 @@ uint16_t KWDLL_CALL KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeD
     const std::optional<std::string> held =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
     kwdll::Briefcase handle(briefcaseRoot);
-    // A root that is too long or a bare drive is refused with the export's
-    // only failure value; nothing is walked.
-    if (!handle.IsValid()) return kwdll::StatusCode(kwdll::Status::BadParameter);
+    // A root whose copies could not come back (too long, a bare drive, empty,
+    // below a folder) is refused with the export's only failure value;
+    // nothing is walked.
+    if (!handle.TakesCopies()) return kwdll::StatusCode(kwdll::Status::BadParameter);
     kwdll::AddTreeFiles(kwdll::TextArgument(officeDirectory), kwdll::TextArgument(filePattern),
                         handle);
     return kwdll::StatusCode(held ? kwdll::EnterDirectory(*held) : kwdll::Status::BadParameter);

@@ -27,10 +27,12 @@ Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uint
     if (copy.Open(briefcasePath, "rb") != Status::Success) return FailedWith(Status::BadFileName);
     copy.Close();
 
-    // The office path is read from the copy's place below the root, so only a
-    // file that really lies there is carried back: "C:\BC\C\..\..\WORK\B.TXT"
-    // is an office file, and moving it would delete it.
-    if (!handle.Contains(briefcasePath)) return Status::BadFileName;
+    // The root is not consulted: the office path comes from the copy's path
+    // alone, in its resolved form, whatever root the host passed. A path that
+    // resolves out of its briefcase is read the same way:
+    // "C:\BC\C\..\..\WORK\B.TXT" is C:\WORK\B.TXT, whose third piece names
+    // no drive ("B.TXT:\"), so nothing is written or deleted. (The briefcase
+    // program checks that its files lie below its root before it calls this.)
     // A path of fewer than three pieces (or too long) names no office file.
     const std::optional<std::string> mapped = handle.OfficePathOf(briefcasePath);
     const std::optional<platform::ResolvedPath> own = platform::ResolvePath(briefcasePath);

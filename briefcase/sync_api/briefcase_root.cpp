@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "briefcase/briefcase_handle.h"
 #include "briefcase/path_text.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
@@ -90,14 +91,15 @@ RootFound FindBriefcaseRoot(std::string_view argument) {
     std::string root = resolved->dos;
     while (root.size() > 3 && root.ends_with('\\')) root.pop_back();
     // Copies are kept as ROOT\<drive>\<office path>: the root is one folder
-    // in a drive's root, or no copy is found again.
-    if (root.size() <= 3 || root.find('\\', 3) != std::string::npos) {
+    // in a drive's root, or no copy is found again (the library's own test).
+    const kwdll::RootFault fault = kwdll::RootFaultOf(root);
+    if (fault == kwdll::RootFault::kDriveRoot || fault == kwdll::RootFault::kTooDeep) {
         return Refused(KWSYNC_BAD_ARGUMENT,
                        root +
                            ": a briefcase root is a folder in a drive's root (X:\\NAME); give "
                            "a deeper one as a host folder, which gets a drive letter");
     }
-    if (root.size() > kwdll::kMaxRootLength) {
+    if (fault == kwdll::RootFault::kTooLong) {
         return Refused(KWSYNC_BAD_ARGUMENT, root + ": a briefcase root is at most " +
                                                 std::to_string(kwdll::kMaxRootLength) +
                                                 " characters");

@@ -129,6 +129,12 @@ bool IdentityOf(const ResolvedPath& path, FileIdentity& identity) {
     return true;
 }
 
+uint32_t NameCountOf(const ResolvedPath& path) {
+    struct stat st {};
+    if (::stat(path.host.c_str(), &st) != 0) return 0;
+    return static_cast<uint32_t>(st.st_nlink);
+}
+
 std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mode, DosError* error,
                                      Links links) {
     DosError ignored = DosError::kNone;

@@ -22,6 +22,17 @@ bool IdentityOf(const ResolvedPath& path, FileIdentity& identity) {
     return ok;
 }
 
+uint32_t NameCountOf(const ResolvedPath& path) {
+    const HANDLE file = ::CreateFileW(detail::Wide(path.host).c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = ::GetFileInformationByHandle(file, &info) != 0;
+    ::CloseHandle(file);
+    return ok ? static_cast<uint32_t>(info.nNumberOfLinks) : 0;
+}
+
 std::unique_ptr<Stream> Stream::Open(std::string_view path, std::string_view mode, DosError* error,
                                      Links links) {
     DosError why = DosError::kNone;

@@ -129,6 +129,44 @@ TEST(BriefcaseHandle, ABareDriveIsNoRoot) {
     EXPECT_TRUE(Briefcase(oneDirectory).IsValid());
 }
 
+TEST(BriefcaseHandle, OnlyADriveAndOneFolderTakesCopies) {
+    // A copy's office path is read from the pieces after the root's drive and
+    // one folder: below any other root, a copy could never come back.
+    const struct {
+        std::string root;
+        kwdll::RootFault fault;
+    } cases[] = {
+        {"A:\\BC", kwdll::RootFault::kNone},
+        {"A:\\BC\\", kwdll::RootFault::kNone},
+        {"A:\\DEEP\\..\\BC", kwdll::RootFault::kNone},
+        {"A:\\" + std::string(76, 'R'), kwdll::RootFault::kNone},
+        {"A:\\" + std::string(77, 'R'), kwdll::RootFault::kTooLong},
+        {"T:\\DEEP\\BC", kwdll::RootFault::kTooDeep},
+        {"A:\\BC\\..\\DEEP\\BC", kwdll::RootFault::kTooDeep},
+        {"A:\\", kwdll::RootFault::kDriveRoot},
+        {"A:", kwdll::RootFault::kDriveRoot},
+        {"A:\\BC\\..", kwdll::RootFault::kDriveRoot},
+        {"", kwdll::RootFault::kDriveRoot},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(kwdll::RootFaultOf(c.root), c.fault) << c.root;
+    }
+
+    // A deep or empty root is still a handle the walks can use, but maps no
+    // office file into the briefcase; the way back needs no root at all.
+    for (const char* given : {"T:\\DEEP\\BC", ""}) {
+        std::vector<char> buffer = HostBuffer(given);
+        const Briefcase handle(buffer.data());
+        EXPECT_TRUE(handle.IsValid()) << given;
+        EXPECT_FALSE(handle.TakesCopies()) << given;
+        EXPECT_FALSE(handle.BriefcaseDirectoryOf("C:\\WORK\\A.TXT")) << given;
+        EXPECT_FALSE(handle.BriefcasePathOf("C:\\WORK\\A.TXT")) << given;
+        EXPECT_EQ(handle.OfficePathOf("A:\\BC\\C\\WORK\\A.TXT").value_or(""), "C:\\WORK\\A.TXT");
+    }
+    char shallow[] = "A:\\BC";
+    EXPECT_TRUE(Briefcase(shallow).TakesCopies());
+}
+
 TEST(BriefcaseHandle, ContainsComparesResolvedPaths) {
     kwtest::TempDrives drives{'A', 'C'};
     kwtest::WriteHostFile(drives.HostPath('A', "BC/C/WORK/X.TXT"), "copy");

@@ -659,6 +659,52 @@ TEST(BriefcaseSync, ReturnAndForcedAddRefuseToOverwriteAnEdit) {
     EXPECT_EQ(settled.exitCode, 0) << settled.output;
 }
 
+// Every write renames a new file over its target: a second hard link to the
+// old file keeps the old bytes. Each command that replaces such a file says
+// so, naming it and its link count; a file with one name is not mentioned.
+TEST(BriefcaseSync, AReplacedFileWithOtherHardLinksIsNamed) {
+    SyncFixture f;
+    TakeOut(f);
+    const std::string elsewhere = f.Root() + "/../../";   // outside both drives
+    f.WriteCopy("W/S/A.TXT", "stick edit", kMade + 100);  // returned by sync
+    fs::create_hard_link(f.Office("W/S/A.TXT"), elsewhere + "A-LINK.TXT");
+    f.WriteOffice("W/S/B.TXT", "office edit", kMade + 100);  // refreshed by sync
+    fs::create_hard_link(f.Copy("W/S/B.TXT"), elsewhere + "B-LINK.TXT");
+    f.WriteOffice("W/S/D.TXT", "office edit", kMade + 100);  // refreshed, one name
+
+    std::string errors;
+    const kwtest::CommandOutcome synced = f.Run("sync 'A:\\BC'", &errors);
+    EXPECT_EQ(synced.exitCode, 0) << synced.output << errors;
+    EXPECT_NE(errors.find("briefcase: sync: C:\\W\\S\\A.TXT had 2 hard links: it is a new file "
+                          "now, and its 1 other name still shows the old contents"),
+              std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("briefcase: sync: A:\\BC\\C\\W\\S\\B.TXT had 2 hard links"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("D.TXT"), std::string::npos) << errors;
+    EXPECT_EQ(ReadHostFile(f.Office("W/S/A.TXT")), "stick edit");
+    EXPECT_EQ(ReadHostFile(elsewhere + "A-LINK.TXT"), "first A.TXT");
+    EXPECT_EQ(ReadHostFile(f.Copy("W/S/B.TXT")), "office edit");
+    EXPECT_EQ(ReadHostFile(elsewhere + "B-LINK.TXT"), "first B.TXT");
+
+    // The plain return, with two more names for the office file.
+    f.WriteCopy("W/S/C.TXT", "stick edit", kMade + 100);
+    fs::create_hard_link(f.Office("W/S/C.TXT"), elsewhere + "C-LINK1.TXT");
+    fs::create_hard_link(f.Office("W/S/C.TXT"), elsewhere + "C-LINK2.TXT");
+    fs::create_hard_link(f.Office("W/S/D.TXT"), elsewhere + "D-LINK.TXT");
+    const kwtest::CommandOutcome returned =
+        f.Run("return 'A:\\BC' 'A:\\BC\\C\\W\\S\\C.TXT' 'A:\\BC\\C\\W\\S\\D.TXT'", &errors);
+    EXPECT_EQ(returned.exitCode, 0) << returned.output << errors;
+    EXPECT_NE(errors.find("briefcase: return: C:\\W\\S\\C.TXT had 3 hard links: it is a new "
+                          "file now, and its 2 other names still show the old contents"),
+              std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("D.TXT"), std::string::npos) << "identical: nothing replaced\n" << errors;
+    EXPECT_EQ(ReadHostFile(f.Office("W/S/C.TXT")), "stick edit");
+    EXPECT_EQ(ReadHostFile(elsewhere + "C-LINK2.TXT"), "first C.TXT");
+}
+
 TEST(BriefcaseSync, TheRecordIsHiddenFromCountAndCleanup) {
     SyncFixture f;
     TakeOut(f);

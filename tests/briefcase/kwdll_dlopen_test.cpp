@@ -144,6 +144,8 @@ TEST_F(LoadedLibrary, DiskSpaceFreeReadsTheFirstCharacter) {
     EXPECT_LT(upper > lower ? upper - lower : lower - upper, 64u * 1024 * 1024);
     EXPECT_EQ(diskFree(""), 0u);
     EXPECT_EQ(diskFree("Q:\\"), 0u);
+    // '@' gives drive number 0, the query's "current drive", but names none.
+    EXPECT_EQ(diskFree("@"), 0u);
     EXPECT_EQ(diskFree(nullptr), 0u);
 }
 

@@ -83,6 +83,27 @@ TEST_F(TransferThroughDlopen, AddCompareReturn) {
     EXPECT_EQ(back(root, "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC"), KWDLL_RETURN_FAILED);
 }
 
+// The returned bytes are a new file renamed over the office file's name: a
+// second hard link keeps the old file, whole, as after any atomic write.
+TEST_F(TransferThroughDlopen, AReturnGivesTheOfficeNameANewFile) {
+    auto* back = Export<decltype(KWRETURNFILE)>("KWRETURNFILE");
+    ASSERT_NE(back, nullptr);
+    const std::string office = base_ + "/C/WORK/LINKED.DOC";
+    const std::string copy = base_ + "/A/BRIEFCAS/C/WORK/LINKED.DOC";
+    kwtest::WriteHostFile(office, "office");
+    kwtest::SetHostMtime(office, 1700000000);
+    fs::create_hard_link(office, base_ + "/SECOND.DOC");
+    kwtest::WriteHostFile(copy, "newer in the briefcase");
+    kwtest::SetHostMtime(copy, 1700000100);
+    char root[] = "A:\\BRIEFCAS";
+
+    EXPECT_EQ(back(root, "A:\\BRIEFCAS\\C\\WORK\\LINKED.DOC"), KWDLL_RETURN_DONE);
+    EXPECT_EQ(ReadHostFile(office), "newer in the briefcase");
+    EXPECT_EQ(ReadHostFile(base_ + "/SECOND.DOC"), "office");
+    EXPECT_EQ(fs::hard_link_count(office), 1u);
+    EXPECT_FALSE(HostExists(copy));
+}
+
 }  // namespace
 
 namespace {

@@ -49,11 +49,15 @@ TEST_F(PathSafetyCommands, DotsNeverReachPastTheBriefcase) {
             << returned.output;
         EXPECT_EQ(ReadHostFile(Host("C/WORK/B.TXT")), "b");
     }
-    // A real copy named with dots inside the briefcase goes back.
-    const Outcome back = Run("return --force 'C:\\BC' 'C:\\BC\\C\\WORK\\..\\WORK\\A.TXT'");
-    EXPECT_EQ(back.exitCode, 0) << back.output;
-    EXPECT_FALSE(HostExists(Host("C/BC/C/WORK/A.TXT")));
-    EXPECT_EQ(ReadHostFile(Host("C/WORK/A.TXT")), "a");
+    // Real copies named with dots, or with a doubled backslash, inside the
+    // briefcase go back to their office file.
+    for (const char* copy : {"C:\\BC\\C\\WORK\\..\\WORK\\A.TXT", "C:\\BC\\C\\\\WORK\\A.TXT"}) {
+        WriteHostFile(Host("C/BC/C/WORK/A.TXT"), std::string("back from ") + copy);
+        const Outcome back = Run(std::string("return --force 'C:\\BC' '") + copy + "'");
+        EXPECT_EQ(back.exitCode, 0) << back.output;
+        EXPECT_FALSE(HostExists(Host("C/BC/C/WORK/A.TXT")));
+        EXPECT_EQ(ReadHostFile(Host("C/WORK/A.TXT")), std::string("back from ") + copy);
+    }
 }
 
 TEST_F(PathSafetyCommands, DriveRelativePathsStartAtTheDrivesCurrentDirectory) {

@@ -92,7 +92,7 @@ TEST_F(PathSafetyThroughDlopen, OfficePathsAreResolvedBeforeTheyAreMapped) {
     }
 }
 
-TEST_F(PathSafetyThroughDlopen, AReturnTakesOnlyAFileInsideTheBriefcase) {
+TEST_F(PathSafetyThroughDlopen, AReturnReadsTheOfficePathFromTheCopysPathAlone) {
     Load();
     auto* back = Export<decltype(KWRETURNFILE)>("KWRETURNFILE");
     auto* backForced = Export<decltype(KWRETURNFILETRUE)>("KWRETURNFILETRUE");
@@ -103,18 +103,21 @@ TEST_F(PathSafetyThroughDlopen, AReturnTakesOnlyAFileInsideTheBriefcase) {
     WriteHostFile(H("C/BC/C/WORK/B.TXT"), "newer copy");
     kwtest::SetHostMtime(H("C/BC/C/WORK/B.TXT"), t0 + 100);
 
-    // Office files reached through the root: the copy would be deleted.
+    // Office files named through a briefcase: resolved, their third piece
+    // names no drive ("B.TXT:\"), so nothing is written or deleted. Unforced
+    // that is an office file that cannot be opened (7); forced, a copy that
+    // cannot be made (6).
     for (const char* outside : {"C:\\BC\\C\\..\\..\\WORK\\B.TXT", "C:\\BC\\..\\WORK\\B.TXT",
                                 "C:\\BC\\C\\WORK\\..\\..\\..\\..\\WORK\\B.TXT"}) {
         char root[] = "C:\\BC";
         EXPECT_EQ(backForced(root, outside), KWDLL_RETURN_FAILED) << outside;
-        EXPECT_EQ(back(root, outside), KWDLL_RETURN_FAILED) << outside;
+        EXPECT_EQ(back(root, outside), KWDLL_RETURN_IN_USE) << outside;
         EXPECT_EQ(ReadHostFile(H("C/WORK/B.TXT")), "office") << outside;
         EXPECT_TRUE(HostExists(H("C/BC/C/WORK/B.TXT")));
     }
 
-    // Inside the briefcase, the resolved place decides the office path: the
-    // copy of C:\X.TXT named through A\.. goes back to C, not to drive A.
+    // The resolved place decides the office path: the copy of C:\X.TXT named
+    // through A\.. goes back to C, not to drive A.
     WriteHostFile(H("C/X.TXT"), "old");
     kwtest::SetHostMtime(H("C/X.TXT"), t0);
     WriteHostFile(H("C/BC/C/X.TXT"), "new");
@@ -126,6 +129,34 @@ TEST_F(PathSafetyThroughDlopen, AReturnTakesOnlyAFileInsideTheBriefcase) {
     EXPECT_TRUE(TreeOf(H("A")).empty());
     EXPECT_EQ(backForced(root, "C:BC\\C\\WORK\\.\\B.TXT"), KWDLL_RETURN_DONE);
     EXPECT_EQ(ReadHostFile(H("C/WORK/B.TXT")), "newer copy");
+    // A doubled backslash after the drive-letter folder is one separator once
+    // resolved: C:\X.TXT, the file that C:\\X.TXT names too.
+    WriteHostFile(H("C/BC/C/X.TXT"), "newer again");
+    kwtest::SetHostMtime(H("C/BC/C/X.TXT"), t0 + 200);
+    EXPECT_EQ(back(root, "C:\\BC\\C\\\\X.TXT"), KWDLL_RETURN_DONE);
+    EXPECT_EQ(ReadHostFile(H("C/X.TXT")), "newer again");
+    EXPECT_FALSE(HostExists(H("C/BC/C/X.TXT")));
+
+    // The root is not consulted at all: empty, another briefcase's, one that
+    // takes no copies, each returns the copy as its own root would.
+    const std::string roots[] = {"",     "A:\\OTHER",    "C:\\BC",
+                                 "A:\\", "C:\\DEEP\\BC", "A:\\" + std::string(90, 'R')};
+    for (const std::string& given : roots) {
+        WriteHostFile(H("C/WORK/R.TXT"), "office " + given);
+        kwtest::SetHostMtime(H("C/WORK/R.TXT"), t0);
+        WriteHostFile(H("C/BC/C/WORK/R.TXT"), "copy " + given);
+        kwtest::SetHostMtime(H("C/BC/C/WORK/R.TXT"), t0 + 100);
+        std::string text = given;
+        EXPECT_EQ(back(text.data(), "C:\\BC\\C\\WORK\\R.TXT"), KWDLL_RETURN_DONE) << given;
+        EXPECT_EQ(ReadHostFile(H("C/WORK/R.TXT")), "copy " + given);
+        EXPECT_FALSE(HostExists(H("C/BC/C/WORK/R.TXT"))) << given;
+        // Forced, with no office file: made from the copy.
+        kwtest::RemoveHostTree(H("C/WORK/R.TXT"));
+        WriteHostFile(H("C/BC/C/WORK/R.TXT"), "forced " + given);
+        text = given;
+        EXPECT_EQ(backForced(text.data(), "C:\\BC\\C\\WORK\\R.TXT"), KWDLL_RETURN_DONE) << given;
+        EXPECT_EQ(ReadHostFile(H("C/WORK/R.TXT")), "forced " + given);
+    }
 }
 
 TEST_F(PathSafetyThroughDlopen, HostNamesThatAreNoDosNamesAreLeftOut) {
@@ -238,6 +269,28 @@ TEST_F(PathSafetyThroughDlopen, TreeExportEdges) {
         EXPECT_EQ(add(text.data(), "C:\\D\\PROBE.TXT"), KWDLL_ADD_FAILED) << refused;
     }
     EXPECT_EQ(TreeOf(H("A")), before);
+
+    // A root below a folder takes no copies: one made there could never come
+    // back (its third piece, the root's own folder, would be read as the
+    // drive). Nor does an empty root, whose copies would land in the current
+    // drive's root. The adds refuse with their failure value and write
+    // nothing; what only reads the briefcase still reads it.
+    WriteHostFile(H("A/DEEP/BC/C/OLD.TXT"), "old");
+    const std::set<std::string> beforeDeep = TreeOf(H("A"));
+    auto* addForced = Export<decltype(KWADDFILETRUE)>("KWADDFILETRUE");
+    ASSERT_NE(addForced, nullptr);
+    for (const std::string& refused : {std::string("A:\\DEEP\\BC"), std::string("A:DEEP\\BC"),
+                                       std::string("A:\\BC\\..\\DEEP\\BC\\"), std::string()}) {
+        std::string text = refused;
+        EXPECT_EQ(addTree(text.data(), "C:\\D", "*.*"), 7) << refused;
+        text = refused;
+        EXPECT_EQ(add(text.data(), "C:\\D\\PROBE.TXT"), KWDLL_ADD_FAILED) << refused;
+        text = refused;
+        EXPECT_EQ(addForced(text.data(), "C:\\D\\PROBE.TXT"), KWDLL_ADD_FAILED) << refused;
+    }
+    EXPECT_EQ(TreeOf(H("A")), beforeDeep);
+    char deep[] = "A:\\DEEP\\BC";
+    EXPECT_EQ(count(deep), 1u);
 }
 
 }  // namespace

@@ -160,17 +160,17 @@ TEST_F(TreeAddTest, TrailingBackslashOfTheRootIsDroppedInTheHostsBuffer) {
 // is never copied into itself one level deeper on each run. The root is
 // compared on the host, whatever case it is named in.
 TEST_F(TreeAddTest, BriefcaseInsideTheTreeIsNotAddedIntoItself) {
-    Write('C', "W/SUB/X.TXT", "x");
-    Write('C', "W/BC/NOTE.TXT", "marker");
-    for (const char* given : {"C:\\W\\BC", "C:\\W\\bc"}) {
+    Write('C', "SUB/X.TXT", "x");
+    Write('C', "BC/NOTE.TXT", "marker");
+    for (const char* given : {"C:\\BC", "C:\\bc"}) {
         char root[16];
         std::snprintf(root, sizeof root, "%s", given);
         RecordingObserver observer;
-        EXPECT_EQ(KWADDSUBDIRECTORIES(root, "C:\\W", "*.*"), 0);
-        EXPECT_EQ(observer.paths, std::vector<std::string>{"C:\\W\\SUB\\X.TXT"}) << given;
+        EXPECT_EQ(KWADDSUBDIRECTORIES(root, "C:", "*.*"), 0);
+        EXPECT_EQ(observer.paths, std::vector<std::string>{"C:\\SUB\\X.TXT"}) << given;
     }
-    EXPECT_TRUE(Exists('C', "W/BC/C/W/SUB/X.TXT"));
-    EXPECT_FALSE(Exists('C', "W/BC/C/W/BC"));
+    EXPECT_TRUE(Exists('C', "BC/C/SUB/X.TXT"));
+    EXPECT_FALSE(Exists('C', "BC/C/BC"));
 }
 
 // Files of one directory go into the briefcase directory the previous file

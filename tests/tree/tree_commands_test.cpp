@@ -129,12 +129,33 @@ TEST_F(TreeCommands, BadArgumentsAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(Run("count 'Q:\\BC'").exitCode, 2);                            // unmapped drive
     EXPECT_EQ(Run("count 'A:\\" + std::string(90, 'X') + "'").exitCode, 2);  // root too long
     EXPECT_EQ(Run("add-tree 'A:\\BC'").exitCode, 2);                         // DIR missing
-    // A DOS root below a folder: status and sync would never find its copies.
+    // A DOS root below a folder, however it is spelled: its copies would be
+    // read back from the root's own folder as their drive, so none could ever
+    // be returned. Every command that takes a root refuses it with the reason.
     Write("C/W/ONE.TXT", "one", 1715940000);
-    const Outcome deep = Run("add-tree 'A:\\USB\\BC' 'C:\\W'", true);
-    EXPECT_EQ(deep.exitCode, 2);
-    EXPECT_NE(deep.output.find("a briefcase root is a folder in a drive's root"), std::string::npos)
-        << deep.output;
+    const std::string deepCopy = "'A:\\USB\\BC\\C\\W\\ONE.TXT'";
+    const std::string commands[] = {
+        "add-tree 'A:\\USB\\BC' 'C:\\W'",
+        "add 'A:\\USB\\BC' 'C:\\W\\ONE.TXT'",
+        "add --force 'A:USB\\BC' 'C:\\W\\ONE.TXT'",
+        "add 'A:\\BC\\..\\USB\\BC\\' 'C:\\W\\ONE.TXT'",
+        "return --force 'A:\\USB\\BC' " + deepCopy,
+        "compare 'A:\\USB\\BC' 'C:\\W\\ONE.TXT' " + deepCopy,
+        "count 'A:\\USB\\BC'",
+        "cleanup 'A:\\USB\\BC'",
+        "status 'A:\\USB\\BC'",
+        "sync 'A:\\USB\\BC'",
+        "inuse 'A:\\USB\\BC'",
+        "subst 'A:\\USB\\BC'",
+    };
+    for (const std::string& command : commands) {
+        const Outcome deep = Run(command, true);
+        EXPECT_EQ(deep.exitCode, 2) << command << "\n" << deep.output;
+        EXPECT_NE(deep.output.find("BC: a briefcase root is a folder in a drive's root"),
+                  std::string::npos)
+            << command << "\n"
+            << deep.output;
+    }
     EXPECT_FALSE(kwtest::HostExists(Host("A/USB")));
     const Outcome help = Run("--help");
     for (const char* command : {"add-tree", "count", "cleanup", "delete", "status"}) {

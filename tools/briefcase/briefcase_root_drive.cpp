@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "briefcase/briefcase_handle.h"
+#include "briefcase/path_text.h"
 #include "cli_support.h"
 #include "platform/drives.h"
 
@@ -22,8 +23,42 @@ bool SameDirectory(const std::string& a, const std::string& b) {
 
 }  // namespace
 
+bool RootTakesCopies(std::string_view dosRoot) {
+    std::string held(dosRoot);
+    kwdll::DropTrailingBackslash(held);
+    switch (kwdll::RootFaultOf(held)) {
+        case kwdll::RootFault::kNone:
+            return true;
+        case kwdll::RootFault::kTooLong:
+            std::fprintf(stderr, "briefcase: briefcase root %s is longer than %zu characters\n",
+                         held.c_str(), kwdll::kMaxRootLength);
+            return false;
+        case kwdll::RootFault::kDriveRoot:
+            std::fprintf(stderr,
+                         "briefcase: %s: a briefcase root is a directory, not a drive's root\n",
+                         held.c_str());
+            return false;
+        case kwdll::RootFault::kTooDeep:
+            // Copies are kept as ROOT\<drive>\<office path> and read back from
+            // the third piece of their path: below a deeper root none would
+            // ever come back.
+            std::fprintf(stderr,
+                         "briefcase: %s: a briefcase root is a folder in a drive's root "
+                         "(X:\\NAME): below a deeper one, copies could never be returned%s\n",
+                         held.c_str(),
+                         kDrivesAreMapped ? "; give it as a host folder, which gets a drive letter"
+                                          : "; give a deeper folder a drive letter with SUBST");
+            return false;
+    }
+    return false;
+}
+
 std::optional<std::string> BriefcaseRootOnDrive(std::string_view argument) {
-    if (!IsNativePath(argument)) return DosPathArgument(argument);
+    if (!IsNativePath(argument)) {
+        std::optional<std::string> root = DosPathArgument(argument);
+        if (!root || !RootTakesCopies(*root)) return std::nullopt;
+        return root;
+    }
 
     std::string expanded(argument);
     if (expanded.starts_with('~')) {
@@ -64,7 +99,9 @@ std::optional<std::string> BriefcaseRootOnDrive(std::string_view argument) {
         table.roots[drive] = parent;
         platform::SetDriveTable(table);
     }
-    return std::string(1, static_cast<char>('A' + drive)) + ":\\" + name;
+    std::string root = std::string(1, static_cast<char>('A' + drive)) + ":\\" + name;
+    if (!RootTakesCopies(root)) return std::nullopt;  // a name too long
+    return root;
 }
 
 bool LiesBelowRoot(std::string_view dosPath, std::string_view dosRoot) {

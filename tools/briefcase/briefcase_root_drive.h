@@ -13,8 +13,16 @@ namespace briefcase_cli {
 
 // The DOS root to pass to the library, or nullopt (with a message on standard
 // error) when the argument cannot name a briefcase root. DOS roots pass
-// unchanged once their drive is known to be mapped.
+// unchanged once their drive is known to be mapped and their shape is one
+// the layout can hold (RootTakesCopies).
 std::optional<std::string> BriefcaseRootOnDrive(std::string_view argument);
+
+// The library's own test of a root's shape (kwdll::RootFaultOf, on the text
+// less one trailing backslash, as the library takes it): false, with the
+// reason on standard error, for a root too long, a drive's root, or one below
+// a folder, whose copies could never be found again. Every command that takes
+// a root passes it through here.
+bool RootTakesCopies(std::string_view dosRoot);
 
 // True when a DOS path lies below the DOS root once both are resolved (".."
 // and "." by name, a drive's current directory, the case found on disk).

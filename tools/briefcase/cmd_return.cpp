@@ -14,6 +14,7 @@
 #include "file_progress.h"
 #include "journal_watch.h"
 #include "kwdll.h"
+#include "other_names.h"
 #include "platform/drives.h"
 #include "record_guard.h"
 #include "transfer_report.h"
@@ -61,6 +62,9 @@ tools::ExitCode Run(const Options& options) {
         // Named before the return takes the copy away: after it, the copy's
         // path could find a case variant of it.
         const std::string office = record.OfficeOf(file);
+        // The return renames a new file over the office file: other names
+        // of the old one (hard links) keep its bytes, which is said.
+        const briefcase_cli::NamesBeforeWrite officeNames(office);
         // The export's own operation, so that a failure comes with its cause;
         // its value and last status are the export's.
         std::string rootText = *root;
@@ -79,6 +83,7 @@ tools::ExitCode Run(const Options& options) {
             record.Returned(office);
         }
         briefcase_cli::PrintOutcome(file, status, exportName, value, failed, reason);
+        if (!failed) officeNames.WarnIfReplaced("return");
     }
     if (!record.Finish()) exitCode = tools::ExitCode::kFailure;
     return exitCode;
@@ -102,7 +107,9 @@ briefcase_cli::Runner Setup(CLI::App& command) {
         "file verified byte for byte, or when both are already identical. An office file edited\n"
         "since the last sync, or one that differs with no entry in the sync record to tell, is\n"
         "a conflict: not overwritten unless --force. An existing office file keeps its\n"
-        "permission bits. A host folder as ROOT gets a drive letter for its parent folder (see\n"
+        "permission bits; it is replaced by a new file, so its other hard links keep the old\n"
+        "bytes (said on standard error). A host folder as ROOT gets a drive letter for its\n"
+        "parent folder, and a DOS ROOT must be a folder in a drive's root (see\n"
         "'briefcase add --help'). Exit status: 0 when every file was returned, 1 when any was\n"
         "not, 2 for bad arguments or an unusable sync record. A file that was not returned is\n"
         "reported on standard error with the reason the system gave.");

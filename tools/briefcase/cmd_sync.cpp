@@ -15,6 +15,7 @@
 #include "conflict_prompt.h"
 #include "existing_root.h"
 #include "failure_reason.h"
+#include "other_names.h"
 #include "platform/cause.h"
 #include "platform/drives.h"
 #include "sync_session.h"
@@ -180,12 +181,12 @@ tools::ExitCode Run(const Options& options) {
     if (options.prefer == "office") engineOptions.prefer = kwdll::sync::Prefer::kOffice;
     if (options.prefer == "briefcase") engineOptions.prefer = kwdll::sync::Prefer::kBriefcase;
     Printer printer(options);
+    briefcase_cli::OtherNamesJournal journal(session.Journal(), "sync");
     kwdll::sync::SyncTally tally;
     {
         // One folder's lookups serve all of its items, not one call each.
         const platform::DriveHandleHold hold;
-        tally =
-            kwdll::sync::RunSync(plan, session.Record(), engineOptions, printer, session.Journal());
+        tally = kwdll::sync::RunSync(plan, session.Record(), engineOptions, printer, &journal);
     }
 
     // Nothing syncs what no DOS path can name: said, so that it is not taken for synced.

@@ -33,25 +33,8 @@ std::optional<std::string> BriefcaseRootArgument(std::string_view argument) {
     if (!onDrive) return std::nullopt;
     std::optional<std::string> root = TreeDirectoryArgument(*onDrive);
     if (!root) return std::nullopt;
-    if (root->size() <= 2) {
-        std::fprintf(stderr, "briefcase: a briefcase root is a directory, not a drive's root\n");
-        return std::nullopt;
-    }
-    // Copies are kept as ROOT\<drive>\<office path>, read back from the third
-    // piece of their path: below a deeper root, status and sync would find none.
-    if (root->find('\\', 3) != std::string::npos) {
-        std::fprintf(stderr,
-                     "briefcase: %s: a briefcase root is a folder in a drive's root (X:\\NAME)%s\n",
-                     root->c_str(),
-                     kDrivesAreMapped ? "; give it as a host folder, which gets a drive letter"
-                                      : "; give a deeper folder a drive letter with SUBST");
-        return std::nullopt;
-    }
-    if (root->size() > kwdll::kMaxRootLength) {
-        std::fprintf(stderr, "briefcase: briefcase root %s is longer than %zu characters\n",
-                     root->c_str(), kwdll::kMaxRootLength);
-        return std::nullopt;
-    }
+    // Checked again as resolved: a link inside the drive may lead deeper.
+    if (!RootTakesCopies(*root)) return std::nullopt;
     return root;
 }
 

@@ -6,6 +6,7 @@
 // office files never share one briefcase copy.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,22 @@ namespace kwdll {
 
 struct InventoryEntry;
 
+// Why a root cannot take copies that come back: a copy's office path is read
+// from the pieces after the root's drive and one directory, so the root must
+// be exactly that (A:\BRIEFCAS).
+enum class RootFault : uint8_t {
+    kNone,
+    kTooLong,    // over 79 characters
+    kDriveRoot,  // a drive's root directory: "A:\", "A:", "A:\BC\..", or empty
+    kTooDeep,    // below a folder: "T:\DEEP\BC"; its copies' third piece is no drive
+};
+
+// The one test of a root's shape, on its full form (platform::FullPath: the
+// current drive and directory, "." and ".." resolved, as the mappings see it).
+// A root whose full form cannot be worked out (relative, on an unmapped
+// drive) is judged no further than its length: nothing can be written there.
+RootFault RootFaultOf(std::string_view root);
+
 class Briefcase {
   public:
     // Drops one trailing backslash from the host's own text (the host sees its
@@ -24,7 +41,9 @@ class Briefcase {
     // then invalid, holds an empty root and every mapping refuses. So is a
     // bare drive ("A:\", "A:", or a root that resolves to a drive's root
     // directory), which the layout has no room for: office paths are read
-    // from the pieces after the root's drive and one directory.
+    // from the pieces after the root's drive and one directory. A root below
+    // a folder, or an empty one, stays valid (it can be counted, cleaned and
+    // marked) but takes no copies: see TakesCopies.
     explicit Briefcase(char* hostRoot) noexcept;
 
     Briefcase(const Briefcase&) = delete;
@@ -33,10 +52,14 @@ class Briefcase {
     const char* Root() const noexcept { return root_; }
     // False when the root given was too long to hold or is a bare drive.
     bool IsValid() const noexcept { return valid_; }
+    // True when a copy made below the root can be found again by OfficePathOf
+    // (RootFaultOf gives kNone). The office-to-briefcase mappings refuse
+    // otherwise, so that nothing is added where it could never come back.
+    bool TakesCopies() const noexcept { return takesCopies_; }
 
     // ROOT\<drive letter><directory part>, from the office path's full form
     // (platform::FullPath: drive, current directory, "." and ".." resolved;
-    // the letter keeps its case). nullopt when the handle is invalid, the
+    // the letter keeps its case). nullopt when the handle takes no copies, the
     // office path is empty, cannot be resolved or is longer than 255, or the
     // result would exceed 255 characters.
     std::optional<std::string> BriefcaseDirectoryOf(std::string_view officePath) const;
@@ -51,7 +74,9 @@ class Briefcase {
 
     // True when the path lies strictly below the root, both resolved as the
     // file system will open them (platform::ResolvePath: "..", links inside
-    // the drive, the case found on disk). False for an invalid handle.
+    // the drive, the case found on disk). False for an invalid handle. The
+    // return operation does not ask: it reads the office path from the copy's
+    // path alone; the briefcase program asks before it returns anything.
     bool Contains(std::string_view path) const;
 
     // The inventory list (first and last record), built and freed by the
@@ -62,6 +87,7 @@ class Briefcase {
   private:
     char root_[kMaxRootLength + 1] = {};
     bool valid_ = true;
+    bool takesCopies_ = true;
 };
 
 }  // namespace kwdll

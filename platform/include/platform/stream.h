@@ -27,6 +27,11 @@ struct FileIdentity {
 // when it cannot be reached.
 bool IdentityOf(const ResolvedPath& path, FileIdentity& identity);
 
+// How many names (hard links) the file a resolved path names has, following a
+// link; 0 when it cannot be reached. A write that renames a new file over one
+// of them leaves the others with the old bytes.
+uint32_t NameCountOf(const ResolvedPath& path);
+
 // Whether an open follows a symbolic link in the last component. Refused, a
 // link is never opened (nor emptied through), whatever it leads to.
 enum class Links { kFollow, kRefuse };
