@@ -3,10 +3,12 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "briefcase/directory_primitives.h"
 #include "briefcase/file_transfer.h"
 #include "briefcase/outcome.h"
+#include "briefcase/progress_observer.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
 #include "case_match.h"
@@ -29,7 +31,14 @@ constexpr platform::Cause kPathTooLong{platform::DosError::kPathNotFound, 0,
 // When it does, all MakeDirectoryPath would leave behind is that drive's
 // current directory set to it (another drive's, since the current one is put
 // back), which one ChangeDirectory does at the cost of one lookup.
+//
+// On the current drive, the directory made sure of last is kept: made again
+// it would only be looked at once more, component by component, for each
+// file it receives.
+std::string g_ensured;
+
 void EnsureDirectory(const std::string& directory) {
+    g_ensured.clear();
     const bool absolute = platform::HasDriveLetter(directory) && directory.size() > 2 &&
                           platform::IsSeparator(directory[2]);
     if (absolute) {
@@ -38,7 +47,18 @@ void EnsureDirectory(const std::string& directory) {
             platform::ChangeDirectory(directory) == platform::DosError::kNone)
             return;
     }
-    MakeDirectoryPath(directory);
+    const DirectoryPathResult made = MakeDirectoryPath(directory);
+    const platform::DosError* walked = std::get_if<platform::DosError>(&made);
+    if (absolute && walked != nullptr && *walked == platform::DosError::kNone &&
+        platform::DriveIndex(directory[0]) == platform::GetCurrentDrive())
+        g_ensured = directory;
+}
+
+// Whether the directory is the one EnsureDirectory made sure of last on the
+// drive that is still current.
+bool EnsuredBefore(const std::string& directory) {
+    return !g_ensured.empty() && g_ensured == directory &&
+           platform::DriveIndex(directory[0]) == platform::GetCurrentDrive();
 }
 
 // True when the directory, given with its drive, is that drive's current
@@ -123,9 +143,12 @@ Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint
 
     // Not tested: a directory that could not be made fails the copy below.
     // Unforced, a briefcase directory that is its drive's current directory
-    // already (the previous file of the same directory left it so) is taken
-    // as it is, until the lookup of the copy fails to see it.
-    const bool entered = force == kUnforced && IsCurrentDirectory(*directory);
+    // already (the previous file of the same directory left it so), or that
+    // the previous add made sure of on the current drive (where making it
+    // leaves the current directory as it was), is taken as it is, until the
+    // lookup of the copy fails to see it.
+    const bool entered =
+        force == kUnforced && (IsCurrentDirectory(*directory) || EnsuredBefore(*directory));
     if (!entered) EnsureDirectory(*directory);
 
     // The copy's name is looked up once for the test, the copy and the check.
@@ -156,13 +179,17 @@ Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint
         if (office && IsSameFile(*office, *target)) return Status::Identical;
     }
     // Forced, an old copy is not removed first: the new one takes its place
-    // only once whole, so a failed copy leaves the old one as it was.
-    const Outcome copied = source.CopyOpenTo(*target);
+    // only once whole and verified, so a failed copy leaves the old one as it
+    // was.
+    CopyFacts made;
+    const Outcome copied = source.CopyOpenVerifiedTo(*target, made);
     source.Close();
+    if (copied.status == Status::NotIdentical) return Status::NotIdentical;
     if (!copied.Succeeded()) return {Status::CopyFailed, copied.cause};
-    target->lastMissing = false;  // made just now
-    platform::ClearLastCause();
-    if (source.CompareContents(*target) != Status::Success) return FailedWith(Status::NotIdentical);
+    if (ProgressObserver* observer = GetProgressObserver()) {
+        const std::string office(officePath);
+        observer->OnCopyMade(office.c_str(), target->dos.c_str(), made);
+    }
     return Status::Success;
 }
 

@@ -241,6 +241,12 @@ class BufferedStream final : public Stream {
         return file_ && file_->GetAccessRights(rights);
     }
 
+    bool GetState(OpenFileState& state) override {
+        if (!file_) return false;
+        if (phase_ == Phase::kWriting && !Drain()) return false;
+        return file_->GetState(state);
+    }
+
   private:
     enum class Phase { kIdle, kReading, kWriting };
 

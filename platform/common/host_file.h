@@ -30,6 +30,18 @@ class HostFile {
     virtual bool SetModificationTime(std::time_t when) = 0;
     virtual bool GetIdentity(FileIdentity& identity) = 0;
     virtual bool GetAccessRights(uint32_t& rights) = 0;
+    // Size, times, rights and identity; by default one call for each, where
+    // the host has no single call for them all.
+    virtual bool GetState(OpenFileState& state) {
+        std::time_t when = 0;
+        state.size = Size();
+        if (state.size < 0 || !GetModificationTime(when) || !GetAccessRights(state.rights) ||
+            !GetIdentity(state.identity))
+            return false;
+        state.modifiedNs = static_cast<int64_t>(when) * 1000000000;
+        state.changedNs = 0;
+        return true;
+    }
     // Releases the file; kNone or a DOS error. Called once, last.
     virtual DosError Close() = 0;
 

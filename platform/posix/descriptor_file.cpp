@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "errno_mapping.h"
+#include "file_system_kind.h"
 #include "modification_time.h"
 #include "platform/cause.h"
 
@@ -83,6 +84,21 @@ class Descriptor final : public HostFile {
         struct stat st {};
         if (!Stat(st)) return false;
         rights = static_cast<uint32_t>(st.st_mode & 07777);
+        return true;
+    }
+
+    bool GetState(OpenFileState& state) override {
+        struct stat st {};
+        if (!Stat(st)) return false;
+        state.size = st.st_size;
+        state.modifiedNs =
+            static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        state.changedNs =
+            KeepsChangeTime(fd_, st.st_dev)
+                ? static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec
+                : 0;
+        state.rights = static_cast<uint32_t>(st.st_mode & 07777);
+        state.identity = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
         return true;
     }
 

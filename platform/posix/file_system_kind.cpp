@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 #include "beneath.h"
 
@@ -43,11 +45,29 @@ std::string MountType(dev_t dev) {
     return type;
 }
 
+// Folders and devices asked about since the last ForgetFolderFacts; a walk
+// visits few at a time, so the maps are emptied when they grow large.
+constexpr size_t kMaxKept = 256;
+std::unordered_map<std::string, unsigned long> g_folderTypes;
+std::unordered_map<dev_t, bool> g_changeTimes;
+std::mutex g_keptLock;  // streams may be asked from worker threads
+
 }  // namespace
 
 unsigned long FileSystemAt(const std::string& folder) {
+    const std::lock_guard<std::mutex> lock(g_keptLock);
+    const auto kept = g_folderTypes.find(folder);
+    if (kept != g_folderTypes.end()) return kept->second;
     struct statfs fs {};
-    return ::statfs(folder.c_str(), &fs) == 0 ? static_cast<unsigned long>(fs.f_type) : 0;
+    if (::statfs(folder.c_str(), &fs) != 0) return 0;
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    try {
+        if (g_folderTypes.size() >= kMaxKept) g_folderTypes.clear();
+        g_folderTypes.emplace(folder, type);
+    } catch (...) {
+        g_folderTypes.clear();  // not kept: asked again next time
+    }
+    return type;
 }
 
 unsigned long FileSystemOf(int fd) {
@@ -93,6 +113,27 @@ bool HoldsRights(int fd) {
     if (::fstat(fd, &st) != 0) return true;
     const std::string mount = MountType(st.st_dev);
     return mount.find("fat") == std::string::npos;
+}
+
+bool KeepsChangeTime(int fd, dev_t dev) {
+    const std::lock_guard<std::mutex> lock(g_keptLock);
+    const auto kept = g_changeTimes.find(dev);
+    if (kept != g_changeTimes.end()) return kept->second;
+    const unsigned long type = FileSystemOf(fd);
+    const bool keeps = type != 0 && HoldsRights(fd);
+    try {
+        if (g_changeTimes.size() >= kMaxKept) g_changeTimes.clear();
+        g_changeTimes.emplace(dev, keeps);
+    } catch (...) {
+        g_changeTimes.clear();
+    }
+    return keeps;
+}
+
+void ForgetFolderFacts() noexcept {
+    const std::lock_guard<std::mutex> lock(g_keptLock);
+    g_folderTypes.clear();
+    g_changeTimes.clear();
 }
 
 }  // namespace platform::detail

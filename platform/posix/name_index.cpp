@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "file_system_kind.h"
 #include "platform/dos_text.h"
 
 namespace platform::detail {
@@ -248,6 +249,7 @@ void NameChange::After(bool added, std::string_view newName) noexcept {
 void DropNameIndexes() noexcept {
     g_indexes.clear();
     g_seenLarge.clear();
+    ForgetFolderFacts();
 }
 
 }  // namespace platform::detail

@@ -137,6 +137,8 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
             auto replacement = std::unique_ptr<Replacement>(
                 new Replacement(final, final, detail::StreamOnNewFile(direct)));
             replacement->direct_ = true;
+            replacement->descriptor_ = direct;
+            replacement->readsBackOpen_ = false;
             return watched(std::move(replacement), final);
         }
         finished(final);
@@ -155,6 +157,9 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
             auto replacement = std::unique_ptr<Replacement>(new Replacement(
                 std::move(final), std::move(temporary), detail::StreamOnNewFile(fd)));
             replacement->restamp_ = !detail::KeepsTimeOnRename(fileSystem);
+            replacement->descriptor_ = fd;
+            replacement->targetMissing_ = target.lastMissing;
+            replacement->readsBackOpen_ = fileSystem != 0 && fileSystem != FUSE_SUPER_MAGIC;
             return watched(std::move(replacement), name);
         }
         const int openError = errno;
@@ -206,9 +211,10 @@ DosError Replacement::Commit(uint32_t accessRights) {
     // Only the permission bits travel; set-id bits never do. A file system
     // without permission bits (FAT) refuses the call: the new file then keeps
     // what it was made with, which never widens anything.
-    ::chmod(temporary_.c_str(), static_cast<mode_t>(accessRights & 0777));
+    ::fchmod(descriptor_, static_cast<mode_t>(accessRights & 0777));
     // A close that reports a failed write means the data is not all there.
     DosError result = file_->Close();
+    descriptor_ = -1;
     if (result == DosError::kNone && direct_) {
         temporary_.clear();  // written in place: nothing to rename
         Finished();
@@ -217,6 +223,25 @@ DosError Replacement::Commit(uint32_t accessRights) {
     struct stat written {};
     if (result == DosError::kNone && restamp_ && ::lstat(temporary_.c_str(), &written) != 0)
         result = DosErrorFromErrno(errno);
+    if (result == DosError::kNone && targetMissing_) {
+        // A target the lookup saw missing is not looked at again: the rename
+        // itself refuses to replace one made since (or one that a folder
+        // which folds case lists under another case), and only then does the
+        // check below decide.
+        detail::NameChange renamed(temporary_);
+        if (::renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, final_.c_str(), RENAME_NOREPLACE) ==
+            0) {
+            renamed.RenamedTo(final_, true);
+            temporary_.clear();
+            if (restamp_) detail::SetModificationTimeAt(final_.c_str(), written.st_mtime);
+            Abandon();
+            return DosError::kNone;
+        }
+        // EEXIST goes on to the check; a file system without the flag to the
+        // plain rename.
+        if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
+            result = DosErrorFromErrno(errno);
+    }
     bool existed = false;
     if (result == DosError::kNone) {
         struct stat st {};

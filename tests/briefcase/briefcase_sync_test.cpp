@@ -737,6 +737,28 @@ pid_t Spawn(const std::vector<std::string>& args, int& output) {
     return pid;
 }
 
+// The rows add and add-tree write from what their copies read (nothing is
+// read again to record a copy) are the rows a reading of both files gives:
+// the record of an identical copy is made that way.
+TEST(BriefcaseSync, RecordedCopiesMatchWhatTheFilesHold) {
+    SyncFixture f;
+    f.WriteOffice("W/TOP.TXT", "top", kMade);                       // the folder's own file
+    f.WriteOffice("W/S/ONE.TXT", std::string(300000, 'x'), kMade);  // several blocks
+    f.WriteOffice("W/S/EMPTY.TXT", "", kMade + 2);
+    f.WriteOffice("X/LONE.TXT", "added alone", kMade + 4);
+    ASSERT_EQ(f.Run("add-tree 'A:\\BC' 'C:\\W' '*.*'").exitCode, 0);
+    ASSERT_EQ(f.Run("add 'A:\\BC' 'C:\\X\\LONE.TXT'").exitCode, 0);
+    const std::string made = f.RecordRows();
+    EXPECT_NE(made.find("C:\\W\\S\\EMPTY.TXT|"), std::string::npos) << made;
+
+    fs::remove(f.Root() + "/" + kRecord);
+    for (const char* file : {"W\\TOP.TXT", "W\\S\\ONE.TXT", "W\\S\\EMPTY.TXT", "X\\LONE.TXT"}) {
+        const kwtest::CommandOutcome out = f.Run(std::string("add 'A:\\BC' 'C:\\") + file + "'");
+        ASSERT_EQ(out.exitCode, 0) << out.output;
+    }
+    EXPECT_EQ(f.RecordRows(), made);
+}
+
 TEST(BriefcaseSync, AProcessKilledBetweenFilesLeavesThePreviousRecord) {
     SyncFixture f;
     constexpr int kFiles = 400;

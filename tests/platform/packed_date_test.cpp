@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "support/host_files.h"
 
 namespace {
@@ -46,6 +48,38 @@ TEST(PackedDate, UsesLocalTime) {
     EXPECT_EQ(PackTime(315540000), (PackedDateTime{MakePackedDate(1980, 1, 1), 0}));
     EXPECT_EQ(platform::UnpackTime({MakePackedDate(1999, 12, 31), MakePackedTime(19, 0, 0)}),
               946684800);
+}
+
+// UnpackTime answers without mktime where the local offset is steady; the
+// answer must be mktime's everywhere, the hours of a change of offset (a
+// skipped or repeated hour, a half-hour change) and impossible dates included.
+TEST(PackedDate, UnpackTimeAgreesWithMktimeAcrossChangesOfOffset) {
+    const char* zones[] = {"UTC", "CET-1CEST,M3.5.0,M10.5.0/3", "EST5EDT,M3.2.0,M11.1.0",
+                           "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0"};
+    // Days around the changes of 2024 in those zones, and a day that does not exist.
+    const struct {
+        unsigned month;
+        unsigned day;
+    } days[] = {{3, 10}, {3, 31}, {4, 7}, {10, 6}, {10, 27}, {11, 3}, {2, 30}, {6, 31}};
+    for (const char* zone : zones) {
+        kwtest::ScopedTimeZone tz(zone);
+        for (const auto& day : days) {
+            for (unsigned minutes = 0; minutes < 24 * 60; minutes += 10) {
+                const PackedDateTime packed{MakePackedDate(2024, day.month, day.day),
+                                            MakePackedTime(minutes / 60, minutes % 60, 58)};
+                std::tm local{};
+                local.tm_year = 2024 - 1900;
+                local.tm_mon = static_cast<int>(day.month) - 1;
+                local.tm_mday = static_cast<int>(day.day);
+                local.tm_hour = static_cast<int>(minutes / 60);
+                local.tm_min = static_cast<int>(minutes % 60);
+                local.tm_sec = 58;
+                local.tm_isdst = -1;
+                EXPECT_EQ(platform::UnpackTime(packed), std::mktime(&local))
+                    << zone << " " << day.month << "-" << day.day << " " << minutes;
+            }
+        }
+    }
 }
 
 TEST(PackedDate, FieldHelpersReadTheWords) {

@@ -136,6 +136,31 @@ TEST_F(AddFileTest, VanishingSourceOrTargetDirectoryFails) {
     }
 }
 
+// A source edited while it is copied is never taken for copied: not when
+// the edit keeps its size and date either (only its change time tells), nor
+// when it grows. Nothing is placed, and no temporary file is left.
+TEST_F(AddFileTest, SourceEditedDuringTheCopyIsNotPlaced) {
+    const std::string office = Office("WORK/REPORT.DOC");
+    const std::string copy = Case("BRIEFCAS/C/WORK/REPORT.DOC");
+    const std::function<void()> edits[] = {
+        [&] { Put(office, Pattern(40000, 2), kMonday); },
+        [&] { Put(office, report_ + "more", kMonday); },
+    };
+    for (const auto& edit : edits) {
+        Put(office, report_, kMonday);
+        {
+            OnFirstBytes editSource(edit);
+            EXPECT_EQ(Add("C:\\WORK\\REPORT.DOC"), 6);
+        }
+        EXPECT_FALSE(HostExists(copy));
+        EXPECT_TRUE(transfer_test::Leftovers(Case("BRIEFCAS/C/WORK")).empty());
+    }
+    // Unchanged, the same file goes in.
+    Put(office, report_, kMonday);
+    EXPECT_EQ(Add("C:\\WORK\\REPORT.DOC"), 0);
+    EXPECT_EQ(ReadHostFile(copy), report_);
+}
+
 // Through the exports: the translation table and the last status.
 TEST_F(AddFileTest, ExportsTranslateAndKeepTheLastStatus) {
     char root[] = "A:\\BRIEFCAS\\";

@@ -10,6 +10,7 @@
 #include "briefcase/status_codes.h"
 #include "briefcase_root_drive.h"
 #include "cli_support.h"
+#include "copy_recording.h"
 #include "failure_reason.h"
 #include "file_progress.h"
 #include "journal_watch.h"
@@ -38,6 +39,8 @@ tools::ExitCode Run(const Options& options) {
     if (!record.Ready()) return tools::ExitCode::kTrouble;
     briefcase_cli::FileProgress progress{"copying", "verifying"};
     briefcase_cli::JournalWatch journal(record);
+    // Installed last, so that it hears of each copy first.
+    briefcase_cli::CopyFactsCatcher copies;
     tools::ExitCode exitCode = tools::ExitCode::kSuccess;
     // One folder's lookups serve all of its files, not one call each.
     const platform::DriveHandleHold hold;
@@ -66,7 +69,7 @@ tools::ExitCode Run(const Options& options) {
             reason = briefcase_cli::AddFailureReason(handle, file, outcome);
             exitCode = tools::ExitCode::kFailure;
         } else {
-            record.Added(file);
+            record.Added(file, false, copies.Take(file));
         }
         briefcase_cli::PrintOutcome(file, status, exportName, value, failed, reason);
     }

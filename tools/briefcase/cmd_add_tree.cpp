@@ -259,9 +259,11 @@ tools::ExitCode Run(const Arguments& arguments) {
                 const std::string officePath = kwdll::JoinPath(*directory, file.name);
                 if (officePath.empty()) continue;
                 rootText = *root;
-                // KWADDFILE's own operation, which keeps the cause of a failure.
+                // KWADDFILE's own operation, which keeps the cause of a failure;
+                // the name is the one the search listed, so it is not looked up.
                 const kwdll::Briefcase handle(rootText.data());
-                const kwdll::Outcome outcome = kwdll::AddFile(handle, officePath, kwdll::kUnforced);
+                const kwdll::Outcome outcome =
+                    kwdll::AddOfficeFile(handle, officePath, kwdll::kUnforced, true);
                 recorder.OnTreeFile(officePath.c_str(), file.size, outcome);
             }
         }

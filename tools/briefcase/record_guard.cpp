@@ -131,11 +131,18 @@ bool RecordGuard::Writable() {
     return session_ && session_->Ready();
 }
 
-void RecordGuard::Added(const std::string& officeFile, bool asWalked) {
+void RecordGuard::Added(const std::string& officeFile, bool asWalked,
+                        const kwdll::CopyFacts* made) {
     if (!Writable()) return;
     const std::string office = asWalked ? officeFile : OnDisk(officeFile);
-    const std::string copy = CopyOf(office);
     std::string error;
+    if (made != nullptr) {
+        if (!RecordCopy(session_->Record(), office, *made, &error))
+            std::fprintf(stderr, "briefcase: %s: not recorded for sync: %s\n", officeFile.c_str(),
+                         error.c_str());
+        return;
+    }
+    const std::string copy = CopyOf(office);
     if (copy.empty() || !RecordCopy(session_->Record(), office, copy, &error)) {
         std::fprintf(stderr, "briefcase: %s: not recorded for sync: %s\n", officeFile.c_str(),
                      error.c_str());

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "briefcase/progress_observer.h"
 #include "briefcase/sync/sync_record.h"
 #include "sync_session.h"
 
@@ -35,7 +36,10 @@ class RecordGuard {
 
     // The office file's copy is in the briefcase, identical: record it.
     // asWalked: the path came from a tree walk, already as the drive spells it.
-    void Added(const std::string& officeFile, bool asWalked = false);
+    // made: what the add that made the copy read of it, so that neither file
+    // is read again (null: both are read).
+    void Added(const std::string& officeFile, bool asWalked = false,
+               const kwdll::CopyFacts* made = nullptr);
     // The office file a briefcase file is the copy of, as the drive spells
     // the copy; empty when it has none.
     std::string OfficeOf(const std::string& briefcaseFile) const;

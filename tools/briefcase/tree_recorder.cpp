@@ -17,8 +17,11 @@ void TreeRecorder::OnFileBytes(const char* path, uint64_t done, uint64_t total) 
 
 void TreeRecorder::OnTreeFile(const char* officePath, uint64_t size,
                               const kwdll::Outcome& outcome) {
+    const bool made = !madeFor_.empty() && madeFor_ == officePath;
+    madeFor_.clear();
     if (outcome.status == kwdll::Status::Success || outcome.status == kwdll::Status::Identical) {
-        record_.Added(officePath, true);
+        record_.Added(officePath, true,
+                      made && outcome.status == kwdll::Status::Success ? &made_ : nullptr);
     }
     if (previous_ != nullptr) previous_->OnTreeFile(officePath, size, outcome);
 }
@@ -41,6 +44,17 @@ void TreeRecorder::OnNewFileEnded(const char* written) {
 
 void TreeRecorder::OnReservedEntry(const char* directory, const char* name) {
     if (previous_ != nullptr) previous_->OnReservedEntry(directory, name);
+}
+
+}  // namespace briefcase_cli
+
+namespace briefcase_cli {
+
+void TreeRecorder::OnCopyMade(const char* officePath, const char* copyPath,
+                              const kwdll::CopyFacts& facts) {
+    madeFor_ = officePath;
+    made_ = facts;
+    if (previous_ != nullptr) previous_->OnCopyMade(officePath, copyPath, facts);
 }
 
 }  // namespace briefcase_cli

@@ -3,6 +3,8 @@
 // that was set before it, so the walk's progress display keeps working.
 #pragma once
 
+#include <string>
+
 #include "briefcase/progress_observer.h"
 #include "record_guard.h"
 
@@ -22,10 +24,16 @@ class TreeRecorder final : public kwdll::ProgressObserver {
     bool OnNewFile(const char* written, const char* target) override;
     void OnNewFileEnded(const char* written) override;
     void OnReservedEntry(const char* directory, const char* name) override;
+    void OnCopyMade(const char* officePath, const char* copyPath,
+                    const kwdll::CopyFacts& facts) override;
 
   private:
     RecordGuard& record_;
     kwdll::ProgressObserver* previous_;
+    // The copy made of the file the walk is at, recorded from what the add
+    // read: empty when the add made none (an identical copy was there).
+    std::string madeFor_;
+    kwdll::CopyFacts made_;
 };
 
 }  // namespace briefcase_cli

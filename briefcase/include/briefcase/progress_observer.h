@@ -13,6 +13,16 @@
 
 namespace kwdll {
 
+// What an add knows of a copy it made and verified, from the reads the copy
+// itself made: both files carry this date, time and size, and the bytes this
+// hash (XXH3, 64 bits), so that recording the copy reads neither file again.
+struct CopyFacts {
+    uint16_t date = 0;
+    uint16_t time = 0;
+    uint64_t size = 0;
+    uint64_t hash = 0;
+};
+
 class ProgressObserver {
   public:
     virtual ~ProgressObserver() = default;
@@ -47,6 +57,12 @@ class ProgressObserver {
     // wraps another passes both on.
     virtual bool OnNewFile(const char* /*written*/, const char* /*target*/) { return true; }
     virtual void OnNewFileEnded(const char* /*written*/) {}
+
+    // An add placed a verified copy of officePath (as the add was given it)
+    // at copyPath (a DOS path, as its folder lists it). Told before the add
+    // returns, so before OnTreeFile for the same file.
+    virtual void OnCopyMade(const char* /*officePath*/, const char* /*copyPath*/,
+                            const CopyFacts& /*facts*/) {}
 };
 
 // Sets the observer (nullptr clears it) and returns the previous one.

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "briefcase/outcome.h"
+#include "briefcase/progress_observer.h"
 #include "briefcase/status_codes.h"
 #include "platform/stream.h"
 
@@ -96,6 +97,15 @@ class TrackedFile {
     // handling one file looks no name up twice. BadFileName also when no stream
     // is open.
     Outcome CopyOpenTo(const platform::ResolvedPath& target);
+    // CopyOpenTo, verified before the copy takes the target's place: the new
+    // file is read back through the descriptor it was written with and
+    // compared with what was read (byte for byte for a file of one block, by
+    // hash otherwise), and the source is seen unchanged by its descriptor
+    // from before the first byte to after the last (by its bytes where its
+    // file system keeps no change time). NotIdentical, with nothing placed,
+    // when either check fails. made receives the copy's date, time, size and
+    // hash.
+    Outcome CopyOpenVerifiedTo(const platform::ResolvedPath& target, CopyFacts& made);
 
     bool IsOpen() const noexcept { return openFlag_ != 0; }
     const char* Line() const noexcept { return line_; }

@@ -61,6 +61,10 @@ class Replacement {
 
     // The new file, open for binary reading and writing.
     Stream& File() { return *file_; }
+    // Whether File() reads back what was written to it while it is still
+    // open: not behind FUSE, where fusefat gives zeros until the file is
+    // closed. Where it does not, only the placed file can be read back.
+    bool ReadsBackWhileOpen() const { return readsBackOpen_; }
 
     // Gives the new file the access rights (Stream::GetAccessRights), closes
     // it and renames it over the target. kNone, or a DOS error with the new file
@@ -82,6 +86,10 @@ class Replacement {
     bool restamp_ = true;
     NewFileWatcher* watcher_ = nullptr;
     std::string watchedName_;  // the new file's name, while the watcher knows of it
+    int descriptor_ = -1;      // the new file's, while File() is open (POSIX only)
+    // The lookup saw no target: the rename must not replace one made since.
+    bool targetMissing_ = false;
+    bool readsBackOpen_ = true;
 };
 
 }  // namespace platform

@@ -23,6 +23,18 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
+// One look at an open file: two equal looks mean that nothing wrote to it,
+// truncated it or changed its attributes in between, as far as the host keeps
+// such times.
+struct OpenFileState {
+    int64_t size = -1;
+    int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
+    int64_t changedNs = 0;   // status change time; 0 where the host keeps none
+    uint32_t rights = 0;     // as GetAccessRights gives them
+    FileIdentity identity;
+    bool operator==(const OpenFileState&) const = default;
+};
+
 // The identity of the file a resolved path names (following a link); false
 // when it cannot be reached.
 bool IdentityOf(const ResolvedPath& path, FileIdentity& identity);
@@ -85,6 +97,9 @@ class Stream {
     // Who may read, write and run the open file, in the host's terms, for a
     // copy to carry; false on error.
     virtual bool GetAccessRights(uint32_t& rights) = 0;
+    // A fresh look at the open file (pending output written first), in one
+    // call where the host has one; false on error.
+    virtual bool GetState(OpenFileState& state) = 0;
 };
 
 }  // namespace platform
