@@ -68,6 +68,7 @@ class HandleHeldFile final : public HeldFile {
     }
 
     bool Write(const void* buffer, size_t size) override {
+        flushed_ = false;
         const char* at = static_cast<const char*>(buffer);
         while (size > 0) {
             DWORD put = 0;
@@ -107,16 +108,25 @@ class HandleHeldFile final : public HeldFile {
         const HANDLE file = file_;
         file_ = INVALID_HANDLE_VALUE;
         DosError result = DosError::kNone;
-        if (written_ && !::FlushFileBuffers(file)) result = Failure();
+        if (written_ && !flushed_ && !::FlushFileBuffers(file)) result = Failure();
         if (!::CloseHandle(file) && result == DosError::kNone) result = Failure();
         return lastError_ = result;
     }
 
     DosError LastError() const override { return lastError_; }
 
+    // For FlushTogether: Windows flushes a file at a time.
+    DosError Flush() {
+        if (!written_ || file_ == INVALID_HANDLE_VALUE) return DosError::kNone;
+        if (!::FlushFileBuffers(file_)) return lastError_ = Failure();
+        flushed_ = true;
+        return DosError::kNone;
+    }
+
   private:
     HANDLE file_;
     bool written_;
+    bool flushed_ = false;
     DosError lastError_ = DosError::kNone;
 };
 
@@ -310,6 +320,12 @@ std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path, DosErr
 
 bool HeldDirectory::Concurrent() noexcept {
     return false;
+}
+
+void FlushTogether(std::span<HeldFile* const> files, std::vector<DosError>& results) {
+    results.assign(files.size(), DosError::kNone);
+    for (size_t i = 0; i < files.size(); ++i)
+        results[i] = static_cast<HandleHeldFile*>(files[i])->Flush();
 }
 
 uint32_t CreationMask() noexcept {
