@@ -124,7 +124,7 @@ DosError Hold(std::string_view path, Place& place, FolderCache* cache) {
             return DosError::kNone;
         }
     }
-    place.folder = HeldDirectory::Open(folder, &error);
+    place.folder = HeldDirectory::OpenFolderOf(*resolved, &error);
     if (!place.folder) return error != DosError::kNone ? error : DosError::kPathNotFound;
     if (cache != nullptr) cache->emplace(folder, place.folder);
     return DosError::kNone;
@@ -281,7 +281,9 @@ class Copier {
     }
 
     // What differs between the target as it is now and as the plan saw it;
-    // empty when nothing does. withHash reads it when a hash is expected.
+    // empty when nothing does. withHash (the last look, before the rename)
+    // also makes sure of the folder and reads the bytes when a hash is
+    // expected.
     // A failure to look is reported in error.
     std::string TargetDifference(bool withHash, DosError& error, HeldEntry* now);
     uint32_t RightsFor(const std::optional<HeldEntry>& existing) const;
@@ -302,7 +304,9 @@ class Copier {
 
 std::string Copier::TargetDifference(bool withHash, DosError& error, HeldEntry* now) {
     error = DosError::kNone;
-    if (!target_.folder->StillAtItsPath()) return "its folder was moved or replaced";
+    // The early look (no hash) spares a copy already pointless; whether the
+    // folder is still where it was matters at the last.
+    if (withHash && !target_.folder->StillAtItsPath()) return "its folder was moved or replaced";
     HeldEntry entry;
     const DosError looked = target_.folder->Inspect(target_.name, entry, Links::kRefuse);
     if (looked != DosError::kNone && looked != DosError::kFileNotFound) {
@@ -369,15 +373,6 @@ std::optional<CopyOutcome> Copier::Start(std::string_view sourcePath, std::strin
     if (const DosError held = Hold(targetPath, target_, folders); held != DosError::kNone)
         return Failed(held, "finding the target");
 
-    // One file under two names (a hard link, or a link on either side): the
-    // copy would replace the only one there is with what was read of it.
-    HeldEntry sourceSeen;
-    HeldEntry targetSeen;
-    if (source_.folder->Inspect(source_.name, sourceSeen, Links::kFollow) == DosError::kNone &&
-        target_.folder->Inspect(target_.name, targetSeen, Links::kFollow) == DosError::kNone &&
-        sourceSeen.identity == targetSeen.identity)
-        return Changed(CopyResult::kSameFile, {});
-
     DosError error = DosError::kNone;
     HeldEntry::Kind kind = HeldEntry::Kind::kFile;
     std::unique_ptr<HeldFile> source = source_.folder->OpenToRead(source_.name, &error, &kind);
@@ -387,6 +382,13 @@ std::optional<CopyOutcome> Copier::Start(std::string_view sourcePath, std::strin
     }
     if ((error = source->Describe(sourceEntry_)) != DosError::kNone)
         return Failed(error, "opening the source");
+    // One file under two names (a hard link, or a target that is a link to
+    // the source; a source that is a link is not opened): the copy would
+    // replace the only one there is with what was read of it.
+    HeldEntry targetSeen;
+    if (target_.folder->Inspect(target_.name, targetSeen, Links::kFollow) == DosError::kNone &&
+        sourceEntry_.identity == targetSeen.identity)
+        return Changed(CopyResult::kSameFile, {});
 
     // The target as the plan saw it, before anything is written: a change
     // already made costs no copy. Its bytes are read only at the end.

@@ -29,6 +29,7 @@ namespace {
 
 // Two blocks live on the stack of whichever thread compares.
 constexpr size_t kBlock = 32 * 1024;
+constexpr unsigned long kExfatMagic = 0x2011BAB0UL;  // not in every linux/magic.h
 
 class FileDescriptor {
   public:
@@ -215,8 +216,16 @@ class PosixHeldDirectory final : public HeldDirectory {
         if (::fstatat(fd_.Get(), text.c_str(), &st, flags) != 0) return ErrorOf(errno);
         Fill(st, entry);
         // Where the name leads is the file's own business; the name itself
-        // is asked about only for the entry.
-        if (links == Links::kRefuse) entry.listedExactly = detail::ListedExactlyIn(fd_.Get(), text);
+        // is asked about only for the entry. Its case turned over is normally
+        // missing where case is kept apart: then the lookup found exactly
+        // it, and only otherwise does the listing tell.
+        if (links == Links::kRefuse) {
+            const std::string turned = detail::TurnedCase(text, 0);
+            struct stat other {};
+            if (turned != text &&
+                ::fstatat(fd_.Get(), turned.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0)
+                entry.listedExactly = detail::ListedExactlyIn(fd_.Get(), text);
+        }
         return DosError::kNone;
     }
 
@@ -324,7 +333,14 @@ class PosixHeldDirectory final : public HeldDirectory {
     }
 
     bool HoldsRights() const override {
-        if (holdsRights_.load() < 0) holdsRights_.store(detail::HoldsRights(fd_.Get()) ? 1 : 0);
+        if (holdsRights_.load() < 0) {
+            // Only FUSE needs more than the file system's type.
+            const unsigned long type = FileSystem();
+            const bool holds = type == FUSE_SUPER_MAGIC
+                                   ? detail::HoldsRights(fd_.Get())
+                                   : type != MSDOS_SUPER_MAGIC && type != kExfatMagic;
+            holdsRights_.store(holds ? 1 : 0);
+        }
         return holdsRights_.load() == 1;
     }
 
@@ -418,19 +434,39 @@ std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path) {
     return Open(path, nullptr);
 }
 
-std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path, DosError* error) {
-    DosError ignored = DosError::kNone;
-    DosError& err = error != nullptr ? *error : ignored;
-    const std::optional<ResolvedPath> resolved = ResolvePath(path, &err);
-    if (!resolved) return nullptr;
-    const int fd = ::open(resolved->host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+namespace {
+
+std::unique_ptr<HeldDirectory> OpenHost(std::string host, DosError& err) {
+    const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         // A folder that is missing, or not a folder, is a path not found.
         err = errno == ENOENT || errno == ENOTDIR ? DosError::kPathNotFound : ErrorOf(errno);
         return nullptr;
     }
     err = DosError::kNone;
-    return std::make_unique<PosixHeldDirectory>(fd, resolved->host);
+    return std::make_unique<PosixHeldDirectory>(fd, std::move(host));
+}
+
+}  // namespace
+
+std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path, DosError* error) {
+    DosError ignored = DosError::kNone;
+    DosError& err = error != nullptr ? *error : ignored;
+    const std::optional<ResolvedPath> resolved = ResolvePath(path, &err);
+    if (!resolved) return nullptr;
+    return OpenHost(resolved->host, err);
+}
+
+std::unique_ptr<HeldDirectory> HeldDirectory::OpenFolderOf(const ResolvedPath& path,
+                                                           DosError* error) {
+    DosError ignored = DosError::kNone;
+    DosError& err = error != nullptr ? *error : ignored;
+    const size_t slash = path.host.rfind('/');
+    if (slash == std::string::npos) {
+        err = DosError::kPathNotFound;
+        return nullptr;
+    }
+    return OpenHost(slash == 0 ? std::string("/") : path.host.substr(0, slash), err);
 }
 
 bool HeldDirectory::Concurrent() noexcept {

@@ -318,6 +318,17 @@ std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path, DosErr
     return std::make_unique<PathHeldDirectory>(std::string(path), resolved->host, hold);
 }
 
+std::unique_ptr<HeldDirectory> HeldDirectory::OpenFolderOf(const ResolvedPath& path,
+                                                           DosError* error) {
+    const size_t cut = path.dos.rfind('\\');
+    if (cut == std::string::npos) {
+        if (error != nullptr) *error = DosError::kPathNotFound;
+        return nullptr;
+    }
+    // "C:\NAME" lies in "C:\".
+    return Open(path.dos.substr(0, cut == 2 ? 3 : cut), error);
+}
+
 bool HeldDirectory::Concurrent() noexcept {
     return false;
 }

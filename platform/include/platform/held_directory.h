@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/drives.h"
 #include "platform/packed_date.h"
 #include "platform/stream.h"
 
@@ -72,6 +73,9 @@ class HeldDirectory {
     static std::unique_ptr<HeldDirectory> Open(std::string_view path);
     // The same, with the reason for a null in *error.
     static std::unique_ptr<HeldDirectory> Open(std::string_view path, DosError* error);
+    // The directory holding the last component of a path just resolved,
+    // without resolving it again.
+    static std::unique_ptr<HeldDirectory> OpenFolderOf(const ResolvedPath& path, DosError* error);
     // True when SameContents may run on threads other than the caller's.
     static bool Concurrent() noexcept;
 
