@@ -242,9 +242,10 @@ unsigned NameSeed() {
 // Finish (after the flush, or doing it itself) checks and renames.
 class Copier {
   public:
+    // block and mask are shared by the copies of a batch, one at a time.
     Copier(const TargetExpectation& expected, RightsRule rights, WriteJournal* journal,
-           std::optional<uint32_t>& mask)
-        : expected_(expected), rights_(rights), mask_(mask), written_(journal) {}
+           std::vector<unsigned char>& block, std::optional<uint32_t>& mask)
+        : expected_(expected), rights_(rights), block_(block), mask_(mask), written_(journal) {}
 
     // Up to the new file written and still open; the outcome when the copy
     // ended already (nothing was written, or it failed).
@@ -290,10 +291,10 @@ class Copier {
 
     const TargetExpectation expected_;
     RightsRule rights_;
+    std::vector<unsigned char>& block_;
     std::optional<uint32_t>& mask_;  // the umask, read at most once for all copies
     Place source_;
     Place target_;
-    std::vector<unsigned char> block_ = std::vector<unsigned char>(kBlock);
     HeldEntry sourceEntry_;
     // Between Start and Finish.
     std::optional<HeldEntry> existingTarget_;
@@ -549,8 +550,9 @@ CopyOutcome Copier::Finish(DosError flushed) {
 
 CopyOutcome CheckedCopy(std::string_view sourcePath, std::string_view targetPath,
                         const TargetExpectation& target, RightsRule rights, WriteJournal* journal) {
+    std::vector<unsigned char> block(kBlock);
     std::optional<uint32_t> mask;
-    Copier copier(target, rights, journal, mask);
+    Copier copier(target, rights, journal, block, mask);
     if (std::optional<CopyOutcome> ended = copier.Start(sourcePath, targetPath, nullptr))
         return *std::move(ended);
     // Alone, the new file is flushed by its close.
@@ -567,6 +569,7 @@ struct CopyBatch::Impl {
     };
 
     WriteJournal* journal;
+    std::vector<unsigned char> block = std::vector<unsigned char>(kBlock);
     std::optional<uint32_t> mask;
     FolderCache folders;
     std::vector<Slot> slots;
@@ -581,7 +584,8 @@ CopyBatch::~CopyBatch() = default;
 size_t CopyBatch::Start(std::string_view sourcePath, std::string_view targetPath,
                         const TargetExpectation& target, RightsRule rights) {
     Impl::Slot& slot = impl_->slots.emplace_back();
-    slot.copier = std::make_unique<Copier>(target, rights, impl_->journal, impl_->mask);
+    slot.copier =
+        std::make_unique<Copier>(target, rights, impl_->journal, impl_->block, impl_->mask);
     slot.outcome = slot.copier->Start(sourcePath, targetPath, &impl_->folders);
     if (slot.outcome) {
         slot.copier.reset();

@@ -145,7 +145,14 @@ class Engine {
         if (waiting_.empty()) return;
         batch_.Flush();
         draining_ = true;
-        for (const std::function<void()>& step : waiting_) step();
+        for (Waiting& waiting : waiting_) {
+            if (waiting.copied) {
+                waiting.copied();
+            } else {
+                observer_.OnEvent({*waiting.item, waiting.verb, std::move(waiting.reason),
+                                   waiting.cause, std::move(waiting.step)});
+            }
+        }
         draining_ = false;
         waiting_.clear();
         batch_.Clear();
@@ -157,10 +164,7 @@ class Engine {
             observer_.OnEvent({item, verb, std::move(reason), cause, std::move(step)});
             return;
         }
-        waiting_.push_back(
-            [this, &item, verb, reason = std::move(reason), cause, step = std::move(step)] {
-                observer_.OnEvent({item, verb, reason, cause, step});
-            });
+        waiting_.push_back({&item, verb, std::move(reason), cause, std::move(step), {}});
     }
 
     void Say(const PlanItem& item, SyncVerb verb, std::string reason) {
@@ -211,10 +215,12 @@ class Engine {
             return;
         }
         const size_t ticket = batch_.Start(from, to, expected, rights);
-        waiting_.push_back([this, &item, ticket, side, landed = std::move(landed)] {
+        Waiting copy;
+        copy.copied = [this, &item, ticket, side, landed = std::move(landed)] {
             const CopyOutcome outcome = batch_.Finish(ticket);
             if (Landed(item, outcome, side)) landed(outcome);
-        });
+        };
+        waiting_.push_back(std::move(copy));
     }
 
     // True when the copy landed; otherwise the event was given.
@@ -666,8 +672,17 @@ class Engine {
     WriteJournal* journal_;
     SyncTally tally_;
     CopyBatch batch_;
-    // What waits for the open batch to be drained, in plan order.
-    std::vector<std::function<void()>> waiting_;
+    // What waits for the open batch to be drained, in plan order: an event
+    // to give, or a copy to finish.
+    struct Waiting {
+        const PlanItem* item = nullptr;
+        SyncVerb verb = SyncVerb::kSame;
+        std::string reason;
+        platform::Cause cause;
+        std::string step;
+        std::function<void()> copied;
+    };
+    std::vector<Waiting> waiting_;
     bool batching_ = false;  // copies go into the batch (the item runs in one)
     bool draining_ = false;
 };
