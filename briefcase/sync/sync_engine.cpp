@@ -126,7 +126,8 @@ class Engine {
     bool WritesAlone(const PlanItem& item) const {
         switch (item.decision.action) {
             case SyncAction::kConflict:
-                return true;
+                // Only a settled one writes (keeping both makes three copies).
+                return SettlementOf(item) != Settlement::kUndecided;
             case SyncAction::kReturn:
                 return options_.returnOnly;
             case SyncAction::kCreate:
