@@ -35,7 +35,8 @@ constexpr platform::Cause kPathTooLong{platform::DosError::kPathNotFound, 0,
 // On the current drive, the directory made sure of last is kept: made again
 // it would only be looked at once more, component by component, for each
 // file it receives.
-std::string g_ensured;
+// Per thread: hosts that call from several threads never share it.
+thread_local std::string g_ensured;
 
 void EnsureDirectory(const std::string& directory) {
     g_ensured.clear();
