@@ -76,7 +76,8 @@ class Planner {
         : record_(record), options_(options), plan_(plan) {}
 
     void Root(const std::string& root) {
-        const DirectoryListing listing(root);
+        const std::shared_ptr<const DirectoryListing> read = List(root);
+        const DirectoryListing& listing = *read;
         if (!listing.Read()) {
             plan_.problems.push_back(
                 {root, platform::CauseOf(listing.Result()), "the briefcase cannot be read"});
@@ -114,9 +115,10 @@ class Planner {
         // An office drive that is not there now (unmapped, unmounted) says
         // nothing of its files: none is taken for deleted or new.
         const std::string office = std::string(1, static_cast<char>('A' + drive)) + ":";
-        const DirectoryListing driveRoot(office + "\\", platform::SearchDetail::kNamesAndKinds);
-        if (!driveRoot.Read()) {
-            plan_.problems.push_back({office + "\\", platform::CauseOf(driveRoot.Result()),
+        const std::shared_ptr<const DirectoryListing> driveRoot =
+            List(office + "\\", platform::SearchDetail::kNamesAndKinds);
+        if (!driveRoot->Read()) {
+            plan_.problems.push_back({office + "\\", platform::CauseOf(driveRoot->Result()),
                                       "the office drive cannot be read"});
             return;
         }
@@ -166,9 +168,9 @@ class Planner {
                 bool briefcaseExists) {
         std::vector<const platform::FindEntry*> copies;
         std::vector<std::string> briefcaseFolders;
-        std::optional<DirectoryListing> listing;
+        std::shared_ptr<const DirectoryListing> listing;
         if (briefcaseExists) {
-            listing.emplace(briefcase);
+            listing = List(briefcase);
             if (!listing->Read() && listing->Result() != platform::DosError::kFileNotFound) {
                 plan_.problems.push_back(
                     {briefcase, platform::CauseOf(listing->Result()), "cannot be read"});
@@ -201,12 +203,12 @@ class Planner {
                           (briefcaseExists && briefcaseFolders.empty()) || !briefcaseExists ||
                           record_.HoldsFolder(office);
 
-        std::optional<DirectoryListing> officeListing;
+        std::shared_ptr<const DirectoryListing> officeListing;
         std::vector<std::string> officeFolders;
         bool officeRead = true;
         bool officeExists = false;
         if (held) {
-            officeListing.emplace(office);
+            officeListing = List(office);
             const platform::DosError result = officeListing->Result();
             const bool missing = result == platform::DosError::kPathNotFound ||
                                  result == platform::DosError::kFileNotFound;
@@ -286,7 +288,7 @@ class Planner {
         } else if (held && !recorded && pair.briefcase.empty()) {
             // An empty office folder holds nothing to lose or carry (add-tree
             // makes no copy of one): it is not called new for ever.
-            if (HoldsNothing(officeBelow)) return;
+            if (HoldsNothing(*List(officeBelow, platform::SearchDetail::kNamesAndKinds))) return;
             FolderItem(below, officeBelow, SyncAction::kNew);
             if (!options_.descendNewFolders) return;
         }
@@ -295,8 +297,7 @@ class Planner {
         Folder(below, officeBelow, held, !pair.briefcase.empty());
     }
 
-    static bool HoldsNothing(const std::string& folder) {
-        const DirectoryListing listing(folder, platform::SearchDetail::kNamesAndKinds);
+    static bool HoldsNothing(const DirectoryListing& listing) {
         if (!listing.Read()) return false;
         for (const platform::FindEntry& entry : listing.Entries()) {
             if (!DirectoryListing::IsHidden(entry)) return false;
@@ -489,6 +490,13 @@ class Planner {
                              "the briefcase holds another copy of this office file "
                              "(a drive folder in another case)"};
         }
+    }
+
+    // A folder as a walk of this run read it, or as it is read now.
+    std::shared_ptr<const DirectoryListing> List(
+        const std::string& folder, platform::SearchDetail detail = platform::SearchDetail::kFull) {
+        if (options_.listings) return options_.listings->Of(folder, detail);
+        return std::make_shared<const DirectoryListing>(folder, detail);
     }
 
     const SyncRecord& record_;
