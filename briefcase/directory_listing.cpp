@@ -74,6 +74,7 @@ std::string_view FolderKey(std::string_view directory) noexcept {
 
 void FolderListings::Keep(const std::string& directory,
                           std::shared_ptr<const DirectoryListing> listing) {
+    entries_ += listing->Entries().size();
     kept_.insert_or_assign(std::string(FolderKey(directory)), std::move(listing));
 }
 

@@ -73,8 +73,13 @@ class FolderListings {
         const std::string& directory,
         platform::SearchDetail detail = platform::SearchDetail::kFull) const;
 
+    // Entries of every kept listing, both sides: a bound on the files a walk
+    // over the same folders meets, twice over where both sides hold them.
+    size_t Entries() const noexcept { return entries_; }
+
   private:
     std::unordered_map<std::string, std::shared_ptr<const DirectoryListing>> kept_;
+    size_t entries_ = 0;
 };
 
 }  // namespace kwdll

@@ -565,6 +565,9 @@ void FindRenames(SyncPlan& plan) {
 SyncPlan PlanSync(const std::string& dosRoot, const SyncRecord& record,
                   const PlanOptions& options) {
     SyncPlan plan;
+    // Room for about one item a file at once: growing a list of large items
+    // step by step moved each several times into memory touched afresh.
+    if (options.listings) plan.items.reserve(options.listings->Entries() / 2 + 16);
     Planner(record, options, plan).Root(dosRoot);
     FindRenames(plan);
     return plan;
