@@ -1,5 +1,7 @@
 #include "briefcase/sync/sync_plan.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -82,6 +84,15 @@ class Planner {
             plan_.problems.push_back(
                 {root, platform::CauseOf(listing.Result()), "the briefcase cannot be read"});
             return;
+        }
+        // Two folders for one drive (a letter in both cases) would both write
+        // its office files: only then is every office path kept to tell.
+        std::array<int, 26> folders{};
+        for (const platform::FindEntry& entry : listing.Entries()) {
+            if (!IsFolder(entry) || DirectoryListing::IsHidden(entry) || entry.symbolicLink)
+                continue;
+            const int drive = entry.name.size() == 1 ? platform::DriveIndex(entry.name[0]) : -1;
+            if (drive >= 0 && ++folders[static_cast<size_t>(drive)] > 1) sharedDrive_ = true;
         }
         std::set<int> seen;
         for (const platform::FindEntry& entry : listing.Entries()) {
@@ -367,32 +378,47 @@ class Planner {
             }
         }
 
-        std::map<std::string, PlanItem> items;  // by office name: the output is sorted
+        // By office name, the first of a name kept: the output is sorted. The
+        // names are sorted, not the items: a large folder's items are then
+        // made once, in place.
+        constexpr size_t kNone = static_cast<size_t>(-1);
+        struct Named {
+            std::string_view name;
+            size_t copy;      // kNone: an office file only
+            size_t original;  // kNone: a copy only
+        };
+        std::vector<Named> named;
+        named.reserve(copies.size() + originals.size());
         for (size_t c = 0; c < copies.size(); ++c) {
-            PlanItem item;
-            item.briefcasePath = JoinPath(briefcase, copies[c]->name);
-            const platform::FindEntry* original = matchOf[c] ? originals[*matchOf[c]] : nullptr;
-            const std::string& name = original != nullptr ? original->name : copies[c]->name;
-            item.officePath = JoinPath(office, name);
-            if (item.briefcasePath.empty() || item.officePath.empty()) continue;
-            item.returnPath = item.officePath;
-            item.briefcase = SideState{StampOf(*copies[c]), std::nullopt};
-            if (original != nullptr) item.office = SideState{StampOf(*original), std::nullopt};
-            items.emplace(name, std::move(item));
+            const size_t o = matchOf[c] ? *matchOf[c] : kNone;
+            named.push_back({o != kNone ? originals[o]->name : copies[c]->name, c, o});
         }
         for (size_t i = 0; i < originals.size(); ++i) {
-            if (paired[i]) continue;
-            PlanItem item;
-            item.officePath = JoinPath(office, originals[i]->name);
-            item.briefcasePath = JoinPath(briefcase, originals[i]->name);
-            if (item.briefcasePath.empty() || item.officePath.empty()) continue;
-            item.returnPath = item.officePath;
-            item.office = SideState{StampOf(*originals[i]), std::nullopt};
-            items.emplace(originals[i]->name, std::move(item));
+            if (!paired[i]) named.push_back({originals[i]->name, kNone, i});
         }
+        std::stable_sort(named.begin(), named.end(),
+                         [](const Named& a, const Named& b) { return a.name < b.name; });
         std::vector<PlanItem> judged;
-        judged.reserve(items.size());
-        for (auto& [name, item] : items) judged.push_back(std::move(item));
+        judged.reserve(named.size());
+        std::optional<std::string_view> last;
+        for (const Named& entry : named) {
+            if (last == entry.name) continue;
+            PlanItem item;
+            item.briefcasePath =
+                JoinPath(briefcase, entry.copy != kNone ? std::string_view(copies[entry.copy]->name)
+                                                        : entry.name);
+            item.officePath = JoinPath(office, entry.name);
+            if (item.briefcasePath.empty() || item.officePath.empty()) continue;
+            last = entry.name;
+            item.returnPath = item.officePath;
+            if (entry.copy != kNone) {
+                item.briefcase = SideState{StampOf(*copies[entry.copy]), std::nullopt};
+            }
+            if (entry.original != kNone) {
+                item.office = SideState{StampOf(*originals[entry.original]), std::nullopt};
+            }
+            judged.push_back(std::move(item));
+        }
         const std::map<size_t, std::string> fileOf = LinkTargets(office, originals, judged);
         std::set<std::string> rowsUsed;
         for (PlanItem& item : judged) {
@@ -484,7 +510,7 @@ class Planner {
         }
         // Two briefcase folders for one drive (a letter in both cases) would
         // both write one office file.
-        if (!seenOffice_.insert(platform::AsciiUpper(item.officePath)).second &&
+        if (sharedDrive_ && !seenOffice_.insert(platform::AsciiUpper(item.officePath)).second &&
             item.decision.action != SyncAction::kUnchanged) {
             item.decision = {SyncAction::kConflict,
                              "the briefcase holds another copy of this office file "
@@ -502,6 +528,7 @@ class Planner {
     const SyncRecord& record_;
     const PlanOptions& options_;
     SyncPlan& plan_;
+    bool sharedDrive_ = false;
     std::set<std::string> seenOffice_;
 };
 
