@@ -4,7 +4,9 @@
 #include <array>
 #include <map>
 #include <set>
+#include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "briefcase/sync/content_hash.h"
@@ -398,8 +400,12 @@ class Planner {
         }
         std::stable_sort(named.begin(), named.end(),
                          [](const Named& a, const Named& b) { return a.name < b.name; });
-        std::vector<PlanItem> judged;
-        judged.reserve(named.size());
+        // Made in the plan's list itself: a large folder's items are moved
+        // into fresh memory no second time.
+        const size_t first = plan_.items.size();
+        if (plan_.items.capacity() < first + named.size()) {
+            plan_.items.reserve(std::max(first + named.size(), 2 * plan_.items.capacity()));
+        }
         std::optional<std::string_view> last;
         for (const Named& entry : named) {
             if (last == entry.name) continue;
@@ -417,26 +423,25 @@ class Planner {
             if (entry.original != kNone) {
                 item.office = SideState{StampOf(*originals[entry.original]), std::nullopt};
             }
-            judged.push_back(std::move(item));
+            plan_.items.push_back(std::move(item));
         }
-        const std::map<size_t, std::string> fileOf = LinkTargets(office, originals, judged);
-        std::set<std::string> rowsUsed;
-        for (PlanItem& item : judged) {
-            Judge(item);
-            if (item.row) rowsUsed.insert(item.row->officePath);
+        const auto judged = [this, first] { return std::span(plan_.items).subspan(first); };
+        const std::map<size_t, std::string> fileOf = LinkTargets(office, originals, judged());
+        std::unordered_set<const RecordedCopy*> rowsUsed;
+        for (PlanItem& item : judged()) {
+            if (const RecordedCopy* row = Judge(item)) rowsUsed.insert(row);
         }
         // Rows of files gone from both sides.
         for (const RecordedCopy* row : rowsHere) {
-            if (rowsUsed.contains(row->officePath)) continue;
+            if (rowsUsed.contains(row)) continue;
             PlanItem item;
             item.officePath = row->officePath;
             item.briefcasePath = JoinPath(briefcase, row->officePath.substr(office.size() + 1));
             item.row = *row;
             item.decision = Decide(&*item.row, std::nullopt, std::nullopt);
-            judged.push_back(std::move(item));
+            plan_.items.push_back(std::move(item));
         }
-        OneReturnIntoEachFile(judged, fileOf);
-        for (PlanItem& item : judged) plan_.items.push_back(std::move(item));
+        OneReturnIntoEachFile(judged(), fileOf);
     }
 
     // An office file that is a link to another file of its folder is that
@@ -445,7 +450,7 @@ class Planner {
     // return). Gives, by item, the file of every such pair, both names.
     static std::map<size_t, std::string> LinkTargets(
         const std::string& office, const std::vector<const platform::FindEntry*>& originals,
-        std::vector<PlanItem>& items) {
+        std::span<PlanItem> items) {
         std::map<size_t, std::string> fileOf;
         std::map<std::string, std::string> targetOf;  // link's folded office path -> file's
         for (const platform::FindEntry* link : originals) {
@@ -481,7 +486,7 @@ class Planner {
     }
 
     // Two returns into one file under two names would keep only the last.
-    static void OneReturnIntoEachFile(std::vector<PlanItem>& items,
+    static void OneReturnIntoEachFile(std::span<PlanItem> items,
                                       const std::map<size_t, std::string>& fileOf) {
         std::map<std::string, std::vector<size_t>> returns;
         for (const auto& [i, file] : fileOf) {
@@ -499,8 +504,10 @@ class Planner {
         }
     }
 
-    void Judge(PlanItem& item) {
-        if (const RecordedCopy* row = record_.Find(item.officePath)) item.row = *row;
+    // Gives the record's row it found, if any.
+    const RecordedCopy* Judge(PlanItem& item) {
+        const RecordedCopy* row = record_.Find(item.officePath);
+        if (row != nullptr) item.row = *row;
         item.decision = JudgeSides(item.row ? &*item.row : nullptr, item.officePath, item.office,
                                    item.briefcasePath, item.briefcase);
         if (item.decision.action == SyncAction::kReturn && item.returnPath.empty()) {
@@ -516,6 +523,7 @@ class Planner {
                              "the briefcase holds another copy of this office file "
                              "(a drive folder in another case)"};
         }
+        return row;
     }
 
     // A folder as a walk of this run read it, or as it is read now.
