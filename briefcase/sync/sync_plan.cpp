@@ -351,32 +351,40 @@ class Planner {
         }
         // The exact name first; a case variant only when no exact name exists.
         std::unordered_map<std::string_view, size_t> exact;
-        std::multimap<std::string, size_t> folded;
-        for (size_t i = 0; i < originals.size(); ++i) {
-            exact.emplace(originals[i]->name, i);
-            folded.emplace(platform::AsciiUpper(originals[i]->name), i);
-        }
+        for (size_t i = 0; i < originals.size(); ++i) exact.emplace(originals[i]->name, i);
         std::vector<bool> paired(originals.size(), false);
         std::vector<std::optional<size_t>> matchOf(copies.size());
-        std::set<std::string_view> copyNames;
-        for (const platform::FindEntry* copy : copies) copyNames.insert(copy->name);
+        bool allExact = true;
         for (size_t c = 0; c < copies.size(); ++c) {
             if (const auto found = exact.find(copies[c]->name); found != exact.end()) {
                 matchOf[c] = found->second;
                 paired[found->second] = true;
+            } else {
+                allExact = false;
             }
         }
-        for (size_t c = 0; c < copies.size(); ++c) {
-            if (matchOf[c]) continue;
-            const auto [first, last] = folded.equal_range(platform::AsciiUpper(copies[c]->name));
-            for (auto it = first; it != last; ++it) {
-                // An office file whose exact name has a copy of its own is that copy's.
-                if (paired[it->second] || copyNames.contains(originals[it->second]->name)) {
-                    continue;
+        // Case variants are looked for only when some copy has no exact name
+        // (most folders: none), so the folded names are made only then.
+        if (!allExact) {
+            std::multimap<std::string, size_t> folded;
+            for (size_t i = 0; i < originals.size(); ++i) {
+                folded.emplace(platform::AsciiUpper(originals[i]->name), i);
+            }
+            std::set<std::string_view> copyNames;
+            for (const platform::FindEntry* copy : copies) copyNames.insert(copy->name);
+            for (size_t c = 0; c < copies.size(); ++c) {
+                if (matchOf[c]) continue;
+                const auto [first, last] =
+                    folded.equal_range(platform::AsciiUpper(copies[c]->name));
+                for (auto it = first; it != last; ++it) {
+                    // An office file whose exact name has a copy of its own is that copy's.
+                    if (paired[it->second] || copyNames.contains(originals[it->second]->name)) {
+                        continue;
+                    }
+                    matchOf[c] = it->second;
+                    paired[it->second] = true;
+                    break;
                 }
-                matchOf[c] = it->second;
-                paired[it->second] = true;
-                break;
             }
         }
 
