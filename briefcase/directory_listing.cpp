@@ -61,6 +61,30 @@ const platform::FindEntry* DirectoryListing::PlainFile(const std::string& name) 
     return folded == foldedPlain_.end() ? nullptr : &entries_[folded->second];
 }
 
+namespace {
+
+// A trailing backslash names the same folder: "C:" is the drive's root, as
+// the planner spells it, and "C:\\" too, as an office path of a copy has it.
+std::string_view FolderKey(std::string_view directory) noexcept {
+    while (directory.size() > 2 && directory.ends_with('\\')) directory.remove_suffix(1);
+    return directory;
+}
+
+}  // namespace
+
+void FolderListings::Keep(const std::string& directory,
+                          std::shared_ptr<const DirectoryListing> listing) {
+    entries_ += listing->Entries().size();
+    kept_.insert_or_assign(std::string(FolderKey(directory)), std::move(listing));
+}
+
+std::shared_ptr<const DirectoryListing> FolderListings::Of(const std::string& directory,
+                                                           platform::SearchDetail detail) const {
+    const auto found = kept_.find(std::string(FolderKey(directory)));
+    if (found != kept_.end()) return found->second;
+    return std::make_shared<const DirectoryListing>(directory, detail);
+}
+
 bool DirectoryListing::HoldsFile(const std::string& name) const {
     if (const auto exact = exact_.find(name); exact != exact_.end()) {
         if ((entries_[exact->second].attributes & platform::kAttrDirectory) == 0) return true;

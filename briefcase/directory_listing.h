@@ -3,6 +3,7 @@
 // walk.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,27 @@ class DirectoryListing {
     // emplace keeps the first entry of each folded name, in search order.
     mutable std::unordered_map<std::string, size_t> foldedPlain_;
     mutable std::unordered_map<std::string, size_t> foldedFiles_;
+};
+
+// Listings one walk has read, kept by folder for a later walk over the same
+// folders (status: its lists, then the sync plan), so that no folder is read
+// twice. A folder not kept is read as usual.
+class FolderListings {
+  public:
+    void Keep(const std::string& directory, std::shared_ptr<const DirectoryListing> listing);
+    // The kept listing of directory, or a fresh one read in the given detail
+    // (a kept one is read in full, which serves any detail).
+    std::shared_ptr<const DirectoryListing> Of(
+        const std::string& directory,
+        platform::SearchDetail detail = platform::SearchDetail::kFull) const;
+
+    // Entries of every kept listing, both sides: a bound on the files a walk
+    // over the same folders meets, twice over where both sides hold them.
+    size_t Entries() const noexcept { return entries_; }
+
+  private:
+    std::unordered_map<std::string, std::shared_ptr<const DirectoryListing>> kept_;
+    size_t entries_ = 0;
 };
 
 }  // namespace kwdll

@@ -57,7 +57,9 @@ bool ContentsDiffer(const std::string& briefcasePath, const std::string& officeP
 // exactly 0x10 are entered, never one reached through a link.
 class StatusWalk {
   public:
-    StatusWalk(Briefcase& handle, StatusLists& lists) : handle_(handle), lists_(lists) {}
+    StatusWalk(Briefcase& handle, StatusLists& lists, FolderListings* kept,
+               const KnownSame& knownSame)
+        : handle_(handle), lists_(lists), kept_(kept), knownSame_(knownSame) {}
 
     void Run() { Visit(handle_.Root(), true); }
 
@@ -67,7 +69,8 @@ class StatusWalk {
             if (!isTop) ReportSkipped(directory, platform::DosError::kPathNotFound);
             return;
         }
-        const DirectoryListing listing(directory);
+        const std::shared_ptr<const DirectoryListing> read = Read(directory);
+        const DirectoryListing& listing = *read;
         if (!listing.Read() && listing.Result() != platform::DosError::kFileNotFound) {
             if (!isTop) ReportSkipped(directory, listing.Result());
             return;
@@ -104,9 +107,16 @@ class StatusWalk {
         const std::optional<std::string> office = handle_.OfficePathOf(briefcase);
         if (files.empty() || !office) return;
         const bool entered = EnterDirectory(*office) == Status::Success;
-        const DirectoryListing officeListing(*office);
-        if (entered) AddChanged(briefcase, *office, files, officeListing);
-        Survey(briefcase, *office, listing, files, officeListing);
+        const std::shared_ptr<const DirectoryListing> officeListing = Read(*office);
+        if (entered) AddChanged(briefcase, *office, files, *officeListing);
+        Survey(briefcase, *office, listing, files, *officeListing);
+    }
+
+    // A folder's listing, kept for the plan when it is wanted.
+    std::shared_ptr<const DirectoryListing> Read(const std::string& directory) {
+        auto listing = std::make_shared<const DirectoryListing>(directory);
+        if (kept_ != nullptr) kept_->Keep(directory, listing);
+        return listing;
     }
 
     void AddChanged(const std::string& briefcase, const std::string& office,
@@ -134,6 +144,7 @@ class StatusWalk {
                 candidates.push_back({copy, match, true, kNoJob});
                 continue;
             }
+            if (knownSame_ && knownSame_(officeFile, StampOf(*copy), StampOf(*match))) continue;
             // Equal stamps: the contents decide. Files reached through a link
             // are opened by their paths, as the changed list opens them.
             if (held && !heldCopies && !copy->symbolicLink && !match->symbolicLink) {
@@ -203,17 +214,22 @@ class StatusWalk {
 
     Briefcase& handle_;
     StatusLists& lists_;
+    FolderListings* kept_;
+    const KnownSame& knownSame_;
     ContentsPool pool_;
 };
 
 }  // namespace
 
-StatusLists CollectStatusLists(Briefcase& handle) {
+StatusLists CollectStatusLists(Briefcase& handle, bool keepListings, const KnownSame& knownSame) {
     StatusLists lists;
     if (!handle.IsValid()) return lists;
     const std::optional<std::string> held =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
-    StatusWalk(handle, lists).Run();
+    std::shared_ptr<FolderListings> kept;
+    if (keepListings) kept = std::make_shared<FolderListings>();
+    StatusWalk(handle, lists, kept.get(), knownSame).Run();
+    lists.listings = std::move(kept);
     if (held) EnterDirectory(*held);
     return lists;
 }

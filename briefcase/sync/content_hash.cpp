@@ -16,18 +16,27 @@ struct StateDeleter {
     void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
 };
 
+constexpr size_t kBlock = size_t{1} << 16;
+
 // The hash of everything read returns (bytes read, 0 at the end, -1 on an
-// error, which is never the end of a file).
+// error, which is never the end of a file). expected: the size the file was
+// found with, when known: a smaller file gets a block of its size (plus one,
+// to see the end in one read), not a whole one, and no block is cleared
+// first: most files hashed are small, and clearing 64 KiB cost more than
+// reading them.
 template <typename Read>
-std::optional<uint64_t> HashAll(Read read) {
+std::optional<uint64_t> HashAll(Read read, std::optional<uint64_t> expected = std::nullopt) {
     std::unique_ptr<XXH3_state_t, StateDeleter> state(XXH3_createState());
     if (!state || XXH3_64bits_reset(state.get()) != XXH_OK) return std::nullopt;
-    std::vector<unsigned char> block(1u << 16);
+    const size_t room =
+        expected && *expected < kBlock ? static_cast<size_t>(*expected) + 1 : kBlock;
+    const std::unique_ptr<unsigned char[]> block =
+        std::make_unique_for_overwrite<unsigned char[]>(room);
     for (;;) {
-        const int64_t got = read(block.data(), block.size());
+        const int64_t got = read(block.get(), room);
         if (got < 0) return std::nullopt;
         if (got == 0) return XXH3_64bits_digest(state.get());
-        XXH3_64bits_update(state.get(), block.data(), static_cast<size_t>(got));
+        XXH3_64bits_update(state.get(), block.get(), static_cast<size_t>(got));
     }
 }
 
@@ -47,7 +56,8 @@ std::optional<HashedFile> HashFile(std::string_view dosPath) {
     const std::optional<FileStamp> stamp = StampOfOpen(*stream);
     if (!stamp) return std::nullopt;
     const std::optional<uint64_t> hash =
-        HashAll([&](unsigned char* block, size_t room) { return stream->ReadDirect(block, room); });
+        HashAll([&](unsigned char* block, size_t room) { return stream->ReadDirect(block, room); },
+                stamp->size);
     if (!hash) return std::nullopt;
     stream->Close();
     return HashedFile{*stamp, *hash};

@@ -1,8 +1,12 @@
 #include "briefcase/sync/sync_plan.h"
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <set>
+#include <span>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "briefcase/sync/content_hash.h"
@@ -76,11 +80,21 @@ class Planner {
         : record_(record), options_(options), plan_(plan) {}
 
     void Root(const std::string& root) {
-        const DirectoryListing listing(root);
+        const std::shared_ptr<const DirectoryListing> read = List(root);
+        const DirectoryListing& listing = *read;
         if (!listing.Read()) {
             plan_.problems.push_back(
                 {root, platform::CauseOf(listing.Result()), "the briefcase cannot be read"});
             return;
+        }
+        // Two folders for one drive (a letter in both cases) would both write
+        // its office files: only then is every office path kept to tell.
+        std::array<int, 26> folders{};
+        for (const platform::FindEntry& entry : listing.Entries()) {
+            if (!IsFolder(entry) || DirectoryListing::IsHidden(entry) || entry.symbolicLink)
+                continue;
+            const int drive = entry.name.size() == 1 ? platform::DriveIndex(entry.name[0]) : -1;
+            if (drive >= 0 && ++folders[static_cast<size_t>(drive)] > 1) sharedDrive_ = true;
         }
         std::set<int> seen;
         for (const platform::FindEntry& entry : listing.Entries()) {
@@ -114,9 +128,10 @@ class Planner {
         // An office drive that is not there now (unmapped, unmounted) says
         // nothing of its files: none is taken for deleted or new.
         const std::string office = std::string(1, static_cast<char>('A' + drive)) + ":";
-        const DirectoryListing driveRoot(office + "\\", platform::SearchDetail::kNamesAndKinds);
-        if (!driveRoot.Read()) {
-            plan_.problems.push_back({office + "\\", platform::CauseOf(driveRoot.Result()),
+        const std::shared_ptr<const DirectoryListing> driveRoot =
+            List(office + "\\", platform::SearchDetail::kNamesAndKinds);
+        if (!driveRoot->Read()) {
+            plan_.problems.push_back({office + "\\", platform::CauseOf(driveRoot->Result()),
                                       "the office drive cannot be read"});
             return;
         }
@@ -166,9 +181,9 @@ class Planner {
                 bool briefcaseExists) {
         std::vector<const platform::FindEntry*> copies;
         std::vector<std::string> briefcaseFolders;
-        std::optional<DirectoryListing> listing;
+        std::shared_ptr<const DirectoryListing> listing;
         if (briefcaseExists) {
-            listing.emplace(briefcase);
+            listing = List(briefcase);
             if (!listing->Read() && listing->Result() != platform::DosError::kFileNotFound) {
                 plan_.problems.push_back(
                     {briefcase, platform::CauseOf(listing->Result()), "cannot be read"});
@@ -201,12 +216,12 @@ class Planner {
                           (briefcaseExists && briefcaseFolders.empty()) || !briefcaseExists ||
                           record_.HoldsFolder(office);
 
-        std::optional<DirectoryListing> officeListing;
+        std::shared_ptr<const DirectoryListing> officeListing;
         std::vector<std::string> officeFolders;
         bool officeRead = true;
         bool officeExists = false;
         if (held) {
-            officeListing.emplace(office);
+            officeListing = List(office);
             const platform::DosError result = officeListing->Result();
             const bool missing = result == platform::DosError::kPathNotFound ||
                                  result == platform::DosError::kFileNotFound;
@@ -286,7 +301,7 @@ class Planner {
         } else if (held && !recorded && pair.briefcase.empty()) {
             // An empty office folder holds nothing to lose or carry (add-tree
             // makes no copy of one): it is not called new for ever.
-            if (HoldsNothing(officeBelow)) return;
+            if (HoldsNothing(*List(officeBelow, platform::SearchDetail::kNamesAndKinds))) return;
             FolderItem(below, officeBelow, SyncAction::kNew);
             if (!options_.descendNewFolders) return;
         }
@@ -295,8 +310,7 @@ class Planner {
         Folder(below, officeBelow, held, !pair.briefcase.empty());
     }
 
-    static bool HoldsNothing(const std::string& folder) {
-        const DirectoryListing listing(folder, platform::SearchDetail::kNamesAndKinds);
+    static bool HoldsNothing(const DirectoryListing& listing) {
         if (!listing.Read()) return false;
         for (const platform::FindEntry& entry : listing.Entries()) {
             if (!DirectoryListing::IsHidden(entry)) return false;
@@ -337,79 +351,105 @@ class Planner {
         }
         // The exact name first; a case variant only when no exact name exists.
         std::unordered_map<std::string_view, size_t> exact;
-        std::multimap<std::string, size_t> folded;
-        for (size_t i = 0; i < originals.size(); ++i) {
-            exact.emplace(originals[i]->name, i);
-            folded.emplace(platform::AsciiUpper(originals[i]->name), i);
-        }
+        for (size_t i = 0; i < originals.size(); ++i) exact.emplace(originals[i]->name, i);
         std::vector<bool> paired(originals.size(), false);
         std::vector<std::optional<size_t>> matchOf(copies.size());
-        std::set<std::string_view> copyNames;
-        for (const platform::FindEntry* copy : copies) copyNames.insert(copy->name);
+        bool allExact = true;
         for (size_t c = 0; c < copies.size(); ++c) {
             if (const auto found = exact.find(copies[c]->name); found != exact.end()) {
                 matchOf[c] = found->second;
                 paired[found->second] = true;
+            } else {
+                allExact = false;
             }
         }
-        for (size_t c = 0; c < copies.size(); ++c) {
-            if (matchOf[c]) continue;
-            const auto [first, last] = folded.equal_range(platform::AsciiUpper(copies[c]->name));
-            for (auto it = first; it != last; ++it) {
-                // An office file whose exact name has a copy of its own is that copy's.
-                if (paired[it->second] || copyNames.contains(originals[it->second]->name)) {
-                    continue;
+        // Case variants are looked for only when some copy has no exact name
+        // (most folders: none), so the folded names are made only then.
+        if (!allExact) {
+            std::multimap<std::string, size_t> folded;
+            for (size_t i = 0; i < originals.size(); ++i) {
+                folded.emplace(platform::AsciiUpper(originals[i]->name), i);
+            }
+            std::set<std::string_view> copyNames;
+            for (const platform::FindEntry* copy : copies) copyNames.insert(copy->name);
+            for (size_t c = 0; c < copies.size(); ++c) {
+                if (matchOf[c]) continue;
+                const auto [first, last] =
+                    folded.equal_range(platform::AsciiUpper(copies[c]->name));
+                for (auto it = first; it != last; ++it) {
+                    // An office file whose exact name has a copy of its own is that copy's.
+                    if (paired[it->second] || copyNames.contains(originals[it->second]->name)) {
+                        continue;
+                    }
+                    matchOf[c] = it->second;
+                    paired[it->second] = true;
+                    break;
                 }
-                matchOf[c] = it->second;
-                paired[it->second] = true;
-                break;
             }
         }
 
-        std::map<std::string, PlanItem> items;  // by office name: the output is sorted
+        // By office name, the first of a name kept: the output is sorted. The
+        // names are sorted, not the items: a large folder's items are then
+        // made once, in place.
+        constexpr size_t kNone = static_cast<size_t>(-1);
+        struct Named {
+            std::string_view name;
+            size_t copy;      // kNone: an office file only
+            size_t original;  // kNone: a copy only
+        };
+        std::vector<Named> named;
+        named.reserve(copies.size() + originals.size());
         for (size_t c = 0; c < copies.size(); ++c) {
-            PlanItem item;
-            item.briefcasePath = JoinPath(briefcase, copies[c]->name);
-            const platform::FindEntry* original = matchOf[c] ? originals[*matchOf[c]] : nullptr;
-            const std::string& name = original != nullptr ? original->name : copies[c]->name;
-            item.officePath = JoinPath(office, name);
-            if (item.briefcasePath.empty() || item.officePath.empty()) continue;
-            item.returnPath = item.officePath;
-            item.briefcase = SideState{StampOf(*copies[c]), std::nullopt};
-            if (original != nullptr) item.office = SideState{StampOf(*original), std::nullopt};
-            items.emplace(name, std::move(item));
+            const size_t o = matchOf[c] ? *matchOf[c] : kNone;
+            named.push_back({o != kNone ? originals[o]->name : copies[c]->name, c, o});
         }
         for (size_t i = 0; i < originals.size(); ++i) {
-            if (paired[i]) continue;
-            PlanItem item;
-            item.officePath = JoinPath(office, originals[i]->name);
-            item.briefcasePath = JoinPath(briefcase, originals[i]->name);
-            if (item.briefcasePath.empty() || item.officePath.empty()) continue;
-            item.returnPath = item.officePath;
-            item.office = SideState{StampOf(*originals[i]), std::nullopt};
-            items.emplace(originals[i]->name, std::move(item));
+            if (!paired[i]) named.push_back({originals[i]->name, kNone, i});
         }
-        std::vector<PlanItem> judged;
-        judged.reserve(items.size());
-        for (auto& [name, item] : items) judged.push_back(std::move(item));
-        const std::map<size_t, std::string> fileOf = LinkTargets(office, originals, judged);
-        std::set<std::string> rowsUsed;
-        for (PlanItem& item : judged) {
-            Judge(item);
-            if (item.row) rowsUsed.insert(item.row->officePath);
+        std::stable_sort(named.begin(), named.end(),
+                         [](const Named& a, const Named& b) { return a.name < b.name; });
+        // Made in the plan's list itself: a large folder's items are moved
+        // into fresh memory no second time.
+        const size_t first = plan_.items.size();
+        if (plan_.items.capacity() < first + named.size()) {
+            plan_.items.reserve(std::max(first + named.size(), 2 * plan_.items.capacity()));
+        }
+        std::optional<std::string_view> last;
+        for (const Named& entry : named) {
+            if (last == entry.name) continue;
+            PlanItem item;
+            item.briefcasePath =
+                JoinPath(briefcase, entry.copy != kNone ? std::string_view(copies[entry.copy]->name)
+                                                        : entry.name);
+            item.officePath = JoinPath(office, entry.name);
+            if (item.briefcasePath.empty() || item.officePath.empty()) continue;
+            last = entry.name;
+            item.returnPath = item.officePath;
+            if (entry.copy != kNone) {
+                item.briefcase = SideState{StampOf(*copies[entry.copy]), std::nullopt};
+            }
+            if (entry.original != kNone) {
+                item.office = SideState{StampOf(*originals[entry.original]), std::nullopt};
+            }
+            plan_.items.push_back(std::move(item));
+        }
+        const auto judged = [this, first] { return std::span(plan_.items).subspan(first); };
+        const std::map<size_t, std::string> fileOf = LinkTargets(office, originals, judged());
+        std::unordered_set<const RecordedCopy*> rowsUsed;
+        for (PlanItem& item : judged()) {
+            if (const RecordedCopy* row = Judge(item)) rowsUsed.insert(row);
         }
         // Rows of files gone from both sides.
         for (const RecordedCopy* row : rowsHere) {
-            if (rowsUsed.contains(row->officePath)) continue;
+            if (rowsUsed.contains(row)) continue;
             PlanItem item;
             item.officePath = row->officePath;
             item.briefcasePath = JoinPath(briefcase, row->officePath.substr(office.size() + 1));
             item.row = *row;
             item.decision = Decide(&*item.row, std::nullopt, std::nullopt);
-            judged.push_back(std::move(item));
+            plan_.items.push_back(std::move(item));
         }
-        OneReturnIntoEachFile(judged, fileOf);
-        for (PlanItem& item : judged) plan_.items.push_back(std::move(item));
+        OneReturnIntoEachFile(judged(), fileOf);
     }
 
     // An office file that is a link to another file of its folder is that
@@ -418,7 +458,7 @@ class Planner {
     // return). Gives, by item, the file of every such pair, both names.
     static std::map<size_t, std::string> LinkTargets(
         const std::string& office, const std::vector<const platform::FindEntry*>& originals,
-        std::vector<PlanItem>& items) {
+        std::span<PlanItem> items) {
         std::map<size_t, std::string> fileOf;
         std::map<std::string, std::string> targetOf;  // link's folded office path -> file's
         for (const platform::FindEntry* link : originals) {
@@ -454,7 +494,7 @@ class Planner {
     }
 
     // Two returns into one file under two names would keep only the last.
-    static void OneReturnIntoEachFile(std::vector<PlanItem>& items,
+    static void OneReturnIntoEachFile(std::span<PlanItem> items,
                                       const std::map<size_t, std::string>& fileOf) {
         std::map<std::string, std::vector<size_t>> returns;
         for (const auto& [i, file] : fileOf) {
@@ -472,8 +512,10 @@ class Planner {
         }
     }
 
-    void Judge(PlanItem& item) {
-        if (const RecordedCopy* row = record_.Find(item.officePath)) item.row = *row;
+    // Gives the record's row it found, if any.
+    const RecordedCopy* Judge(PlanItem& item) {
+        const RecordedCopy* row = record_.Find(item.officePath);
+        if (row != nullptr) item.row = *row;
         item.decision = JudgeSides(item.row ? &*item.row : nullptr, item.officePath, item.office,
                                    item.briefcasePath, item.briefcase);
         if (item.decision.action == SyncAction::kReturn && item.returnPath.empty()) {
@@ -483,17 +525,26 @@ class Planner {
         }
         // Two briefcase folders for one drive (a letter in both cases) would
         // both write one office file.
-        if (!seenOffice_.insert(platform::AsciiUpper(item.officePath)).second &&
+        if (sharedDrive_ && !seenOffice_.insert(platform::AsciiUpper(item.officePath)).second &&
             item.decision.action != SyncAction::kUnchanged) {
             item.decision = {SyncAction::kConflict,
                              "the briefcase holds another copy of this office file "
                              "(a drive folder in another case)"};
         }
+        return row;
+    }
+
+    // A folder as a walk of this run read it, or as it is read now.
+    std::shared_ptr<const DirectoryListing> List(
+        const std::string& folder, platform::SearchDetail detail = platform::SearchDetail::kFull) {
+        if (options_.listings) return options_.listings->Of(folder, detail);
+        return std::make_shared<const DirectoryListing>(folder, detail);
     }
 
     const SyncRecord& record_;
     const PlanOptions& options_;
     SyncPlan& plan_;
+    bool sharedDrive_ = false;
     std::set<std::string> seenOffice_;
 };
 
@@ -557,6 +608,9 @@ void FindRenames(SyncPlan& plan) {
 SyncPlan PlanSync(const std::string& dosRoot, const SyncRecord& record,
                   const PlanOptions& options) {
     SyncPlan plan;
+    // Room for about one item a file at once: growing a list of large items
+    // step by step moved each several times into memory touched afresh.
+    if (options.listings) plan.items.reserve(options.listings->Entries() / 2 + 16);
     Planner(record, options, plan).Root(dosRoot);
     FindRenames(plan);
     return plan;

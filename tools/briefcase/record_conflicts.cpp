@@ -8,10 +8,10 @@
 
 namespace briefcase_cli {
 
-std::optional<kwdll::sync::SyncPlan> PlanForStatus(const std::string& dosRoot) {
+std::unique_ptr<kwdll::sync::SyncRecord> RecordForStatus(const std::string& dosRoot) {
     kwdll::sync::RecordOpenFailure failure;
     // A status never waits long: it reports, and a busy record is said.
-    const std::unique_ptr<kwdll::sync::SyncRecord> record = kwdll::sync::SyncRecord::Open(
+    std::unique_ptr<kwdll::sync::SyncRecord> record = kwdll::sync::SyncRecord::Open(
         dosRoot, kwdll::sync::RecordAccess::kRead, std::chrono::seconds(5), {}, &failure);
     if (!record) {
         std::fprintf(stderr,
@@ -19,9 +19,15 @@ std::optional<kwdll::sync::SyncPlan> PlanForStatus(const std::string& dosRoot) {
                      "files and folders, files made or deleted on either side, conflicts)\n%s\n",
                      failure.reason.c_str(),
                      kwdll::sync::RecordAdvice(failure.trouble, dosRoot).c_str());
-        return std::nullopt;
     }
-    return kwdll::sync::PlanSync(dosRoot, *record);
+    return record;
+}
+
+std::optional<kwdll::sync::SyncPlan> PlanForStatus(const std::string& dosRoot,
+                                                   const kwdll::sync::PlanOptions& options) {
+    const std::unique_ptr<kwdll::sync::SyncRecord> record = RecordForStatus(dosRoot);
+    if (!record) return std::nullopt;
+    return kwdll::sync::PlanSync(dosRoot, *record, options);
 }
 
 std::vector<RecordedConflict> PlanConflicts(const kwdll::sync::SyncPlan& plan) {

@@ -5,6 +5,7 @@
 // edit on one side against a deletion on the other.
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -22,10 +23,16 @@ struct RecordedConflict {
     std::string reason;
 };
 
+// The record of the briefcase at dosRoot opened for reading, as status reads
+// it (a short wait for a busy one). Nothing, said on standard error, when it
+// cannot be read.
+std::unique_ptr<kwdll::sync::SyncRecord> RecordForStatus(const std::string& dosRoot);
+
 // The plan of the briefcase at dosRoot, made as a dry run makes it: nothing is
 // opened for writing. A briefcase without a record has no rows. Nothing, said
 // on standard error, when the record cannot be read.
-std::optional<kwdll::sync::SyncPlan> PlanForStatus(const std::string& dosRoot);
+std::optional<kwdll::sync::SyncPlan> PlanForStatus(const std::string& dosRoot,
+                                                   const kwdll::sync::PlanOptions& options = {});
 
 // The plan's conflicting files, in its order.
 std::vector<RecordedConflict> PlanConflicts(const kwdll::sync::SyncPlan& plan);

@@ -13,6 +13,7 @@
 // with its reason, never a reason to call its files gone.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@
 #include "briefcase/sync/decision.h"
 #include "briefcase/sync/sync_record.h"
 #include "platform/cause.h"
+
+namespace kwdll {
+class FolderListings;
+}
 
 namespace kwdll::sync {
 
@@ -83,6 +88,9 @@ struct PlanOptions {
     // Walk office folders the briefcase has never held, for --add-new; without
     // it such a folder is one item.
     bool descendNewFolders = false;
+    // Folders a walk of the same run has read already (StatusLists::listings):
+    // taken as they were read instead of read again.
+    std::shared_ptr<const FolderListings> listings;
 };
 
 // Plans the sync of the briefcase at dosRoot (a full DOS root, "A:\BC").
