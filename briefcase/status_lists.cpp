@@ -57,9 +57,8 @@ bool ContentsDiffer(const std::string& briefcasePath, const std::string& officeP
 // exactly 0x10 are entered, never one reached through a link.
 class StatusWalk {
   public:
-    StatusWalk(Briefcase& handle, StatusLists& lists, FolderListings* kept,
-               const KnownSame& knownSame)
-        : handle_(handle), lists_(lists), kept_(kept), knownSame_(knownSame) {}
+    StatusWalk(Briefcase& handle, StatusLists& lists, FolderListings* kept)
+        : handle_(handle), lists_(lists), kept_(kept) {}
 
     void Run() { Visit(handle_.Root(), true); }
 
@@ -144,7 +143,6 @@ class StatusWalk {
                 candidates.push_back({copy, match, true, kNoJob});
                 continue;
             }
-            if (knownSame_ && knownSame_(officeFile, StampOf(*copy), StampOf(*match))) continue;
             // Equal stamps: the contents decide. Files reached through a link
             // are opened by their paths, as the changed list opens them.
             if (held && !heldCopies && !copy->symbolicLink && !match->symbolicLink) {
@@ -215,20 +213,19 @@ class StatusWalk {
     Briefcase& handle_;
     StatusLists& lists_;
     FolderListings* kept_;
-    const KnownSame& knownSame_;
     ContentsPool pool_;
 };
 
 }  // namespace
 
-StatusLists CollectStatusLists(Briefcase& handle, bool keepListings, const KnownSame& knownSame) {
+StatusLists CollectStatusLists(Briefcase& handle, bool keepListings) {
     StatusLists lists;
     if (!handle.IsValid()) return lists;
     const std::optional<std::string> held =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
     std::shared_ptr<FolderListings> kept;
     if (keepListings) kept = std::make_shared<FolderListings>();
-    StatusWalk(handle, lists, kept.get(), knownSame).Run();
+    StatusWalk(handle, lists, kept.get()).Run();
     lists.listings = std::move(kept);
     if (held) EnterDirectory(*held);
     return lists;

@@ -151,30 +151,6 @@ TEST_F(StatusListsTest, ContentsComparedTogetherKeepTheWalkOrder) {
 // Pairs the caller knows to be the same (as the sync record vouches for them)
 // are not read: a difference in their bytes is then not seen. The question is
 // asked only of pairs whose stamps agree, with the office file's path.
-TEST_F(StatusListsTest, KnownSamePairsAreNotRead) {
-    Write('C', "W/KNOWN.TXT", "abcd");
-    Write('A', "BRIEFCAS/C/W/KNOWN.TXT", "abce");
-    Write('C', "W/UNKNOWN.TXT", "abcd");
-    Write('A', "BRIEFCAS/C/W/UNKNOWN.TXT", "abce");
-    Write('C', "W/Moved.TXT", "same", Moment(3));
-    Write('A', "BRIEFCAS/C/W/MOVED.TXT", "same", Moment(1));
-    std::vector<std::string> asked;
-    const kwdll::KnownSame knownSame = [&asked](const std::string& officePath,
-                                                const kwdll::SideStamp& copy,
-                                                const kwdll::SideStamp& office) {
-        asked.push_back(officePath);
-        EXPECT_EQ(copy.size, office.size);
-        return officePath == "C:\\W\\KNOWN.TXT";
-    };
-    kwdll::Briefcase handle(root_);
-    const kwdll::StatusLists lists = kwdll::CollectStatusLists(handle, false, knownSame);
-    std::vector<std::string> paths;
-    for (const kwdll::ChangedCopy& copy : lists.changed) paths.push_back(copy.officePath);
-    EXPECT_EQ(paths, (std::vector<std::string>{"C:\\W\\MOVED.TXT", "C:\\W\\UNKNOWN.TXT"}));
-    EXPECT_EQ(asked, (std::vector<std::string>{"C:\\W\\KNOWN.TXT", "C:\\W\\UNKNOWN.TXT"}));
-    EXPECT_EQ(lists.listings, nullptr) << "kept only when asked for";
-}
-
 TEST_F(StatusListsTest, InvalidHandleGivesEmptyLists) {
     char bare[] = "A:\\";
     kwdll::Briefcase handle(bare);

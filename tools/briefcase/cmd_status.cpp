@@ -373,19 +373,8 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all) {
     std::string name;
     // Read-only, as a dry run plans: what a sync would find.
     const std::unique_ptr<kwdll::sync::SyncRecord> record = briefcase_cli::RecordForStatus(*root);
-    // A pair whose two stamps are the record's as they are now is the same as
-    // far as sync can tell: its bytes are read by neither.
-    kwdll::KnownSame knownSame;
-    if (record) {
-        knownSame = [&record](const std::string& officePath, const kwdll::SideStamp& copy,
-                              const kwdll::SideStamp& office) {
-            const kwdll::sync::RecordedCopy* row = record->Find(officePath);
-            return row != nullptr && row->briefcase == StampOf(copy) &&
-                   row->office == StampOf(office);
-        };
-    }
     // One read of each folder: the plan takes the listings the lists' walk made.
-    kwdll::StatusLists lists = kwdll::CollectStatusLists(handle, true, knownSame);
+    kwdll::StatusLists lists = kwdll::CollectStatusLists(handle, true);
     for (const kwdll::ChangedCopy& entry : lists.changed) {
         OfficeDirectory& directory = report.DirectoryOf(entry.officePath, name);
         ChangedFile file{name, StampOf(entry.copy), StampOf(entry.office), "neither"};

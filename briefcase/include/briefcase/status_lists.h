@@ -7,15 +7,13 @@
 //
 // Each briefcase directory and each of its office directories is listed once,
 // so a file costs one stat and one attribute read on each side; only copies
-// whose stamps agree with their office file's are read, in full, and of those
-// only the ones the caller does not know to be the same (KnownSame). The changed
+// whose stamps agree with their office file's are read, in full. The changed
 // list comes in the order its own walk would give it. The current directory (and
 // drive) is made current again at the end; the exported operations and the
 // last status are untouched.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,14 +73,6 @@ struct StatusLists {
 // Directories that cannot be entered or read, or whose path would exceed 255
 // characters, are left out with everything below them and passed to the
 // progress observer, as the list walks do. Empty lists for an invalid handle.
-// Whether a copy and its office file, with these stamps, are known to hold the
-// same bytes without reading them: the sync record's row has both stamps as
-// they are now, so the two held its bytes when they last agreed and neither
-// has moved since (as a sync judges them). officePath is the office file's.
-using KnownSame = std::function<bool(const std::string& officePath, const SideStamp& copy,
-                                     const SideStamp& office)>;
-
-StatusLists CollectStatusLists(Briefcase& handle, bool keepListings = false,
-                               const KnownSame& knownSame = {});
+StatusLists CollectStatusLists(Briefcase& handle, bool keepListings = false);
 
 }  // namespace kwdll
