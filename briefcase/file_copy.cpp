@@ -82,6 +82,27 @@ class ObservedNewFiles final : public platform::NewFileWatcher {
     std::string folder_;
 };
 
+// A new file begun beside the target, its names passed on to the progress
+// observer. The watcher is declared first, so it outlives the replacement
+// that tells it the new file is gone.
+struct ObservedReplacement {
+    std::optional<ObservedNewFiles> watcher;
+    std::unique_ptr<platform::Replacement> replacement;
+
+    bool Begin(const platform::ResolvedPath& target) {
+        if (ProgressObserver* observer = GetProgressObserver())
+            watcher.emplace(*observer, target.dos);
+        replacement = platform::Replacement::Begin(target, nullptr, watcher ? &*watcher : nullptr);
+        return replacement != nullptr;
+    }
+};
+
+// A copy refused because its target is its source under another name.
+Outcome SameFileRefused() {
+    return {Status::BadFileName,
+            {platform::DosError::kAccessDenied, 0, platform::Refusal::kSameFile}};
+}
+
 }  // namespace
 
 namespace {
@@ -113,15 +134,11 @@ Outcome TrackedFile::CopyStream(platform::Stream& source, const platform::Resolv
     platform::FileIdentity to;
     if (!target.lastMissing && source.GetIdentity(from) && platform::IdentityOf(target, to) &&
         from == to)
-        return {Status::BadFileName,
-                {platform::DosError::kAccessDenied, 0, platform::Refusal::kSameFile}};
+        return SameFileRefused();
 
-    ProgressObserver* observer = GetProgressObserver();
-    std::optional<ObservedNewFiles> watcher;
-    if (observer != nullptr) watcher.emplace(*observer, target.dos);
-    std::unique_ptr<platform::Replacement> replacement =
-        platform::Replacement::Begin(target, nullptr, watcher ? &*watcher : nullptr);
-    if (!replacement) return FailedWith(Status::BadFileName);
+    ObservedReplacement observed;
+    if (!observed.Begin(target)) return FailedWith(Status::BadFileName);
+    platform::Replacement* replacement = observed.replacement.get();
     const Outcome copied = CopyBlocks(source, replacement->File());
     if (!copied.Succeeded()) return copied;  // the new file goes, the target stays
 
@@ -200,20 +217,17 @@ Outcome TrackedFile::CopyOpenVerifiedTo(const platform::ResolvedPath& target, Co
     if (!source.GetState(before)) return FailedWith(Status::BadFileName);
     platform::FileIdentity to;
     if (!target.lastMissing && platform::IdentityOf(target, to) && before.identity == to)
-        return {Status::BadFileName,
-                {platform::DosError::kAccessDenied, 0, platform::Refusal::kSameFile}};
+        return SameFileRefused();
     VerifiedBuffers* buffers = Buffers();
     if (buffers == nullptr) return Status::InsufficientMemory;
     XXH3_state_t* hash = buffers->hash.get();
     XXH3_64bits_reset(hash);
 
-    ProgressObserver* observer = GetProgressObserver();
-    std::optional<ObservedNewFiles> watcher;
-    if (observer != nullptr) watcher.emplace(*observer, target.dos);
-    std::unique_ptr<platform::Replacement> replacement =
-        platform::Replacement::Begin(target, nullptr, watcher ? &*watcher : nullptr);
-    if (!replacement) return FailedWith(Status::BadFileName);
+    ObservedReplacement observed;
+    if (!observed.Begin(target)) return FailedWith(Status::BadFileName);
+    platform::Replacement* replacement = observed.replacement.get();
     platform::Stream& written = replacement->File();
+    ProgressObserver* observer = GetProgressObserver();
 
     // The copy, hashed as it is read. A source that grows past the size it
     // had changed: that is all there is to know.
