@@ -4,32 +4,14 @@
 // read back before anything is decided; the target is looked at last, just
 // before the rename, and a new target is only ever created or renamed to
 // without replacing.
-//
-// A CopyBatch splits each copy in two around one flush for many. Start
-// names the new file in the journal, makes it and writes it (nothing else
-// is touched); Flush takes the new files of every copy started through to
-// the medium together; Finish then does, for each, what a single copy does
-// after its own flush: the read-back, the checks of source and target, the
-// rename. The guarantee is the single copy's: no rename replaces or creates
-// a target before the new bytes are durable, since every Finish runs after
-// the Flush that covered its file, and a file whose flush failed is never
-// renamed. A kill at any point leaves only new files the journal names: each
-// is named before it is made and cleared only once renamed or removed, and
-// the targets are touched only by the renames. What the batch changes is
-// when: a copy's target and source are checked just before its rename as
-// before, so an edit made while the batch was written is still seen; only
-// the early look (the one that spares a copy already pointless) comes
-// earlier.
 #include "briefcase/sync/checked_copy.h"
 
 #include <xxhash.h>
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "briefcase/progress_observer.h"
@@ -53,10 +35,6 @@ constexpr size_t kBlock = 64 * 1024;
 constexpr uint32_t kOwnerWrite = 0200;
 // Tries at a free temporary name before the folder is taken to be full of them.
 constexpr unsigned kNameAttempts = 100;
-// A batch is flushed at this many new files or bytes: each holds a
-// descriptor open until then, and the flush should not wait on too much.
-constexpr size_t kBatchFiles = 128;
-constexpr uint64_t kBatchBytes = 64u << 20;
 
 struct XxhStateDeleter {
     void operator()(XXH3_state_t* state) const { XXH3_freeState(state); }
@@ -95,7 +73,7 @@ const char* KindText(HeldEntry::Kind kind) {
 struct Place {
     std::string dos;   // the whole path, as the folder spells it
     std::string name;  // its last component
-    std::shared_ptr<HeldDirectory> folder;
+    std::unique_ptr<HeldDirectory> folder;
 
     // The DOS path of another name in the same folder.
     std::string Sibling(const std::string& other) const {
@@ -103,12 +81,7 @@ struct Place {
     }
 };
 
-// Folders held for the copies of one batch, by their DOS paths: the copies
-// of one folder share its hold and what it has learned of its file system.
-// Each copy still checks that its folder is at its path before it renames.
-using FolderCache = std::map<std::string, std::shared_ptr<HeldDirectory>>;
-
-DosError Hold(std::string_view path, Place& place, FolderCache* cache) {
+DosError Hold(std::string_view path, Place& place) {
     DosError error = DosError::kNone;
     const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(path, &error);
     if (!resolved) return error != DosError::kNone ? error : DosError::kPathNotFound;
@@ -118,15 +91,8 @@ DosError Hold(std::string_view path, Place& place, FolderCache* cache) {
     place.name = place.dos.substr(cut + 1);
     // "C:\NAME" lies in "C:\", every other folder is named without the '\'.
     const std::string folder = place.dos.substr(0, cut == 2 ? 3 : cut);
-    if (cache != nullptr) {
-        if (const auto held = cache->find(folder); held != cache->end()) {
-            place.folder = held->second;
-            return DosError::kNone;
-        }
-    }
-    place.folder = HeldDirectory::OpenFolderOf(*resolved, &error);
+    place.folder = HeldDirectory::Open(folder, &error);
     if (!place.folder) return error != DosError::kNone ? error : DosError::kPathNotFound;
-    if (cache != nullptr) cache->emplace(folder, place.folder);
     return DosError::kNone;
 }
 
@@ -153,13 +119,10 @@ DosError HashOpenFile(HeldFile& file, std::vector<unsigned char>& block, uint64_
 // ours is left under it.
 class NewFile {
   public:
-    explicit NewFile(WriteJournal* journal) : journal_(journal) {}
+    NewFile(HeldDirectory& folder, WriteJournal* journal) : folder_(folder), journal_(journal) {}
     ~NewFile() { Abandon(); }
     NewFile(const NewFile&) = delete;
     NewFile& operator=(const NewFile&) = delete;
-
-    // The folder it is made in, before Announce.
-    void Bind(HeldDirectory& folder) { folder_ = &folder; }
 
     // Names dos (the name name in the folder) in the journal; false with the
     // journal's reason.
@@ -176,7 +139,7 @@ class NewFile {
     // file is there) the name leaves the journal again.
     DosError Create() {
         DosError error = DosError::kNone;
-        file_ = folder_->CreateNew(name_, &error);
+        file_ = folder_.CreateNew(name_, &error);
         if (!file_) {
             Clear();
             return error;
@@ -186,10 +149,9 @@ class NewFile {
     }
 
     HeldFile& File() { return *file_; }
-    bool Open() const { return file_ != nullptr; }
     const std::string& Name() const { return name_; }
 
-    // Writes it through (unless a flush of the batch did) and closes it.
+    // Writes it through and closes it.
     DosError Close() {
         const DosError closed = file_->Close();
         file_.reset();
@@ -207,7 +169,7 @@ class NewFile {
         file_.reset();
         // A name that cannot be removed stays in the journal, so the next
         // command finds what was left.
-        if (created_ && folder_->Remove(name_) != DosError::kNone) return;
+        if (created_ && folder_.Remove(name_) != DosError::kNone) return;
         created_ = false;
         Clear();
     }
@@ -218,7 +180,7 @@ class NewFile {
         announced_ = false;
     }
 
-    HeldDirectory* folder_ = nullptr;
+    HeldDirectory& folder_;
     WriteJournal* journal_;
     std::string name_;
     std::string dos_;
@@ -238,25 +200,12 @@ unsigned NameSeed() {
     return static_cast<unsigned>(XXH3_64bits(mix, sizeof mix));
 }
 
-// One copy, in two steps around the flush of its new file: Start writes it,
-// Finish (after the flush, or doing it itself) checks and renames.
 class Copier {
   public:
-    // block and mask are shared by the copies of a batch, one at a time.
-    Copier(const TargetExpectation& expected, RightsRule rights, WriteJournal* journal,
-           std::vector<unsigned char>& block, std::optional<uint32_t>& mask)
-        : expected_(expected), rights_(rights), block_(block), mask_(mask), written_(journal) {}
+    Copier(const TargetExpectation& expected, RightsRule rights, WriteJournal* journal)
+        : expected_(expected), rights_(rights), journal_(journal) {}
 
-    // Up to the new file written and still open; the outcome when the copy
-    // ended already (nothing was written, or it failed).
-    std::optional<CopyOutcome> Start(std::string_view sourcePath, std::string_view targetPath,
-                                     FolderCache* folders);
-    // The new file, for the batch's flush; null once the copy has ended.
-    HeldFile* Unflushed() { return written_.Open() ? &written_.File() : nullptr; }
-    // The rest, once the new file is flushed (flushed: the flush's outcome);
-    // unflushed, the close flushes it.
-    CopyOutcome Finish(DosError flushed);
-    uint64_t Size() const { return sourceEntry_.size; }
+    CopyOutcome Run(std::string_view sourcePath, std::string_view targetPath);
 
   private:
     CopyOutcome Failed(DosError cause, const char* step, std::string reason = {}) {
@@ -274,40 +223,25 @@ class Copier {
         out.whatChanged = std::move(what);
         return out;
     }
-    // An ending before the rename: the new file goes (and leaves the
-    // journal) before the outcome is told.
-    CopyOutcome Abandoned(CopyOutcome out) {
-        written_.Abandon();
-        return out;
-    }
 
     // What differs between the target as it is now and as the plan saw it;
-    // empty when nothing does. withHash (the last look, before the rename)
-    // also makes sure of the folder and reads the bytes when a hash is
-    // expected.
+    // empty when nothing does. withHash reads it when a hash is expected.
     // A failure to look is reported in error.
     std::string TargetDifference(bool withHash, DosError& error, HeldEntry* now);
     uint32_t RightsFor(const std::optional<HeldEntry>& existing) const;
 
-    const TargetExpectation expected_;
+    const TargetExpectation& expected_;
     RightsRule rights_;
-    std::vector<unsigned char>& block_;
-    std::optional<uint32_t>& mask_;  // the umask, read at most once for all copies
+    WriteJournal* journal_;
     Place source_;
     Place target_;
+    std::vector<unsigned char> block_ = std::vector<unsigned char>(kBlock);
     HeldEntry sourceEntry_;
-    // Between Start and Finish.
-    std::optional<HeldEntry> existingTarget_;
-    bool inPlace_ = false;
-    uint64_t hash_ = 0;
-    NewFile written_;
 };
 
 std::string Copier::TargetDifference(bool withHash, DosError& error, HeldEntry* now) {
     error = DosError::kNone;
-    // The early look (no hash) spares a copy already pointless; whether the
-    // folder is still where it was matters at the last.
-    if (withHash && !target_.folder->StillAtItsPath()) return "its folder was moved or replaced";
+    if (!target_.folder->StillAtItsPath()) return "its folder was moved or replaced";
     HeldEntry entry;
     const DosError looked = target_.folder->Inspect(target_.name, entry, Links::kRefuse);
     if (looked != DosError::kNone && looked != DosError::kFileNotFound) {
@@ -352,8 +286,7 @@ std::string Copier::TargetDifference(bool withHash, DosError& error, HeldEntry* 
 }
 
 uint32_t Copier::RightsFor(const std::optional<HeldEntry>& existing) const {
-    if (!mask_) mask_ = platform::CreationMask();
-    const uint32_t mask = *mask_;
+    const uint32_t mask = platform::CreationMask();
     switch (rights_) {
         case RightsRule::kFromSource:
             return (sourceEntry_.rights | kOwnerWrite) & 0777;
@@ -367,12 +300,20 @@ uint32_t Copier::RightsFor(const std::optional<HeldEntry>& existing) const {
     return 0600;
 }
 
-std::optional<CopyOutcome> Copier::Start(std::string_view sourcePath, std::string_view targetPath,
-                                         FolderCache* folders) {
-    if (const DosError held = Hold(sourcePath, source_, folders); held != DosError::kNone)
+CopyOutcome Copier::Run(std::string_view sourcePath, std::string_view targetPath) {
+    if (const DosError held = Hold(sourcePath, source_); held != DosError::kNone)
         return Failed(held, "finding the source");
-    if (const DosError held = Hold(targetPath, target_, folders); held != DosError::kNone)
+    if (const DosError held = Hold(targetPath, target_); held != DosError::kNone)
         return Failed(held, "finding the target");
+
+    // One file under two names (a hard link, or a link on either side): the
+    // copy would replace the only one there is with what was read of it.
+    HeldEntry sourceSeen;
+    HeldEntry targetSeen;
+    if (source_.folder->Inspect(source_.name, sourceSeen, Links::kFollow) == DosError::kNone &&
+        target_.folder->Inspect(target_.name, targetSeen, Links::kFollow) == DosError::kNone &&
+        sourceSeen.identity == targetSeen.identity)
+        return Changed(CopyResult::kSameFile, {});
 
     DosError error = DosError::kNone;
     HeldEntry::Kind kind = HeldEntry::Kind::kFile;
@@ -383,13 +324,6 @@ std::optional<CopyOutcome> Copier::Start(std::string_view sourcePath, std::strin
     }
     if ((error = source->Describe(sourceEntry_)) != DosError::kNone)
         return Failed(error, "opening the source");
-    // One file under two names (a hard link, or a target that is a link to
-    // the source; a source that is a link is not opened): the copy would
-    // replace the only one there is with what was read of it.
-    HeldEntry targetSeen;
-    if (target_.folder->Inspect(target_.name, targetSeen, Links::kFollow) == DosError::kNone &&
-        sourceEntry_.identity == targetSeen.identity)
-        return Changed(CopyResult::kSameFile, {});
 
     // The target as the plan saw it, before anything is written: a change
     // already made costs no copy. Its bytes are read only at the end.
@@ -397,21 +331,21 @@ std::optional<CopyOutcome> Copier::Start(std::string_view sourcePath, std::strin
     std::string difference = TargetDifference(false, error, &existing);
     if (error != DosError::kNone) return Failed(error, "checking the target");
     if (!difference.empty()) return Changed(CopyResult::kTargetChanged, std::move(difference));
+    std::optional<HeldEntry> existingTarget;
     if (expected_.stamp) {
         // DOS writes only over a file that is not read-only.
         if (target_.folder->HoldsRights() && (existing.rights & kOwnerWrite) == 0)
             return Failed(DosError::kAccessDenied, "checking the target", "read-only");
-        existingTarget_ = existing;
+        existingTarget = existing;
     }
 
     // Where a folder must not be renamed into, a new file is written under
     // its own name: its exclusive creation is the check that the name is
     // still free.
-    inPlace_ = !expected_.stamp && target_.folder->WritesNewFilesInPlace(target_.name);
-    NewFile& written = written_;
-    written.Bind(*target_.folder);
+    const bool inPlace = !expected_.stamp && target_.folder->WritesNewFilesInPlace(target_.name);
+    NewFile written(*target_.folder, journal_);
     std::string refusal;
-    if (inPlace_) {
+    if (inPlace) {
         if (!written.Announce(target_.name, target_.dos, target_.dos, &refusal))
             return Failed(DosError::kGeneralFailure, "recording the new file", refusal);
         error = written.Create();
@@ -434,115 +368,100 @@ std::optional<CopyOutcome> Copier::Start(std::string_view sourcePath, std::strin
     // The copy, hashed as it is read. A source that grows is not read past
     // the size it had: it changed, and that is all there is to know.
     HashState state = NewHashState();
-    if (!state) return Abandoned(Failed(DosError::kNotEnoughMemory, "reading the source"));
+    if (!state) return Failed(DosError::kNotEnoughMemory, "reading the source");
     ProgressObserver* observer = GetProgressObserver();
     const uint64_t total = sourceEntry_.size;
     uint64_t done = 0;
     for (;;) {
         const int64_t got = source->Read(block_.data(), block_.size());
-        if (got < 0) return Abandoned(Failed(source->LastError(), "reading the source"));
+        if (got < 0) return Failed(source->LastError(), "reading the source");
         if (got == 0) break;
         done += static_cast<uint64_t>(got);
-        if (done > total)
-            return Abandoned(Changed(CopyResult::kSourceChanged, "grew during the copy"));
+        if (done > total) return Changed(CopyResult::kSourceChanged, "grew during the copy");
         XXH3_64bits_update(state.get(), block_.data(), static_cast<size_t>(got));
         if (!written.File().Write(block_.data(), static_cast<size_t>(got)))
-            return Abandoned(Failed(written.File().LastError(), "writing"));
+            return Failed(written.File().LastError(), "writing");
         if (observer != nullptr) observer->OnFileBytes(source_.dos.c_str(), done, total);
     }
-    hash_ = XXH3_64bits_digest(state.get());
+    const uint64_t hash = XXH3_64bits_digest(state.get());
 
     if ((error = written.File().SetDateTime(sourceEntry_.stamp)) != DosError::kNone)
-        return Abandoned(Failed(error, "dating the new file"));
+        return Failed(error, "dating the new file");
     // A file system without permission bits refuses them; the new file then
     // keeps what it was made with, which never widens anything.
     if (target_.folder->HoldsRights()) {
-        if ((error = written.File().SetRights(RightsFor(existingTarget_))) != DosError::kNone)
-            return Abandoned(Failed(error, "setting the rights"));
+        if ((error = written.File().SetRights(RightsFor(existingTarget))) != DosError::kNone)
+            return Failed(error, "setting the rights");
     }
-
-    // The source, by the descriptor that was read: unchanged since before
-    // the first byte. (Finish looks at it by its name, last.)
-    HeldEntry sourceNow;
-    if ((error = source->Describe(sourceNow)) != DosError::kNone)
-        return Abandoned(Failed(error, "checking the source"));
-    if (done != total || sourceNow.size != total)
-        return Abandoned(Changed(CopyResult::kSourceChanged, "changed size during the copy"));
-    if (sourceNow.stamp != sourceEntry_.stamp || sourceNow.changed != sourceEntry_.changed)
-        return Abandoned(Changed(CopyResult::kSourceChanged, "was edited during the copy"));
-    source->Close();
-    return std::nullopt;
-}
-
-CopyOutcome Copier::Finish(DosError flushed) {
-    DosError error = DosError::kNone;
-    if (flushed != DosError::kNone) return Abandoned(Failed(flushed, "writing"));
-    if ((error = written_.Close()) != DosError::kNone) return Abandoned(Failed(error, "writing"));
-    const uint64_t total = sourceEntry_.size;
+    if ((error = written.Close()) != DosError::kNone) return Failed(error, "writing");
 
     // Read back whole: what is on the medium, not what was handed to it.
     HeldEntry check;
     {
-        std::unique_ptr<HeldFile> back = target_.folder->OpenToRead(written_.Name(), &error);
-        if (!back) return Abandoned(Failed(error, "verifying"));
+        std::unique_ptr<HeldFile> back = target_.folder->OpenToRead(written.Name(), &error);
+        if (!back) return Failed(error, "verifying");
         uint64_t backHash = 0;
         uint64_t backSize = 0;
         if ((error = HashOpenFile(*back, block_, backHash, backSize)) != DosError::kNone)
-            return Abandoned(Failed(error, "verifying"));
-        if ((error = back->Describe(check)) != DosError::kNone)
-            return Abandoned(Failed(error, "verifying"));
+            return Failed(error, "verifying");
+        if ((error = back->Describe(check)) != DosError::kNone) return Failed(error, "verifying");
         back->Close();
-        if (backSize != total || check.size != total || backHash != hash_)
-            return Abandoned(
-                Failed(DosError::kGeneralFailure, "verifying", "the copy reads back otherwise"));
+        if (backSize != done || check.size != done || backHash != hash)
+            return Failed(DosError::kGeneralFailure, "verifying", "the copy reads back otherwise");
     }
 
-    // The source by its name: still the file that was read, unchanged since
-    // before its first byte (its change time moves with any write).
+    // The source, by the descriptor that was read and by its name: unchanged
+    // since before the first byte, and still the file that was read.
+    HeldEntry sourceNow;
+    if ((error = source->Describe(sourceNow)) != DosError::kNone)
+        return Failed(error, "checking the source");
+    if (done != total || sourceNow.size != total)
+        return Changed(CopyResult::kSourceChanged, "changed size during the copy");
+    if (sourceNow.stamp != sourceEntry_.stamp || sourceNow.changed != sourceEntry_.changed)
+        return Changed(CopyResult::kSourceChanged, "was edited during the copy");
     HeldEntry sourceNamed;
     const DosError named = source_.folder->Inspect(source_.name, sourceNamed, Links::kRefuse);
     if (named == DosError::kFileNotFound || !source_.folder->StillAtItsPath())
-        return Abandoned(
-            Changed(CopyResult::kSourceChanged, "was moved or removed during the copy"));
-    if (named != DosError::kNone) return Abandoned(Failed(named, "checking the source"));
+        return Changed(CopyResult::kSourceChanged, "was moved or removed during the copy");
+    if (named != DosError::kNone) return Failed(named, "checking the source");
     if (sourceNamed.kind != HeldEntry::Kind::kFile || sourceNamed.size != total ||
         sourceNamed.stamp != sourceEntry_.stamp || sourceNamed.changed != sourceEntry_.changed)
-        return Abandoned(Changed(CopyResult::kSourceChanged, "was replaced during the copy"));
+        return Changed(CopyResult::kSourceChanged, "was replaced during the copy");
+    source->Close();
     // A FAT file system keeps no change time, and fusefat keeps the old date
     // on a write in place: there only the bytes tell an edit made meanwhile.
     if (!source_.folder->HoldsRights()) {
         std::unique_ptr<HeldFile> again = source_.folder->OpenToRead(source_.name, &error);
-        if (!again) return Abandoned(Failed(error, "checking the source"));
+        if (!again) return Failed(error, "checking the source");
         uint64_t againHash = 0;
         uint64_t againSize = 0;
         if ((error = HashOpenFile(*again, block_, againHash, againSize)) != DosError::kNone)
-            return Abandoned(Failed(error, "checking the source"));
+            return Failed(error, "checking the source");
         again->Close();
-        if (againSize != total || againHash != hash_)
-            return Abandoned(Changed(CopyResult::kSourceChanged, "was edited during the copy"));
+        if (againSize != total || againHash != hash)
+            return Changed(CopyResult::kSourceChanged, "was edited during the copy");
     }
 
     // The target, last: still what the plan saw, bytes included. A file
     // written in place was the check itself, in the folder the plan saw.
-    if (inPlace_ && !target_.folder->StillAtItsPath())
-        return Abandoned(Changed(CopyResult::kTargetChanged, "its folder was moved or replaced"));
-    if (!inPlace_) {
-        std::string difference = TargetDifference(true, error, nullptr);
-        if (error != DosError::kNone) return Abandoned(Failed(error, "checking the target"));
-        if (!difference.empty())
-            return Abandoned(Changed(CopyResult::kTargetChanged, std::move(difference)));
+    if (inPlace && !target_.folder->StillAtItsPath())
+        return Changed(CopyResult::kTargetChanged, "its folder was moved or replaced");
+    if (!inPlace) {
+        difference = TargetDifference(true, error, nullptr);
+        if (error != DosError::kNone) return Failed(error, "checking the target");
+        if (!difference.empty()) return Changed(CopyResult::kTargetChanged, std::move(difference));
         // A new target is never replaced, even by a file made a moment ago.
-        error = target_.folder->Rename(written_.Name(), target_.name, expected_.stamp.has_value());
+        error = target_.folder->Rename(written.Name(), target_.name, expected_.stamp.has_value());
         if (error == DosError::kFileExists && !expected_.stamp)
-            return Abandoned(Changed(CopyResult::kTargetChanged, "was created"));
-        if (error != DosError::kNone) return Abandoned(Failed(error, "renaming"));
+            return Changed(CopyResult::kTargetChanged, "was created");
+        if (error != DosError::kNone) return Failed(error, "renaming");
     }
-    written_.Placed();
+    written.Placed();
 
     CopyOutcome out;
     out.result = CopyResult::kDone;
     out.written = StampOf(check);
-    out.hash = hash_;
+    out.hash = hash;
     return out;
 }
 
@@ -550,85 +469,8 @@ CopyOutcome Copier::Finish(DosError flushed) {
 
 CopyOutcome CheckedCopy(std::string_view sourcePath, std::string_view targetPath,
                         const TargetExpectation& target, RightsRule rights, WriteJournal* journal) {
-    std::vector<unsigned char> block(kBlock);
-    std::optional<uint32_t> mask;
-    Copier copier(target, rights, journal, block, mask);
-    if (std::optional<CopyOutcome> ended = copier.Start(sourcePath, targetPath, nullptr))
-        return *std::move(ended);
-    // Alone, the new file is flushed by its close.
-    return copier.Finish(DosError::kNone);
-}
-
-struct CopyBatch::Impl {
-    explicit Impl(WriteJournal* writeJournal) : journal(writeJournal) {}
-
-    struct Slot {
-        std::unique_ptr<Copier> copier;  // null once ended
-        std::optional<CopyOutcome> outcome;
-        DosError flushed = DosError::kNone;
-    };
-
-    WriteJournal* journal;
-    std::vector<unsigned char> block = std::vector<unsigned char>(kBlock);
-    std::optional<uint32_t> mask;
-    FolderCache folders;
-    std::vector<Slot> slots;
-    size_t files = 0;
-    uint64_t bytes = 0;
-};
-
-CopyBatch::CopyBatch(WriteJournal* journal) : impl_(std::make_unique<Impl>(journal)) {}
-
-CopyBatch::~CopyBatch() = default;
-
-size_t CopyBatch::Start(std::string_view sourcePath, std::string_view targetPath,
-                        const TargetExpectation& target, RightsRule rights) {
-    Impl::Slot& slot = impl_->slots.emplace_back();
-    slot.copier =
-        std::make_unique<Copier>(target, rights, impl_->journal, impl_->block, impl_->mask);
-    slot.outcome = slot.copier->Start(sourcePath, targetPath, &impl_->folders);
-    if (slot.outcome) {
-        slot.copier.reset();
-    } else {
-        ++impl_->files;
-        impl_->bytes += slot.copier->Size();
-    }
-    return impl_->slots.size() - 1;
-}
-
-bool CopyBatch::Full() const {
-    return impl_->files >= kBatchFiles || impl_->bytes >= kBatchBytes;
-}
-
-void CopyBatch::Flush() {
-    std::vector<HeldFile*> files;
-    std::vector<Impl::Slot*> owners;
-    for (Impl::Slot& slot : impl_->slots) {
-        if (!slot.copier) continue;
-        if (HeldFile* file = slot.copier->Unflushed()) {
-            files.push_back(file);
-            owners.push_back(&slot);
-        }
-    }
-    std::vector<DosError> results;
-    platform::FlushTogether(files, results);
-    for (size_t i = 0; i < owners.size(); ++i) owners[i]->flushed = results[i];
-}
-
-CopyOutcome CopyBatch::Finish(size_t ticket) {
-    Impl::Slot& slot = impl_->slots.at(ticket);
-    if (!slot.outcome) {
-        slot.outcome = slot.copier->Finish(slot.flushed);
-        slot.copier.reset();
-    }
-    return *slot.outcome;
-}
-
-void CopyBatch::Clear() {
-    impl_->slots.clear();
-    impl_->folders.clear();
-    impl_->files = 0;
-    impl_->bytes = 0;
+    Copier copier(target, rights, journal);
+    return copier.Run(sourcePath, targetPath);
 }
 
 }  // namespace kwdll::sync

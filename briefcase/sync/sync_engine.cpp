@@ -1,16 +1,6 @@
-// The engine runs the plan's items in order, and each write is a checked
-// copy. Copies are not finished one at a time: a run of them (CopyBatch) is
-// written, flushed to the media together and only then checked and renamed
-// into place, each at its turn. While a batch is open, what the items after
-// a copy have to say waits with it, so the events come in plan order. An
-// item that does more than one copy or writes otherwise (a deletion, a
-// rename, a settled conflict) closes the batch first and runs alone.
 #include "briefcase/sync/sync_engine.h"
 
 #include <cstdio>
-#include <functional>
-#include <utility>
-#include <vector>
 
 #include "briefcase/sync/checked_copy.h"
 #include "briefcase/sync/content_hash.h"
@@ -30,29 +20,7 @@ class Engine {
   public:
     Engine(const SyncPlan& plan, SyncRecord& record, const SyncOptions& options,
            SyncObserver& observer, WriteJournal* journal)
-        : plan_(plan),
-          record_(record),
-          options_(options),
-          observer_(observer),
-          journal_(journal),
-          batch_(journal) {}
-
-    void RunAll() {
-        for (const PlanItem& item : plan_.items) {
-            if (options_.dryRun) {
-                Run(item);
-            } else if (WritesAlone(item)) {
-                Drain();
-                Run(item);
-            } else {
-                batching_ = true;
-                Run(item);
-                batching_ = false;
-                if (batch_.Full()) Drain();
-            }
-        }
-        Drain();
-    }
+        : plan_(plan), record_(record), options_(options), observer_(observer), journal_(journal) {}
 
     void Run(const PlanItem& item) {
         switch (item.decision.action) {
@@ -121,61 +89,14 @@ class Engine {
     const SyncTally& tally() const { return tally_; }
 
   private:
-    // Items whose writes are not one batched copy: they run once the copies
-    // before them have landed.
-    bool WritesAlone(const PlanItem& item) const {
-        switch (item.decision.action) {
-            case SyncAction::kConflict:
-                // Only a settled one writes (keeping both makes three copies).
-                return SettlementOf(item) != Settlement::kUndecided;
-            case SyncAction::kReturn:
-                return options_.returnOnly;
-            case SyncAction::kCreate:
-                return item.renamePartner && options_.carryDeletions;
-            case SyncAction::kDeletedInOffice:
-            case SyncAction::kDeletedInBriefcase:
-                return options_.carryDeletions;
-            default:
-                return false;
-        }
-    }
-
-    // Finishes the open batch: its new files flushed, then each copy checked
-    // and renamed, and what waited with it said, in order.
-    void Drain() {
-        if (waiting_.empty()) return;
-        batch_.Flush();
-        draining_ = true;
-        for (Waiting& waiting : waiting_) {
-            if (waiting.copied) {
-                waiting.copied();
-            } else {
-                observer_.OnEvent({*waiting.item, waiting.verb, std::move(waiting.reason),
-                                   waiting.cause, std::move(waiting.step)});
-            }
-        }
-        draining_ = false;
-        waiting_.clear();
-        batch_.Clear();
-    }
-
-    void Tell(const PlanItem& item, SyncVerb verb, std::string reason, platform::Cause cause,
-              std::string step) {
-        if (draining_ || waiting_.empty()) {
-            observer_.OnEvent({item, verb, std::move(reason), cause, std::move(step)});
-            return;
-        }
-        waiting_.push_back({&item, verb, std::move(reason), cause, std::move(step), {}});
-    }
-
     void Say(const PlanItem& item, SyncVerb verb, std::string reason) {
-        Tell(item, verb, std::move(reason), {}, {});
+        observer_.OnEvent({item, verb, std::move(reason), {}, {}});
     }
 
     void Failed(const PlanItem& item, std::string reason, const platform::Cause& cause,
                 std::string step) {
         ++tally_.failed;
-        Tell(item, SyncVerb::kFailed, std::move(reason), cause, std::move(step));
+        observer_.OnEvent({item, SyncVerb::kFailed, std::move(reason), cause, std::move(step)});
     }
 
     void Put(const PlanItem& item, const RecordedCopy& row, bool itsOwnRow = true) {
@@ -205,34 +126,11 @@ class Engine {
         Say(item, SyncVerb::kRecorded, item.decision.reason);
     }
 
-    // Copies from to to, then (once it landed) calls landed; otherwise the
-    // event is given. Within a batch both happen when it is drained.
-    void Copy(const PlanItem& item, const std::string& from, const std::string& to,
-              const TargetExpectation& expected, RightsRule rights, const char* side,
-              std::function<void(const CopyOutcome&)> landed) {
-        if (!batching_) {
-            CopyOutcome outcome;
-            if (Copied(item, from, to, expected, rights, side, outcome)) landed(outcome);
-            return;
-        }
-        const size_t ticket = batch_.Start(from, to, expected, rights);
-        Waiting copy;
-        copy.copied = [this, &item, ticket, side, landed = std::move(landed)] {
-            const CopyOutcome outcome = batch_.Finish(ticket);
-            if (Landed(item, outcome, side)) landed(outcome);
-        };
-        waiting_.push_back(std::move(copy));
-    }
-
     // True when the copy landed; otherwise the event was given.
     bool Copied(const PlanItem& item, const std::string& from, const std::string& to,
                 const TargetExpectation& expected, RightsRule rights, const char* side,
                 CopyOutcome& outcome) {
         outcome = CheckedCopy(from, to, expected, rights, journal_);
-        return Landed(item, outcome, side);
-    }
-
-    bool Landed(const PlanItem& item, const CopyOutcome& outcome, const char* side) {
         switch (outcome.result) {
             case CopyResult::kDone:
                 return true;
@@ -268,41 +166,33 @@ class Engine {
     // The office file goes into the briefcase again. checkHash: the copy is
     // believed as recorded, so its bytes must still be the recorded ones.
     void Refresh(const PlanItem& item, const std::string& reason, bool checkHash) {
-        if (options_.dryRun) {
-            Refreshed(item, reason);
-            return;
+        if (!options_.dryRun) {
+            TargetExpectation expected{item.briefcase->stamp, std::nullopt};
+            if (checkHash && item.row) expected.hash = item.row->hash;
+            CopyOutcome outcome;
+            if (!Copied(item, item.officePath, item.briefcasePath, expected,
+                        RightsRule::kFromSource, "briefcase copy", outcome)) {
+                return;
+            }
+            Put(item, {item.officePath, item.office->stamp, outcome.written, outcome.hash});
         }
-        TargetExpectation expected{item.briefcase->stamp, std::nullopt};
-        if (checkHash && item.row) expected.hash = item.row->hash;
-        Copy(item, item.officePath, item.briefcasePath, expected, RightsRule::kFromSource,
-             "briefcase copy", [this, &item, reason](const CopyOutcome& outcome) {
-                 Put(item, {item.officePath, item.office->stamp, outcome.written, outcome.hash});
-                 Refreshed(item, reason);
-             });
-    }
-
-    void Refreshed(const PlanItem& item, const std::string& reason) {
         ++tally_.refreshed;
         Say(item, SyncVerb::kRefresh, reason);
     }
 
     // The copy goes back to the office, and stays in the briefcase.
     void Return(const PlanItem& item, const std::string& reason, bool checkHash) {
-        if (options_.dryRun) {
-            Returned(item, reason);
-            return;
+        if (!options_.dryRun) {
+            TargetExpectation expected{item.office->stamp, std::nullopt};
+            if (checkHash && item.row) expected.hash = item.row->hash;
+            CopyOutcome outcome;
+            if (!Copied(item, item.briefcasePath, item.returnPath, expected,
+                        RightsRule::kKeepTarget, "office file", outcome)) {
+                return;
+            }
+            Put(item, {item.officePath, outcome.written, item.briefcase->stamp, outcome.hash});
+            if (options_.returnOnly && !TakeOut(item)) return;
         }
-        TargetExpectation expected{item.office->stamp, std::nullopt};
-        if (checkHash && item.row) expected.hash = item.row->hash;
-        Copy(item, item.briefcasePath, item.returnPath, expected, RightsRule::kKeepTarget,
-             "office file", [this, &item, reason](const CopyOutcome& outcome) {
-                 Put(item, {item.officePath, outcome.written, item.briefcase->stamp, outcome.hash});
-                 if (options_.returnOnly && !TakeOut(item)) return;
-                 Returned(item, reason);
-             });
-    }
-
-    void Returned(const PlanItem& item, const std::string& reason) {
         ++tally_.returned;
         Say(item, SyncVerb::kReturn,
             options_.returnOnly ? reason + "; copy removed from the briefcase" : reason);
@@ -332,19 +222,19 @@ class Engine {
 
     // An office file (or folder) without a copy goes into the briefcase.
     void Add(const PlanItem& item, const std::string& reason) {
-        if (!options_.dryRun && !item.folder) {
-            if (!FolderMade(item, ParentOf(item.briefcasePath))) return;
-            Copy(
-                item, item.officePath, item.briefcasePath, {std::nullopt, std::nullopt},
-                RightsRule::kFromSource, "briefcase",
-                [this, &item, reason](const CopyOutcome& outcome) {
-                    Put(item, {item.officePath, item.office->stamp, outcome.written, outcome.hash});
-                    ++tally_.added;
-                    Say(item, SyncVerb::kAdd, reason);
-                });
-            return;
+        if (!options_.dryRun) {
+            if (item.folder) {
+                if (!FolderMade(item, item.briefcasePath)) return;
+            } else {
+                if (!FolderMade(item, ParentOf(item.briefcasePath))) return;
+                CopyOutcome outcome;
+                if (!Copied(item, item.officePath, item.briefcasePath, {std::nullopt, std::nullopt},
+                            RightsRule::kFromSource, "briefcase", outcome)) {
+                    return;
+                }
+                Put(item, {item.officePath, item.office->stamp, outcome.written, outcome.hash});
+            }
         }
-        if (!options_.dryRun && !FolderMade(item, item.briefcasePath)) return;
         if (!item.folder) ++tally_.added;
         Say(item, SyncVerb::kAdd, reason);
     }
@@ -352,19 +242,19 @@ class Engine {
     // A copy (or folder) made on the road goes to the office; nothing there
     // of its name is replaced.
     void Create(const PlanItem& item, const std::string& reason) {
-        if (!options_.dryRun && !item.folder) {
-            if (!FolderMade(item, ParentOf(item.officePath))) return;
-            Copy(item, item.briefcasePath, item.officePath, {std::nullopt, std::nullopt},
-                 RightsRule::kKeepTarget, "office",
-                 [this, &item, reason](const CopyOutcome& outcome) {
-                     Put(item,
-                         {item.officePath, outcome.written, item.briefcase->stamp, outcome.hash});
-                     ++tally_.created;
-                     Say(item, SyncVerb::kCreate, reason);
-                 });
-            return;
+        if (!options_.dryRun) {
+            if (item.folder) {
+                if (!FolderMade(item, item.officePath)) return;
+            } else {
+                if (!FolderMade(item, ParentOf(item.officePath))) return;
+                CopyOutcome outcome;
+                if (!Copied(item, item.briefcasePath, item.officePath, {std::nullopt, std::nullopt},
+                            RightsRule::kKeepTarget, "office", outcome)) {
+                    return;
+                }
+                Put(item, {item.officePath, outcome.written, item.briefcase->stamp, outcome.hash});
+            }
         }
-        if (!options_.dryRun && !FolderMade(item, item.officePath)) return;
         if (!item.folder) ++tally_.created;
         Say(item, SyncVerb::kCreate, reason);
     }
@@ -672,20 +562,6 @@ class Engine {
     SyncObserver& observer_;
     WriteJournal* journal_;
     SyncTally tally_;
-    CopyBatch batch_;
-    // What waits for the open batch to be drained, in plan order: an event
-    // to give, or a copy to finish.
-    struct Waiting {
-        const PlanItem* item = nullptr;
-        SyncVerb verb = SyncVerb::kSame;
-        std::string reason;
-        platform::Cause cause;
-        std::string step;
-        std::function<void()> copied;
-    };
-    std::vector<Waiting> waiting_;
-    bool batching_ = false;  // copies go into the batch (the item runs in one)
-    bool draining_ = false;
 };
 
 }  // namespace
@@ -693,7 +569,7 @@ class Engine {
 SyncTally RunSync(const SyncPlan& plan, SyncRecord& record, const SyncOptions& options,
                   SyncObserver& observer, WriteJournal* journal) {
     Engine engine(plan, record, options, observer, journal);
-    engine.RunAll();
+    for (const PlanItem& item : plan.items) engine.Run(item);
     return engine.tally();
 }
 

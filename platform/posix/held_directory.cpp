@@ -5,12 +5,10 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/stat.h>
-#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +27,6 @@ namespace {
 
 // Two blocks live on the stack of whichever thread compares.
 constexpr size_t kBlock = 32 * 1024;
-constexpr unsigned long kExfatMagic = 0x2011BAB0UL;  // not in every linux/magic.h
 
 class FileDescriptor {
   public:
@@ -108,7 +105,6 @@ class DescriptorHeldFile final : public HeldFile {
     }
 
     bool Write(const void* buffer, size_t size) override {
-        flushed_ = false;
         const char* at = static_cast<const char*>(buffer);
         while (size > 0) {
             const ssize_t n = ::write(fd_.Get(), at, size);
@@ -144,29 +140,16 @@ class DescriptorHeldFile final : public HeldFile {
         if (fd_.Get() < 0) return DosError::kInvalidHandle;
         // A write the medium refuses late (a full stick, a network file
         // system) shows only here or at the close.
-        if (written_ && !flushed_) {
-            if (const DosError synced = Sync(); synced != DosError::kNone) {
-                fd_.Reset();
-                return synced;
-            }
+        if (written_ && ::fsync(fd_.Get()) != 0 && errno != EINVAL && errno != EROFS) {
+            const int err = errno;
+            fd_.Reset();
+            return Failed(err);
         }
         if (::close(fd_.Release()) != 0) return Failed(errno);
         return DosError::kNone;
     }
 
     DosError LastError() const override { return ErrorOf(lastErrno_); }
-
-    // For FlushTogether.
-    int Descriptor() const noexcept { return fd_.Get(); }
-    bool Written() const noexcept { return written_; }
-    void Flushed() noexcept { flushed_ = true; }
-    DosError Sync() {
-        // A file system that cannot flush one file (EINVAL) has nothing held
-        // back for it.
-        if (::fsync(fd_.Get()) != 0 && errno != EINVAL && errno != EROFS) return Failed(errno);
-        flushed_ = true;
-        return DosError::kNone;
-    }
 
   private:
     DosError Failed(int err) {
@@ -176,7 +159,6 @@ class DescriptorHeldFile final : public HeldFile {
 
     FileDescriptor fd_;
     bool written_;
-    bool flushed_ = false;
     int lastErrno_ = 0;
 };
 
@@ -216,16 +198,8 @@ class PosixHeldDirectory final : public HeldDirectory {
         if (::fstatat(fd_.Get(), text.c_str(), &st, flags) != 0) return ErrorOf(errno);
         Fill(st, entry);
         // Where the name leads is the file's own business; the name itself
-        // is asked about only for the entry. Its case turned over is normally
-        // missing where case is kept apart: then the lookup found exactly
-        // it, and only otherwise does the listing tell.
-        if (links == Links::kRefuse) {
-            const std::string turned = detail::TurnedCase(text, 0);
-            struct stat other {};
-            if (turned != text &&
-                ::fstatat(fd_.Get(), turned.c_str(), &other, AT_SYMLINK_NOFOLLOW) == 0)
-                entry.listedExactly = detail::ListedExactlyIn(fd_.Get(), text);
-        }
+        // is asked about only for the entry.
+        if (links == Links::kRefuse) entry.listedExactly = detail::ListedExactlyIn(fd_.Get(), text);
         return DosError::kNone;
     }
 
@@ -290,7 +264,7 @@ class PosixHeldDirectory final : public HeldDirectory {
         const std::string target(to);
         if (!PlainName(source) || !PlainName(target)) return DosError::kAccessDenied;
         struct stat before {};
-        const bool restamp = !detail::KeepsTimeOnRename(FileSystem());
+        const bool restamp = !detail::KeepsTimeOnRename(detail::FileSystemOf(fd_.Get()));
         if (restamp && ::fstatat(fd_.Get(), source.c_str(), &before, AT_SYMLINK_NOFOLLOW) != 0)
             return ErrorOf(errno);
         detail::NameChange renamed(Host(source));
@@ -333,19 +307,12 @@ class PosixHeldDirectory final : public HeldDirectory {
     }
 
     bool HoldsRights() const override {
-        if (holdsRights_.load() < 0) {
-            // Only FUSE needs more than the file system's type.
-            const unsigned long type = FileSystem();
-            const bool holds = type == FUSE_SUPER_MAGIC
-                                   ? detail::HoldsRights(fd_.Get())
-                                   : type != MSDOS_SUPER_MAGIC && type != kExfatMagic;
-            holdsRights_.store(holds ? 1 : 0);
-        }
+        if (holdsRights_.load() < 0) holdsRights_.store(detail::HoldsRights(fd_.Get()) ? 1 : 0);
         return holdsRights_.load() == 1;
     }
 
     bool WritesNewFilesInPlace(std::string_view name) const override {
-        if (FileSystem() != FUSE_SUPER_MAGIC) return false;
+        if (detail::FileSystemOf(fd_.Get()) != FUSE_SUPER_MAGIC) return false;
         // Only a name not there under any case.
         const std::string text(name);
         struct stat st {};
@@ -355,17 +322,6 @@ class PosixHeldDirectory final : public HeldDirectory {
     }
 
   private:
-    // The file system's magic number, asked once: a folder does not move to
-    // another file system while it is held.
-    unsigned long FileSystem() const {
-        unsigned long type = fileSystem_.load();
-        if (type == kUnasked) {
-            type = detail::FileSystemOf(fd_.Get());
-            fileSystem_.store(type);
-        }
-        return type;
-    }
-
     // A file of the directory, never through a link; -1 otherwise. No
     // fstat: the listing said what it is, a directory fails its first read,
     // and O_NONBLOCK keeps a FIFO put there meanwhile from waiting.
@@ -392,41 +348,7 @@ class PosixHeldDirectory final : public HeldDirectory {
     std::string host_;
     // Asked once (on FUSE it reads the mount table); -1 until then.
     mutable std::atomic<int> holdsRights_{-1};
-    static constexpr unsigned long kUnasked = ~0ul;
-    mutable std::atomic<unsigned long> fileSystem_{kUnasked};
 };
-
-// Whether syncfs reports the writes it could not make: it does from Linux
-// 5.8 on; before, it flushed and said nothing.
-bool SyncfsReportsFailures() {
-    static const bool reports = [] {
-        struct utsname system {};
-        unsigned major = 0;
-        unsigned minor = 0;
-        if (::uname(&system) != 0 || std::sscanf(system.release, "%u.%u", &major, &minor) != 2)
-            return false;
-        return major > 5 || (major == 5 && minor >= 8);
-    }();
-    return reports;
-}
-
-// Local file systems whose syncfs writes out and waits for every file's
-// data. FUSE passes a syncfs on only to daemons that ask for it and answers
-// success for the others; a network file system may keep data unwritten on
-// its server: there each file is flushed on its own.
-bool FlushesWholeFileSystem(unsigned long type) {
-    switch (type) {
-        case EXT4_SUPER_MAGIC:  // ext2 and ext3 too
-        case XFS_SUPER_MAGIC:
-        case BTRFS_SUPER_MAGIC:
-        case F2FS_SUPER_MAGIC:
-        case MSDOS_SUPER_MAGIC:
-        case TMPFS_MAGIC:
-            return true;
-        default:
-            return false;
-    }
-}
 
 }  // namespace
 
@@ -434,86 +356,23 @@ std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path) {
     return Open(path, nullptr);
 }
 
-namespace {
-
-std::unique_ptr<HeldDirectory> OpenHost(std::string host, DosError& err) {
-    const int fd = ::open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path, DosError* error) {
+    DosError ignored = DosError::kNone;
+    DosError& err = error != nullptr ? *error : ignored;
+    const std::optional<ResolvedPath> resolved = ResolvePath(path, &err);
+    if (!resolved) return nullptr;
+    const int fd = ::open(resolved->host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         // A folder that is missing, or not a folder, is a path not found.
         err = errno == ENOENT || errno == ENOTDIR ? DosError::kPathNotFound : ErrorOf(errno);
         return nullptr;
     }
     err = DosError::kNone;
-    return std::make_unique<PosixHeldDirectory>(fd, std::move(host));
-}
-
-}  // namespace
-
-std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path, DosError* error) {
-    DosError ignored = DosError::kNone;
-    DosError& err = error != nullptr ? *error : ignored;
-    const std::optional<ResolvedPath> resolved = ResolvePath(path, &err);
-    if (!resolved) return nullptr;
-    return OpenHost(resolved->host, err);
-}
-
-std::unique_ptr<HeldDirectory> HeldDirectory::OpenFolderOf(const ResolvedPath& path,
-                                                           DosError* error) {
-    DosError ignored = DosError::kNone;
-    DosError& err = error != nullptr ? *error : ignored;
-    const size_t slash = path.host.rfind('/');
-    if (slash == std::string::npos) {
-        err = DosError::kPathNotFound;
-        return nullptr;
-    }
-    return OpenHost(slash == 0 ? std::string("/") : path.host.substr(0, slash), err);
+    return std::make_unique<PosixHeldDirectory>(fd, resolved->host);
 }
 
 bool HeldDirectory::Concurrent() noexcept {
     return true;
-}
-
-void FlushTogether(std::span<HeldFile* const> files, std::vector<DosError>& results) {
-    results.assign(files.size(), DosError::kNone);
-    // The files by file system, each group in the order given.
-    struct Group {
-        dev_t device;
-        std::vector<size_t> members;
-    };
-    std::vector<Group> groups;
-    std::vector<size_t> alone;
-    for (size_t i = 0; i < files.size(); ++i) {
-        auto* file = static_cast<DescriptorHeldFile*>(files[i]);
-        struct stat st {};
-        if (!file->Written() || ::fstat(file->Descriptor(), &st) != 0) {
-            alone.push_back(i);
-            continue;
-        }
-        Group* group = nullptr;
-        for (Group& g : groups) {
-            if (g.device == st.st_dev) group = &g;
-        }
-        if (group == nullptr) group = &groups.emplace_back(Group{st.st_dev, {}});
-        group->members.push_back(i);
-    }
-    for (const Group& group : groups) {
-        // The first file of the group was made before any write of the
-        // others: its syncfs reports every write of theirs that failed.
-        auto* first = static_cast<DescriptorHeldFile*>(files[group.members.front()]);
-        if (group.members.size() > 1 && SyncfsReportsFailures() &&
-            FlushesWholeFileSystem(detail::FileSystemOf(first->Descriptor())) &&
-            ::syncfs(first->Descriptor()) == 0) {
-            for (const size_t i : group.members)
-                static_cast<DescriptorHeldFile*>(files[i])->Flushed();
-        } else {
-            alone.insert(alone.end(), group.members.begin(), group.members.end());
-        }
-    }
-    // One by one: a failed syncfs does not say whose write failed.
-    for (const size_t i : alone) {
-        auto* file = static_cast<DescriptorHeldFile*>(files[i]);
-        if (file->Written()) results[i] = file->Sync();
-    }
 }
 
 uint32_t CreationMask() noexcept {

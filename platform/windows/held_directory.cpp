@@ -68,7 +68,6 @@ class HandleHeldFile final : public HeldFile {
     }
 
     bool Write(const void* buffer, size_t size) override {
-        flushed_ = false;
         const char* at = static_cast<const char*>(buffer);
         while (size > 0) {
             DWORD put = 0;
@@ -108,25 +107,16 @@ class HandleHeldFile final : public HeldFile {
         const HANDLE file = file_;
         file_ = INVALID_HANDLE_VALUE;
         DosError result = DosError::kNone;
-        if (written_ && !flushed_ && !::FlushFileBuffers(file)) result = Failure();
+        if (written_ && !::FlushFileBuffers(file)) result = Failure();
         if (!::CloseHandle(file) && result == DosError::kNone) result = Failure();
         return lastError_ = result;
     }
 
     DosError LastError() const override { return lastError_; }
 
-    // For FlushTogether: Windows flushes a file at a time.
-    DosError Flush() {
-        if (!written_ || file_ == INVALID_HANDLE_VALUE) return DosError::kNone;
-        if (!::FlushFileBuffers(file_)) return lastError_ = Failure();
-        flushed_ = true;
-        return DosError::kNone;
-    }
-
   private:
     HANDLE file_;
     bool written_;
-    bool flushed_ = false;
     DosError lastError_ = DosError::kNone;
 };
 
@@ -318,25 +308,8 @@ std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path, DosErr
     return std::make_unique<PathHeldDirectory>(std::string(path), resolved->host, hold);
 }
 
-std::unique_ptr<HeldDirectory> HeldDirectory::OpenFolderOf(const ResolvedPath& path,
-                                                           DosError* error) {
-    const size_t cut = path.dos.rfind('\\');
-    if (cut == std::string::npos) {
-        if (error != nullptr) *error = DosError::kPathNotFound;
-        return nullptr;
-    }
-    // "C:\NAME" lies in "C:\".
-    return Open(path.dos.substr(0, cut == 2 ? 3 : cut), error);
-}
-
 bool HeldDirectory::Concurrent() noexcept {
     return false;
-}
-
-void FlushTogether(std::span<HeldFile* const> files, std::vector<DosError>& results) {
-    results.assign(files.size(), DosError::kNone);
-    for (size_t i = 0; i < files.size(); ++i)
-        results[i] = static_cast<HandleHeldFile*>(files[i])->Flush();
 }
 
 uint32_t CreationMask() noexcept {

@@ -32,7 +32,6 @@
 namespace {
 
 using kwdll::sync::CheckedCopy;
-using kwdll::sync::CopyBatch;
 using kwdll::sync::CopyOutcome;
 using kwdll::sync::CopyResult;
 using kwdll::sync::FileStamp;
@@ -356,47 +355,6 @@ TEST_P(CheckedCopyRaceTest, NothingIsWrittenOverAChange) {
     }
 }
 
-// The same changes made while a batch waits for its flush, after the whole
-// copy was written: each copy is checked again at its rename, however long
-// ago its bytes were written, and the batch's other copy still lands.
-TEST_P(CheckedCopyRaceTest, NothingIsWrittenOverAChangeMadeWhileABatchWaits) {
-    const Race& race = GetParam();
-    Put(Case("OTHER/COPY.DAT"), "someone else's file", transfer_test::kMonday);
-    Put(Office("TWO.DAT"), "a second file", transfer_test::kTuesday);
-    kwtest::MakeHostDirs(Case("ELSE"));
-    TargetExpectation expected;
-    if (race.targetExists) {
-        Put(Case("DIR/COPY.DAT"), Pattern(kSourceSize, 3), transfer_test::kMonday);
-        expected = Expect(Case("DIR/COPY.DAT"));
-    }
-    const RacePaths paths{Office("SRC.DAT"), Case("DIR/COPY.DAT"), Case("DIR"), Case("OTHER")};
-
-    CopyBatch batch(&journal_);
-    const size_t raced = batch.Start(kSource, kTarget, expected, RightsRule::kFromSource);
-    const size_t other =
-        batch.Start("C:\\TWO.DAT", "A:\\ELSE\\TWO.DAT", {}, RightsRule::kFromSource);
-    // Both new files are written and named in the journal; no target moved.
-    EXPECT_EQ(journal_.open.size(), 2u);
-    EXPECT_FALSE(HostExists(Case("ELSE/TWO.DAT")));
-    race.change(paths);
-    const std::string targetAfterChange = Snapshot(paths.target);
-    const std::string sourceAfterChange = Snapshot(paths.source);
-    batch.Flush();
-    const CopyOutcome out = batch.Finish(raced);
-    const CopyOutcome second = batch.Finish(other);
-    batch.Clear();
-
-    EXPECT_EQ(out.result, race.expected) << Describe(out);
-    EXPECT_FALSE(out.whatChanged.empty());
-    EXPECT_EQ(Snapshot(paths.target), targetAfterChange);
-    EXPECT_EQ(Snapshot(paths.source), sourceAfterChange);
-    ASSERT_EQ(second.result, CopyResult::kDone) << Describe(second);
-    EXPECT_EQ(ReadHostFile(Case("ELSE/TWO.DAT")), "a second file");
-    ExpectNothingLeft(Case("DIR"));
-    ExpectNothingLeft(Case("ELSE"));
-    if (HostExists(Case("DIR.OLD"))) ExpectNothingLeft(Case("DIR.OLD"));
-}
-
 INSTANTIATE_TEST_SUITE_P(Races, CheckedCopyRaceTest, testing::ValuesIn(kRaces),
                          [](const testing::TestParamInfo<Race>& param) {
                              return std::string(param.param.name);
@@ -411,50 +369,6 @@ TEST_F(CheckedCopyTest, EachRaceCopiesWhenNothingMoves) {
     out = Copy({});
     EXPECT_EQ(out.result, CopyResult::kDone) << Describe(out);
     EXPECT_EQ(ReadHostFile(Case("DIR/COPY.DAT")), source_);
-}
-
-TEST_F(CheckedCopyTest, ABatchLandsInOrderAndADroppedOneLeavesNothing) {
-    // Three copies of one batch (two into one folder, one over an existing
-    // copy) land only at their Finish, each dated as its source.
-    Put(Office("TWO.DAT"), "two", transfer_test::kTuesday);
-    Put(Case("DIR/OLD.DAT"), "the old copy", transfer_test::kMonday);
-    {
-        CopyBatch batch(&journal_);
-        const size_t first = batch.Start(kSource, kTarget, {}, RightsRule::kFromSource);
-        const size_t second =
-            batch.Start("C:\\TWO.DAT", "A:\\DIR\\TWO.DAT", {}, RightsRule::kFromSource);
-        const size_t third = batch.Start("C:\\TWO.DAT", "A:\\DIR\\OLD.DAT",
-                                         Expect(Case("DIR/OLD.DAT")), RightsRule::kFromSource);
-        EXPECT_FALSE(batch.Full());
-        EXPECT_EQ(journal_.open.size(), 3u);
-        EXPECT_FALSE(HostExists(Case("DIR/COPY.DAT")));
-        EXPECT_EQ(ReadHostFile(Case("DIR/OLD.DAT")), "the old copy");
-        batch.Flush();
-        for (const size_t ticket : {first, second, third}) {
-            const CopyOutcome out = batch.Finish(ticket);
-            EXPECT_EQ(out.result, CopyResult::kDone) << Describe(out);
-        }
-        batch.Clear();
-    }
-    EXPECT_EQ(ReadHostFile(Case("DIR/COPY.DAT")), source_);
-    EXPECT_EQ(ReadHostFile(Case("DIR/TWO.DAT")), "two");
-    EXPECT_EQ(ReadHostFile(Case("DIR/OLD.DAT")), "two");
-    EXPECT_EQ(StampOf(Case("DIR/OLD.DAT")), transfer_test::kTuesday.Packed());
-    ExpectNothingLeft(Case("DIR"));
-
-    // A batch dropped before its Finish (an error, an exception) removes its
-    // new files, clears them from the journal and touches no target.
-    {
-        CopyBatch batch(&journal_);
-        batch.Start("C:\\TWO.DAT", "A:\\DIR\\NEW.DAT", {}, RightsRule::kFromSource);
-        batch.Start(kSource, "A:\\DIR\\TWO.DAT", Expect(Case("DIR/TWO.DAT")),
-                    RightsRule::kFromSource);
-        EXPECT_EQ(journal_.open.size(), 2u);
-        EXPECT_EQ(Leftovers(Case("DIR")).size(), 2u);
-    }
-    EXPECT_FALSE(HostExists(Case("DIR/NEW.DAT")));
-    EXPECT_EQ(ReadHostFile(Case("DIR/TWO.DAT")), "two");
-    ExpectNothingLeft(Case("DIR"));
 }
 
 TEST_F(CheckedCopyTest, ATargetThatMovedBeforeTheCopyCostsNoCopy) {

@@ -14,13 +14,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/dos_error.h"
-#include "platform/drives.h"
 #include "platform/packed_date.h"
 #include "platform/stream.h"
 
@@ -59,9 +56,8 @@ class HeldFile {
     // The permission bits (set-id bits never). A file system without any
     // (FAT) refuses: HeldDirectory::HoldsRights tells beforehand.
     virtual DosError SetRights(uint32_t rights) = 0;
-    // For a file written: its bytes through to the medium (unless FlushTogether
-    // already took them there), then closed; kNone only when every byte is
-    // there. For a file read: closed.
+    // For a file written: its bytes through to the medium, then closed; kNone
+    // only when every byte is there. For a file read: closed.
     virtual DosError Close() = 0;
     virtual DosError LastError() const = 0;
 };
@@ -73,9 +69,6 @@ class HeldDirectory {
     static std::unique_ptr<HeldDirectory> Open(std::string_view path);
     // The same, with the reason for a null in *error.
     static std::unique_ptr<HeldDirectory> Open(std::string_view path, DosError* error);
-    // The directory holding the last component of a path just resolved,
-    // without resolving it again.
-    static std::unique_ptr<HeldDirectory> OpenFolderOf(const ResolvedPath& path, DosError* error);
     // True when SameContents may run on threads other than the caller's.
     static bool Concurrent() noexcept;
 
@@ -125,16 +118,6 @@ class HeldDirectory {
     // in place. False everywhere else.
     virtual bool WritesNewFilesInPlace(std::string_view name) const = 0;
 };
-
-// Files written through held directories and still open, through to the
-// medium together: where the system can flush a whole file system at once
-// and report every write it failed (Linux syncfs, on a local file system),
-// once for each file system two or more of them share; file by file
-// elsewhere and wherever that fails. results gets one outcome per file, in
-// order; a file flushed here and not written again closes without another
-// flush. The files are best given in the order they were created: the first
-// of each file system is the one whose flush reports failed writes since.
-void FlushTogether(std::span<HeldFile* const> files, std::vector<DosError>& results);
 
 // The process's file creation mask (umask); 0 where the system has none.
 uint32_t CreationMask() noexcept;

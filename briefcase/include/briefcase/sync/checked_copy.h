@@ -9,9 +9,7 @@
 // cannot redirect a write.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,38 +81,5 @@ struct CopyOutcome {
 // is no lock: a change in that instant is not seen.
 CopyOutcome CheckedCopy(std::string_view sourcePath, std::string_view targetPath,
                         const TargetExpectation& target, RightsRule rights, WriteJournal* journal);
-
-// Many CheckedCopy calls with one flush for all their new files. Start does
-// the first part of each (up to its new file written, nothing replaced);
-// Flush takes every new file through to the medium together (once for each
-// file system where it can); Finish then gives each copy's outcome, doing
-// its checks and its rename only now. Every copy keeps CheckedCopy's
-// guarantees: nothing takes a target's place before its bytes are on the
-// medium, every new file is in the journal from before it is made until it
-// is renamed or removed. Dropped with copies unfinished, their new files are
-// removed.
-class CopyBatch {
-  public:
-    explicit CopyBatch(WriteJournal* journal);
-    ~CopyBatch();
-    CopyBatch(const CopyBatch&) = delete;
-    CopyBatch& operator=(const CopyBatch&) = delete;
-
-    // Starts a copy, as CheckedCopy would; its ticket for Finish.
-    size_t Start(std::string_view sourcePath, std::string_view targetPath,
-                 const TargetExpectation& target, RightsRule rights);
-    // True once the copies started hold enough new files or bytes to flush.
-    bool Full() const;
-    // The new files of every copy started, through to the medium.
-    void Flush();
-    // The outcome of the copy with this ticket; after Flush.
-    CopyOutcome Finish(size_t ticket);
-    // Every copy finished: the batch starts over (tickets are void).
-    void Clear();
-
-  private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
 
 }  // namespace kwdll::sync
