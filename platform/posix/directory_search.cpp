@@ -16,6 +16,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
+#include "platform/host_path.h"
 #include "platform/replacement.h"
 #include "search_pattern.h"
 
@@ -167,11 +168,6 @@ class Collector {
     std::vector<std::string>& reserved_;
 };
 
-std::string ParentHost(const std::string& host) {
-    const size_t slash = host.find_last_of('/');
-    return (slash == std::string::npos || slash == 0) ? std::string("/") : host.substr(0, slash);
-}
-
 // Opens the directory to search for reading: one openat2 below the root when
 // it is named as it is on disk, else resolved component by component.
 DosError OpenDirectory(const std::string& directory, ResolvedPath& resolved, int& fd) {
@@ -232,7 +228,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     const bool isRoot = resolved.dos.size() == 3;
     if (!isRoot && (filter & kAttrDirectory) != 0) {
         if (MatchesWildcard(namePattern, ".")) collect.AddSelf(dirFd, resolved.host);
-        if (MatchesWildcard(namePattern, "..")) collect.AddDot("..", ParentHost(resolved.host));
+        if (MatchesWildcard(namePattern, "..")) collect.AddDot("..", HostParent(resolved.host));
     }
     const size_t dots = entries_.size();
 
