@@ -16,6 +16,7 @@
 #include "platform/directory.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
+#include "platform/host_path.h"
 
 namespace platform {
 
@@ -160,8 +161,7 @@ DosError GetAttributes(std::string_view path, uint8_t& attributes) {
     if (::stat(resolved->host.c_str(), &st) != 0)
         return detail::HostCallError(errno, resolved->host);
     // The root's host directory may be called anything; it is never hidden.
-    const std::string_view name =
-        IsDriveRoot(*resolved) ? std::string_view() : detail::HostBaseName(resolved->host);
+    const std::string name = IsDriveRoot(*resolved) ? std::string() : HostBaseName(resolved->host);
     attributes = detail::NaturalAttributes(st, name);
     uint8_t stored = 0;
     if (detail::ReadDosAttrib(resolved->host.c_str(), stored) == detail::DosAttribRead::kPresent)
