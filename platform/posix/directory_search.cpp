@@ -225,7 +225,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
                       reserved_);
 
     // DOS shows "." and ".." in every directory but a root, first.
-    const bool isRoot = resolved.dos.size() == 3;
+    const bool isRoot = IsDriveRoot(resolved);
     if (!isRoot && (filter & kAttrDirectory) != 0) {
         if (MatchesWildcard(namePattern, ".")) collect.AddSelf(dirFd, resolved.host);
         if (MatchesWildcard(namePattern, "..")) collect.AddDot("..", HostParent(resolved.host));

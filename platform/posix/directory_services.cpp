@@ -22,10 +22,6 @@ namespace platform {
 
 namespace {
 
-bool IsDriveRoot(const ResolvedPath& resolved) {
-    return resolved.dos.size() == 3;
-}
-
 // The host path of a drive's current directory.
 std::string CurrentHostDirectory(const detail::DriveState& state, int drive) {
     const std::string& root = state.table.roots[static_cast<size_t>(drive)];

@@ -37,10 +37,6 @@ FindEntry EntryOf(const WIN32_FIND_DATAW& found) {
     return entry;
 }
 
-bool IsRoot(const ResolvedPath& path) {
-    return path.dos.size() == 3;
-}
-
 // Whether some drive has this directory as its current one.
 bool IsCurrentSomewhere(const std::string& dos) {
     for (int d = 0; d < kDriveCount; ++d) {
@@ -70,7 +66,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     if (namePattern.empty()) return DosError::kNoMoreFiles;
 
     std::string all = resolved->host;
-    if (!IsRoot(*resolved)) all += '\\';
+    if (!IsDriveRoot(*resolved)) all += '\\';
     all += '*';
     WIN32_FIND_DATAW found;
     const HANDLE search = ::FindFirstFileExW(detail::Wide(all).c_str(), FindExInfoBasic, &found,
@@ -101,7 +97,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     std::sort(entries_.begin(), entries_.end(),
               [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
     // DOS shows "." and ".." first, and not in a drive's root.
-    if (!IsRoot(*resolved)) {
+    if (!IsDriveRoot(*resolved)) {
         std::sort(dots.begin(), dots.end(),
                   [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
         entries_.insert(entries_.begin(), dots.begin(), dots.end());
@@ -145,7 +141,7 @@ DosError RemoveDirectory(std::string_view path) {
     DosError error = DosError::kNone;
     const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
     if (!resolved) return error;
-    if (IsRoot(*resolved)) return DosError::kAccessDenied;
+    if (IsDriveRoot(*resolved)) return DosError::kAccessDenied;
     const DWORD kind = ::GetFileAttributesW(detail::Wide(resolved->host).c_str());
     if (kind == INVALID_FILE_ATTRIBUTES) return DosError::kPathNotFound;
     if ((kind & FILE_ATTRIBUTE_DIRECTORY) == 0) return DosError::kPathNotFound;
