@@ -10,6 +10,7 @@
 
 #include "attribute_bits.h"
 #include "beneath.h"
+#include "drive_root.h"
 #include "drive_state.h"
 #include "errno_mapping.h"
 #include "platform/directory.h"
@@ -183,9 +184,7 @@ DosError OpenDirectory(const std::string& directory, ResolvedPath& resolved, int
             resolved.drive = lexical->drive;
             resolved.dos = {static_cast<char>('A' + lexical->drive), ':', '\\'};
             resolved.dos += lexical->components;
-            resolved.host = root == "/" ? std::string() : root;
-            resolved.host += '/';
-            resolved.host += relative;
+            resolved.host = detail::DriveHostPath(root, relative);
             return DosError::kNone;
         }
     }

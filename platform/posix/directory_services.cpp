@@ -8,6 +8,7 @@
 
 #include "attribute_bits.h"
 #include "beneath.h"
+#include "drive_root.h"
 #include "drive_state.h"
 #include "errno_mapping.h"
 #include "host_errors.h"
@@ -26,11 +27,7 @@ namespace {
 std::string CurrentHostDirectory(const detail::DriveState& state, int drive) {
     const std::string& root = state.table.roots[static_cast<size_t>(drive)];
     const std::string& tail = state.currentDirs[static_cast<size_t>(drive)];
-    if (tail.empty()) return root;
-    std::string host = root == "/" ? std::string() : root;
-    host += '/';
-    for (char c : tail) host += c == '\\' ? '/' : c;
-    return host;
+    return tail.empty() ? root : detail::DriveHostPath(root, tail);
 }
 
 }  // namespace
