@@ -20,6 +20,7 @@
 #include "platform/host_path.h"
 #include "platform/replacement.h"
 #include "search_pattern.h"
+#include "search_rules.h"
 
 namespace platform {
 
@@ -80,7 +81,7 @@ class Collector {
             uint8_t guarded = type == DT_DIR ? kAttrDirectory : 0;
             if (name.front() == '.') guarded |= kAttrHidden;
             if (stored.present) guarded = detail::MergeDosAttrib(guarded, stored.value);
-            if ((guarded & kGuarded & ~filter_) != 0) return;
+            if (!detail::PassesAttributeFilter(guarded, filter_)) return;
             if (type == DT_REG && detail_ == SearchDetail::kNamesAndKinds) {
                 st.st_mode = S_IFREG | S_IWUSR;  // kind only: nothing else is asked
             } else {
@@ -121,9 +122,6 @@ class Collector {
     }
 
   private:
-    // Hidden, system and directory entries need their bit in the filter.
-    static constexpr uint8_t kGuarded = kAttrHidden | kAttrSystem | kAttrDirectory;
-
     struct Stored {
         bool present = false;
         uint8_t value = 0;
@@ -146,7 +144,7 @@ class Collector {
     void Push(std::string_view name, const struct stat& st, Stored stored, bool link = false) {
         uint8_t attributes = detail::NaturalAttributes(st, name);
         if (stored.present) attributes = detail::MergeDosAttrib(attributes, stored.value);
-        if ((attributes & kGuarded & ~filter_) != 0) return;
+        if (!detail::PassesAttributeFilter(attributes, filter_)) return;
         FindEntry entry;
         entry.name.assign(name);
         entry.attributes = attributes;
@@ -254,17 +252,10 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     }
     ::close(dirFd);
 
-    std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(dots), entries_.end(),
-              [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+    detail::SortByName(entries_, dots);
     std::sort(unnamable_.begin(), unnamable_.end());
     std::sort(reserved_.begin(), reserved_.end());
     return Next(entry);
-}
-
-DosError DirectorySearch::Next(FindEntry& entry) {
-    if (next_ >= entries_.size()) return DosError::kNoMoreFiles;
-    entry = std::move(entries_[next_++]);
-    return DosError::kNone;
 }
 
 }  // namespace platform

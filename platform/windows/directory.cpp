@@ -14,6 +14,7 @@
 #include "platform/drives.h"
 #include "platform/replacement.h"
 #include "search_pattern.h"
+#include "search_rules.h"
 #include "system_text.h"
 
 namespace platform {
@@ -76,7 +77,6 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
         return why == ERROR_FILE_NOT_FOUND ? DosError::kNoMoreFiles
                                            : detail::DosErrorFromWindows(why);
     }
-    constexpr uint8_t kGuarded = kAttrHidden | kAttrSystem | kAttrDirectory;
     std::vector<FindEntry> dots;
     do {
         FindEntry candidate = EntryOf(found);
@@ -88,27 +88,19 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
                 reserved_.push_back(std::move(candidate.name));
             continue;
         }
-        if ((candidate.attributes & kGuarded & ~filter) != 0) continue;
+        if (!detail::PassesAttributeFilter(candidate.attributes, filter)) continue;
         (dot ? dots : entries_).push_back(std::move(candidate));
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
     std::sort(reserved_.begin(), reserved_.end());
 
-    std::sort(entries_.begin(), entries_.end(),
-              [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+    detail::SortByName(entries_);
     // DOS shows "." and ".." first, and not in a drive's root.
     if (!IsDriveRoot(*resolved)) {
-        std::sort(dots.begin(), dots.end(),
-                  [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+        detail::SortByName(dots);
         entries_.insert(entries_.begin(), dots.begin(), dots.end());
     }
     return Next(entry);
-}
-
-DosError DirectorySearch::Next(FindEntry& entry) {
-    if (next_ >= entries_.size()) return DosError::kNoMoreFiles;
-    entry = std::move(entries_[next_++]);
-    return DosError::kNone;
 }
 
 DosError ChangeDirectory(std::string_view path) {
