@@ -84,7 +84,7 @@ int16_t DrivePathStatus(std::string_view path, bool trailingSeparator) {
     }
     platform::DosError error = platform::DosError::kNone;
     const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(path, &error);
-    if (resolved && resolved->dos.size() == 3) return 1;  // "X:\"
+    if (resolved && platform::IsDriveRoot(*resolved)) return 1;  // "X:\"
 
     // One trailing separator is dropped; the search then takes the rest as
     // given, so a second one leaves an empty name that matches nothing.

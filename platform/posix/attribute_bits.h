@@ -31,7 +31,4 @@ DosAttribRead ReadDosAttribAt(int dirFd, const char* name, const char* hostPath,
 // user.DOSATTRIB where present.
 uint8_t MergeDosAttrib(uint8_t natural, uint8_t stored) noexcept;
 
-// The name part of a host path ("/a/b" -> "b", "/" -> "").
-std::string_view HostBaseName(std::string_view hostPath) noexcept;
-
 }  // namespace platform::detail

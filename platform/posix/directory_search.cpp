@@ -10,14 +10,17 @@
 
 #include "attribute_bits.h"
 #include "beneath.h"
+#include "drive_root.h"
 #include "drive_state.h"
 #include "errno_mapping.h"
 #include "platform/directory.h"
 #include "platform/dos_error.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
+#include "platform/host_path.h"
 #include "platform/replacement.h"
 #include "search_pattern.h"
+#include "search_rules.h"
 
 namespace platform {
 
@@ -78,7 +81,7 @@ class Collector {
             uint8_t guarded = type == DT_DIR ? kAttrDirectory : 0;
             if (name.front() == '.') guarded |= kAttrHidden;
             if (stored.present) guarded = detail::MergeDosAttrib(guarded, stored.value);
-            if ((guarded & kGuarded & ~filter_) != 0) return;
+            if (!detail::PassesAttributeFilter(guarded, filter_)) return;
             if (type == DT_REG && detail_ == SearchDetail::kNamesAndKinds) {
                 st.st_mode = S_IFREG | S_IWUSR;  // kind only: nothing else is asked
             } else {
@@ -119,9 +122,6 @@ class Collector {
     }
 
   private:
-    // Hidden, system and directory entries need their bit in the filter.
-    static constexpr uint8_t kGuarded = kAttrHidden | kAttrSystem | kAttrDirectory;
-
     struct Stored {
         bool present = false;
         uint8_t value = 0;
@@ -144,7 +144,7 @@ class Collector {
     void Push(std::string_view name, const struct stat& st, Stored stored, bool link = false) {
         uint8_t attributes = detail::NaturalAttributes(st, name);
         if (stored.present) attributes = detail::MergeDosAttrib(attributes, stored.value);
-        if ((attributes & kGuarded & ~filter_) != 0) return;
+        if (!detail::PassesAttributeFilter(attributes, filter_)) return;
         FindEntry entry;
         entry.name.assign(name);
         entry.attributes = attributes;
@@ -167,11 +167,6 @@ class Collector {
     std::vector<std::string>& reserved_;
 };
 
-std::string ParentHost(const std::string& host) {
-    const size_t slash = host.find_last_of('/');
-    return (slash == std::string::npos || slash == 0) ? std::string("/") : host.substr(0, slash);
-}
-
 // Opens the directory to search for reading: one openat2 below the root when
 // it is named as it is on disk, else resolved component by component.
 DosError OpenDirectory(const std::string& directory, ResolvedPath& resolved, int& fd) {
@@ -187,9 +182,7 @@ DosError OpenDirectory(const std::string& directory, ResolvedPath& resolved, int
             resolved.drive = lexical->drive;
             resolved.dos = {static_cast<char>('A' + lexical->drive), ':', '\\'};
             resolved.dos += lexical->components;
-            resolved.host = root == "/" ? std::string() : root;
-            resolved.host += '/';
-            resolved.host += relative;
+            resolved.host = detail::DriveHostPath(root, relative);
             return DosError::kNone;
         }
     }
@@ -229,10 +222,10 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
                       reserved_);
 
     // DOS shows "." and ".." in every directory but a root, first.
-    const bool isRoot = resolved.dos.size() == 3;
+    const bool isRoot = IsDriveRoot(resolved);
     if (!isRoot && (filter & kAttrDirectory) != 0) {
         if (MatchesWildcard(namePattern, ".")) collect.AddSelf(dirFd, resolved.host);
-        if (MatchesWildcard(namePattern, "..")) collect.AddDot("..", ParentHost(resolved.host));
+        if (MatchesWildcard(namePattern, "..")) collect.AddDot("..", HostParent(resolved.host));
     }
     const size_t dots = entries_.size();
 
@@ -259,17 +252,10 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     }
     ::close(dirFd);
 
-    std::sort(entries_.begin() + static_cast<std::ptrdiff_t>(dots), entries_.end(),
-              [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+    detail::SortByName(entries_, dots);
     std::sort(unnamable_.begin(), unnamable_.end());
     std::sort(reserved_.begin(), reserved_.end());
     return Next(entry);
-}
-
-DosError DirectorySearch::Next(FindEntry& entry) {
-    if (next_ >= entries_.size()) return DosError::kNoMoreFiles;
-    entry = std::move(entries_[next_++]);
-    return DosError::kNone;
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 
 #include "attribute_bits.h"
 #include "beneath.h"
+#include "drive_root.h"
 #include "drive_state.h"
 #include "errno_mapping.h"
 #include "host_errors.h"
@@ -16,24 +17,17 @@
 #include "platform/directory.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
+#include "platform/host_path.h"
 
 namespace platform {
 
 namespace {
 
-bool IsDriveRoot(const ResolvedPath& resolved) {
-    return resolved.dos.size() == 3;
-}
-
 // The host path of a drive's current directory.
 std::string CurrentHostDirectory(const detail::DriveState& state, int drive) {
     const std::string& root = state.table.roots[static_cast<size_t>(drive)];
     const std::string& tail = state.currentDirs[static_cast<size_t>(drive)];
-    if (tail.empty()) return root;
-    std::string host = root == "/" ? std::string() : root;
-    host += '/';
-    for (char c : tail) host += c == '\\' ? '/' : c;
-    return host;
+    return tail.empty() ? root : detail::DriveHostPath(root, tail);
 }
 
 }  // namespace
@@ -160,8 +154,7 @@ DosError GetAttributes(std::string_view path, uint8_t& attributes) {
     if (::stat(resolved->host.c_str(), &st) != 0)
         return detail::HostCallError(errno, resolved->host);
     // The root's host directory may be called anything; it is never hidden.
-    const std::string_view name =
-        IsDriveRoot(*resolved) ? std::string_view() : detail::HostBaseName(resolved->host);
+    const std::string name = IsDriveRoot(*resolved) ? std::string() : HostBaseName(resolved->host);
     attributes = detail::NaturalAttributes(st, name);
     uint8_t stored = 0;
     if (detail::ReadDosAttrib(resolved->host.c_str(), stored) == detail::DosAttribRead::kPresent)

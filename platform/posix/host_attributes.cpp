@@ -15,6 +15,7 @@
 #include "platform/attributes.h"
 #include "platform/directory.h"
 #include "platform/dos_error.h"
+#include "platform/host_path.h"
 #include "platform/packed_date.h"
 #include "platform/replacement.h"
 
@@ -106,18 +107,12 @@ uint8_t MergeDosAttrib(uint8_t natural, uint8_t stored) noexcept {
     return static_cast<uint8_t>((natural & ~kStoredBits) | (stored & kStoredBits));
 }
 
-std::string_view HostBaseName(std::string_view hostPath) noexcept {
-    while (hostPath.size() > 1 && hostPath.back() == '/') hostPath.remove_suffix(1);
-    const size_t slash = hostPath.rfind('/');
-    return slash == std::string_view::npos ? hostPath : hostPath.substr(slash + 1);
-}
-
 }  // namespace detail
 
 DosError GetHostAttributes(const std::string& hostPath, uint8_t& attributes) {
     struct stat st {};
     if (::stat(hostPath.c_str(), &st) != 0) return DosErrorFromErrno(errno);
-    attributes = detail::NaturalAttributes(st, detail::HostBaseName(hostPath));
+    attributes = detail::NaturalAttributes(st, HostBaseName(hostPath));
     uint8_t stored = 0;
     if (detail::ReadDosAttrib(hostPath.c_str(), stored) == detail::DosAttribRead::kPresent)
         attributes = detail::MergeDosAttrib(attributes, stored);
@@ -134,7 +129,7 @@ DosError SetHostAttributes(const std::string& hostPath, uint8_t attributes) {
     // Hidden, system and archive go to user.DOSATTRIB. When they are what the
     // name and type give anyway, the record is removed rather than written, so
     // plain files carry no extended attribute. Refusals are silent by design.
-    const uint8_t natural = detail::NaturalAttributes(st, detail::HostBaseName(hostPath));
+    const uint8_t natural = detail::NaturalAttributes(st, HostBaseName(hostPath));
     const uint8_t wanted = detail::MergeDosAttrib(natural, attributes);
     if (wanted == natural) {
         ::removexattr(hostPath.c_str(), detail::kDosAttribName);

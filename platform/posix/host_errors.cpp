@@ -7,13 +7,12 @@
 #include "errno_mapping.h"
 #include "platform/cause.h"
 #include "platform/dos_error.h"
+#include "platform/host_path.h"
 
 namespace platform::detail {
 
 DosError MissingEntryError(const std::string& hostPath) {
-    const size_t slash = hostPath.find_last_of('/');
-    const std::string parent =
-        (slash == std::string::npos || slash == 0) ? std::string("/") : hostPath.substr(0, slash);
+    const std::string parent = HostParent(hostPath);
     struct stat st {};
     if (::stat(parent.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return DosError::kFileNotFound;
     return DosError::kPathNotFound;

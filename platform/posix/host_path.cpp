@@ -37,6 +37,7 @@ std::string HostParent(std::string_view path) {
 }
 
 std::string HostBaseName(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
     const size_t slash = path.find_last_of('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }

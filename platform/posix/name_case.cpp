@@ -6,19 +6,14 @@
 
 #include "beneath.h"
 #include "name_index.h"
+#include "platform/host_path.h"
 
 namespace platform {
 
 namespace {
 
-std::string ParentOf(const std::string& host) {
-    const size_t slash = host.rfind('/');
-    if (slash == std::string::npos || slash == 0) return "/";
-    return host.substr(0, slash);
-}
-
 int OpenParent(const ResolvedPath& path) {
-    return ::open(ParentOf(path.host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return ::open(HostParent(path.host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "file_system_kind.h"
 #include "platform/dos_text.h"
+#include "platform/host_path.h"
 
 namespace platform::detail {
 
@@ -171,7 +172,7 @@ NameChange::NameChange(std::string_view hostPath) {
     hostPath_.assign(hostPath);
     const size_t slash = hostPath_.rfind('/');
     if (slash == std::string::npos) return;
-    directory_ = slash == 0 ? std::string("/") : hostPath_.substr(0, slash);
+    directory_ = HostParent(hostPath_);
     name_ = std::string_view(hostPath_).substr(slash + 1);
     Index* index = Lookup(directory_);
     if (index == nullptr) return;
@@ -194,13 +195,12 @@ void NameChange::Removed() noexcept {
 void NameChange::RenamedTo(std::string_view newHostPath, bool adds) noexcept {
     if (g_indexes.empty()) return;  // the usual case: no index to follow the change
     const size_t slash = newHostPath.rfind('/');
-    const std::string_view newDirectory =
-        slash == 0 ? std::string_view("/") : newHostPath.substr(0, slash);
+    const std::string newDirectory = HostParent(newHostPath);
     if (!tracked_ || slash == std::string_view::npos || newDirectory != directory_) {
         // Not the case the one check covers: an index the new name would
         // touch is dropped, which is always safe.
         try {
-            if (slash != std::string_view::npos) g_indexes.erase(std::string(newDirectory));
+            if (slash != std::string_view::npos) g_indexes.erase(newDirectory);
         } catch (...) {
             g_indexes.clear();
         }

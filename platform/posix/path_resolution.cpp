@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "beneath.h"
+#include "drive_root.h"
 #include "drive_state.h"
 #include "name_index.h"
 #include "platform/cause.h"
@@ -119,8 +120,7 @@ Beneath ResolveBeneath(detail::DriveState& state, const detail::LexicalPath& lex
     bool present = ::fstatat(dirFd, std::string(given).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     bool decided = present || errno == ENOENT;
     if (!present && decided &&
-        detail::FindIgnoringCaseIn(dirFd, (root == "/" ? "/" : root + "/") + parent, given,
-                                   found)) {
+        detail::FindIgnoringCaseIn(dirFd, detail::DriveHostPath(root, parent), given, found)) {
         name = found;
         present = ::fstatat(dirFd, found.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
         decided = present;
@@ -132,10 +132,7 @@ Beneath ResolveBeneath(detail::DriveState& state, const detail::LexicalPath& lex
     out.dos = {static_cast<char>('A' + lexical.drive), ':', '\\'};
     out.dos.append(components, 0, cut + 1);
     out.dos += name;
-    out.host.reserve(root.size() + components.size() + 2);
-    out.host = root == "/" ? std::string() : root;
-    out.host += '/';
-    out.host += parent;
+    out.host = detail::DriveHostPath(root, parent);
     out.host += '/';
     out.host += name;
     if (!present) {
@@ -190,11 +187,10 @@ std::optional<ResolvedPath> detail::Resolve(std::string_view path, DosError* err
     out.drive = drive;
     out.dos.reserve(3 + components.size());
     out.dos = {static_cast<char>('A' + drive), ':', '\\'};
-    out.host.reserve(root.size() + components.size() + 1);
-    out.host = root != "/" ? root : std::string();
     out.dos.append(components, 0, known);
-    if (known > 0) out.host += '/';
-    for (size_t i = 0; i < known; ++i) out.host += components[i] == '\\' ? '/' : components[i];
+    out.host = detail::DriveHostPath(root, std::string_view(components).substr(0, known));
+    if (known == 0) out.host.pop_back();  // each component looked up below adds its '/'
+    out.host.reserve(root.size() + components.size() + 1);
 
     bool lookUp = true;
     std::string found;

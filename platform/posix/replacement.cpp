@@ -21,6 +21,7 @@
 #include "name_index.h"
 #include "platform/cause.h"
 #include "platform/dos_error.h"
+#include "platform/host_path.h"
 #include "replacement_name.h"
 #include "stream_on_descriptor.h"
 
@@ -112,22 +113,21 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
     // A name the lookup saw missing needs no second look.
     std::string final = target.host;
     if (!target.lastMissing && !FinalHostPath(target, final, err)) return nullptr;
-    const size_t slash = final.rfind('/');
     const unsigned seed = NameSeed();
-    const std::string folder = slash == 0 ? "/" : final.substr(0, slash);
+    const std::string folder = HostParent(final);
     const unsigned long fileSystem = detail::FileSystemAt(folder);
     const auto starting = [&](const std::string& path) {
-        if (watcher == nullptr || watcher->Starting(path.substr(slash + 1))) return true;
+        if (watcher == nullptr || watcher->Starting(HostBaseName(path))) return true;
         // The watcher's own failed call (a full stick) left the cause.
         err = DosError::kAccessDenied;
         return false;
     };
     const auto finished = [&](const std::string& path) {
-        if (watcher != nullptr) watcher->Finished(path.substr(slash + 1));
+        if (watcher != nullptr) watcher->Finished(HostBaseName(path));
     };
     const auto watched = [&](std::unique_ptr<Replacement> replacement, const std::string& path) {
         replacement->watcher_ = watcher;
-        replacement->watchedName_ = path.substr(slash + 1);
+        replacement->watchedName_ = HostBaseName(path);
         return replacement;
     };
     if (fileSystem == FUSE_SUPER_MAGIC) {
@@ -145,8 +145,7 @@ std::unique_ptr<Replacement> Replacement::Begin(const ResolvedPath& target, DosE
     }
     // Private until it takes the target's place: mode 0600 at first.
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::string temporary =
-            final.substr(0, slash + 1) + detail::ReplacementName(seed + 7919u * attempt);
+        std::string temporary = HostJoin(folder, detail::ReplacementName(seed + 7919u * attempt));
         detail::NameChange change(temporary);
         if (!starting(temporary)) return nullptr;
         const int fd =

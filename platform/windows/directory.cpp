@@ -14,6 +14,7 @@
 #include "platform/drives.h"
 #include "platform/replacement.h"
 #include "search_pattern.h"
+#include "search_rules.h"
 #include "system_text.h"
 
 namespace platform {
@@ -35,10 +36,6 @@ FindEntry EntryOf(const WIN32_FIND_DATAW& found) {
     entry.symbolicLink = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     if (entry.attributes & kAttrDirectory) entry.size = 0;
     return entry;
-}
-
-bool IsRoot(const ResolvedPath& path) {
-    return path.dos.size() == 3;
 }
 
 // Whether some drive has this directory as its current one.
@@ -70,7 +67,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     if (namePattern.empty()) return DosError::kNoMoreFiles;
 
     std::string all = resolved->host;
-    if (!IsRoot(*resolved)) all += '\\';
+    if (!IsDriveRoot(*resolved)) all += '\\';
     all += '*';
     WIN32_FIND_DATAW found;
     const HANDLE search = ::FindFirstFileExW(detail::Wide(all).c_str(), FindExInfoBasic, &found,
@@ -80,7 +77,6 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
         return why == ERROR_FILE_NOT_FOUND ? DosError::kNoMoreFiles
                                            : detail::DosErrorFromWindows(why);
     }
-    constexpr uint8_t kGuarded = kAttrHidden | kAttrSystem | kAttrDirectory;
     std::vector<FindEntry> dots;
     do {
         FindEntry candidate = EntryOf(found);
@@ -92,27 +88,19 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
                 reserved_.push_back(std::move(candidate.name));
             continue;
         }
-        if ((candidate.attributes & kGuarded & ~filter) != 0) continue;
+        if (!detail::PassesAttributeFilter(candidate.attributes, filter)) continue;
         (dot ? dots : entries_).push_back(std::move(candidate));
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
     std::sort(reserved_.begin(), reserved_.end());
 
-    std::sort(entries_.begin(), entries_.end(),
-              [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+    detail::SortByName(entries_);
     // DOS shows "." and ".." first, and not in a drive's root.
-    if (!IsRoot(*resolved)) {
-        std::sort(dots.begin(), dots.end(),
-                  [](const FindEntry& a, const FindEntry& b) { return a.name < b.name; });
+    if (!IsDriveRoot(*resolved)) {
+        detail::SortByName(dots);
         entries_.insert(entries_.begin(), dots.begin(), dots.end());
     }
     return Next(entry);
-}
-
-DosError DirectorySearch::Next(FindEntry& entry) {
-    if (next_ >= entries_.size()) return DosError::kNoMoreFiles;
-    entry = std::move(entries_[next_++]);
-    return DosError::kNone;
 }
 
 DosError ChangeDirectory(std::string_view path) {
@@ -145,7 +133,7 @@ DosError RemoveDirectory(std::string_view path) {
     DosError error = DosError::kNone;
     const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
     if (!resolved) return error;
-    if (IsRoot(*resolved)) return DosError::kAccessDenied;
+    if (IsDriveRoot(*resolved)) return DosError::kAccessDenied;
     const DWORD kind = ::GetFileAttributesW(detail::Wide(resolved->host).c_str());
     if (kind == INVALID_FILE_ATTRIBUTES) return DosError::kPathNotFound;
     if ((kind & FILE_ATTRIBUTE_DIRECTORY) == 0) return DosError::kPathNotFound;

@@ -86,6 +86,9 @@ struct ResolvedPath {
     bool lastMissing = false;
 };
 
+// True when the path is a drive's root ("C:\").
+bool IsDriveRoot(const ResolvedPath& path) noexcept;
+
 // Resolves a DOS path ('\' and '/' both separate) against its drive or the
 // current drive and that drive's current directory. "." and ".." resolve by
 // name and never climb above the drive's root. Each component is looked up as

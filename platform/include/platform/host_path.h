@@ -20,7 +20,8 @@ bool IsHostRoot(std::string_view path) noexcept;
 std::string HostJoin(std::string_view directory, std::string_view name);
 
 // The directory holding a normalised absolute path (the root for the root
-// and for entries in it), and its last component.
+// and for entries in it), and its last component (on POSIX a trailing '/'
+// is passed over, so "/a/b/" names "b"; the root's is "").
 std::string HostParent(std::string_view path);
 std::string HostBaseName(std::string_view path);
 
