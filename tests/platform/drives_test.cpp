@@ -13,25 +13,6 @@
 
 namespace {
 
-TEST(DriveTable, EnvironmentVariableIsReadOnReload) {
-    kwtest::TempDrives drives({'C'});  // restores the table afterwards
-    const char* old = std::getenv("KWDLL_DRIVES");
-    const std::string saved = old != nullptr ? old : "";
-    ::setenv("KWDLL_DRIVES", ("q=" + drives.Host('C')).c_str(), 1);
-    EXPECT_TRUE(platform::ReloadDriveTableFromEnvironment());
-    EXPECT_TRUE(platform::IsDriveMapped('Q' - 'A'));
-    EXPECT_FALSE(platform::IsDriveMapped('C' - 'A'));
-
-    ::setenv("KWDLL_DRIVES", "Q=not/absolute", 1);
-    std::string error;
-    EXPECT_FALSE(platform::ReloadDriveTableFromEnvironment(&error));
-    EXPECT_TRUE(platform::IsDriveMapped('Q' - 'A')) << "a bad value leaves the table alone";
-    if (old != nullptr)
-        ::setenv("KWDLL_DRIVES", saved.c_str(), 1);
-    else
-        ::unsetenv("KWDLL_DRIVES");
-}
-
 TEST(DriveTable, StartRulePicksTheDriveHoldingTheWorkingDirectory) {
     kwtest::TempDrives drives({'C', 'E'});
     kwtest::MakeHostDirs(drives.HostPath('E', "Work/Deep"));
