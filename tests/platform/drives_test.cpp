@@ -13,6 +13,23 @@
 
 namespace {
 
+// Platform maps only what its host gives it: a program that installs no table
+// and names no source (setuprun) maps no drive, whatever KWDLL_DRIVES says.
+TEST(DriveTable, TheEnvironmentMapsNothingWithoutTheHost) {
+    const std::string folder = kwtest::MakeHostTempDir("drives-unread");
+    const char* old = std::getenv("KWDLL_DRIVES");
+    const std::string saved = old != nullptr ? old : "";
+    ::setenv("KWDLL_DRIVES", ("Q=" + folder).c_str(), 1);
+    EXPECT_FALSE(platform::IsDriveMapped('Q' - 'A'));
+    EXPECT_TRUE(platform::GetDriveTable().roots['Q' - 'A'].empty());
+    EXPECT_FALSE(platform::ResolvePath("Q:\\"));
+    if (old != nullptr)
+        ::setenv("KWDLL_DRIVES", saved.c_str(), 1);
+    else
+        ::unsetenv("KWDLL_DRIVES");
+    kwtest::RemoveHostTree(folder);
+}
+
 TEST(DriveTable, StartRulePicksTheDriveHoldingTheWorkingDirectory) {
     kwtest::TempDrives drives({'C', 'E'});
     kwtest::MakeHostDirs(drives.HostPath('E', "Work/Deep"));
