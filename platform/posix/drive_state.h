@@ -41,7 +41,7 @@ struct DriveState {
     int holds = 0;
 };
 
-// The state, loading the table from the environment on first use.
+// The state, taking the table from the host's source on first use.
 DriveState& State();
 
 // True when drive is 0..25 and mapped.

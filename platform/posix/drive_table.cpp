@@ -1,9 +1,8 @@
-// The drive table: reading KWDLL_DRIVES, installing a table, and the start rule
-// for the current drive and directories.
+// The drive table: installing the table the host gives, and the start rule for
+// the current drive and directories.
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -27,6 +26,7 @@ std::string RealPathOr(const std::string& path) {
 }
 
 bool g_loaded = false;
+DriveTableSource g_source = nullptr;
 DriveState g_state;
 
 void Install(DriveState& state, const DriveTable& table) {
@@ -73,17 +73,13 @@ void Install(DriveState& state, const DriveTable& table) {
     }
 }
 
-std::optional<DriveTable> TableFromEnvironment(std::string* error) {
-    const char* value = std::getenv("KWDLL_DRIVES");
-    return ParseDriveTable(value != nullptr ? value : "", error);
-}
-
 }  // namespace
 
 DriveState& State() {
     if (!g_loaded) {
         g_loaded = true;
-        Install(g_state, TableFromEnvironment(nullptr).value_or(DriveTable{}));
+        std::optional<DriveTable> table = g_source != nullptr ? g_source() : std::nullopt;
+        Install(g_state, table.value_or(DriveTable{}));
     }
     return g_state;
 }
@@ -118,20 +114,17 @@ std::optional<std::string> DosPathOfAbsoluteHostPath(std::string_view hostPath) 
 
 }  // namespace detail
 
+void SetDriveTableSource(DriveTableSource source) noexcept {
+    detail::g_source = source;
+}
+
 void SetDriveTable(const DriveTable& table) {
-    detail::State();  // an explicit table replaces the environment's, never the reverse
+    detail::State();  // an installed table replaces the source's, never the reverse
     detail::Install(detail::g_state, table);
 }
 
 const DriveTable& GetDriveTable() {
     return detail::State().table;
-}
-
-bool ReloadDriveTableFromEnvironment(std::string* error) {
-    auto table = detail::TableFromEnvironment(error);
-    if (!table) return false;
-    SetDriveTable(*table);
-    return true;
 }
 
 DriveHandleHold::DriveHandleHold() noexcept {

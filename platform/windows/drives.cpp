@@ -42,9 +42,8 @@ const DriveTable& GetDriveTable() {
     return table;
 }
 
-bool ReloadDriveTableFromEnvironment(std::string*) {
-    return true;
-}
+// The system's letters need no table from the host.
+void SetDriveTableSource(DriveTableSource) noexcept {}
 
 // Nothing is kept open between calls here: a hold has nothing to keep.
 void ReleaseDriveHandles() noexcept {}

@@ -13,23 +13,21 @@
 
 namespace {
 
-TEST(DriveTable, EnvironmentVariableIsReadOnReload) {
-    kwtest::TempDrives drives({'C'});  // restores the table afterwards
+// Platform maps only what its host gives it: a program that installs no table
+// and names no source (setuprun) maps no drive, whatever KWDLL_DRIVES says.
+TEST(DriveTable, TheEnvironmentMapsNothingWithoutTheHost) {
+    const std::string folder = kwtest::MakeHostTempDir("drives-unread");
     const char* old = std::getenv("KWDLL_DRIVES");
     const std::string saved = old != nullptr ? old : "";
-    ::setenv("KWDLL_DRIVES", ("q=" + drives.Host('C')).c_str(), 1);
-    EXPECT_TRUE(platform::ReloadDriveTableFromEnvironment());
-    EXPECT_TRUE(platform::IsDriveMapped('Q' - 'A'));
-    EXPECT_FALSE(platform::IsDriveMapped('C' - 'A'));
-
-    ::setenv("KWDLL_DRIVES", "Q=not/absolute", 1);
-    std::string error;
-    EXPECT_FALSE(platform::ReloadDriveTableFromEnvironment(&error));
-    EXPECT_TRUE(platform::IsDriveMapped('Q' - 'A')) << "a bad value leaves the table alone";
+    ::setenv("KWDLL_DRIVES", ("Q=" + folder).c_str(), 1);
+    EXPECT_FALSE(platform::IsDriveMapped('Q' - 'A'));
+    EXPECT_TRUE(platform::GetDriveTable().roots['Q' - 'A'].empty());
+    EXPECT_FALSE(platform::ResolvePath("Q:\\"));
     if (old != nullptr)
         ::setenv("KWDLL_DRIVES", saved.c_str(), 1);
     else
         ::unsetenv("KWDLL_DRIVES");
+    kwtest::RemoveHostTree(folder);
 }
 
 TEST(DriveTable, StartRulePicksTheDriveHoldingTheWorkingDirectory) {

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "briefcase/drive_variable.h"
 #include "cli_support.h"
 
 int main(int argc, char** argv) {
+    // KWDLL_DRIVES gives the table, read on first use, unless --drive replaces it.
+    kwdll::UseDriveVariable();
     const std::string paths =
         briefcase_cli::kDrivesAreMapped
             ? "Paths are DOS paths (C:\\WORK\\REPORT.DOC) or host paths (/..., ./..., ~/...).\n"

@@ -40,13 +40,16 @@ std::vector<std::string> DriveTableProblems(std::string_view mapping);
 // mapped, else the lowest mapped letter, at its root.
 void SetDriveTable(const DriveTable& table);
 
-// The table in force. On first use it is read from KWDLL_DRIVES (C=/ when unset
-// or empty; an unparsable value gives an empty table).
-const DriveTable& GetDriveTable();
+// Where the table comes from when no table has been installed: the host names
+// a source once, at its start, and the first use of the drives calls it then.
+// Reading on first use keeps a host free to set up its table (KWDLL_DRIVES for
+// the library) after loading and before its first call. Platform reads no
+// setting of its own: with no source, and nullopt from one, nothing is mapped.
+using DriveTableSource = std::optional<DriveTable> (*)();
+void SetDriveTableSource(DriveTableSource source) noexcept;
 
-// Reads KWDLL_DRIVES again and installs it. False (table unchanged) on bad syntax.
-// The tests use it after changing the variable; the programs read it once.
-bool ReloadDriveTableFromEnvironment(std::string* error = nullptr);
+// The table in force: the one installed, else the source's on first use.
+const DriveTable& GetDriveTable();
 
 // Closes the handles that lookups keep on drive roots, so that nothing
 // stays open once a host's call has returned (a removable drive can then be
