@@ -4,7 +4,7 @@
 # with this build's library, and uninstalls by its RECORD.
 source "$(dirname "$0")/common.sh"
 skip_when_sanitized "Python wheel check"
-library=$3
+library=$(realpath "$3")
 version=$4
 wheel=$build/python/kwdll-$version-py3-none-any.whl
 [[ -f $wheel ]] || fail "the build wrote no $wheel"
@@ -65,8 +65,9 @@ assert os.path.realpath(kwdll.__file__).startswith(os.path.realpath(venv) + os.s
 lib = kwdll.Library(drives={"C": office, "A": usb})
 assert lib.add_file("A:\\BC", "C:\\WORK\\REPORT.DOC") is kwdll.AddResult.DONE
 assert lib.files_in_briefcase("A:\\BC") == 1
-# The sync engine, found beside the library: a dry run finds nothing to do.
-assert [item.action.name for item in lib.sync("A:\\BC")] in ([], ["SAME"]), lib.sync("A:\\BC")
+# The sync engine, found beside the library: a dry run finds the copy identical.
+items = lib.sync("A:\\BC")
+assert [(i.office_path, i.reason) for i in items] == [("C:\\WORK\\REPORT.DOC", "identical")], items
 PY
     cmp -s "$work/office/WORK/REPORT.DOC" "$work/usb/BC/C/WORK/REPORT.DOC" ||
         fail "the wheel's package under $python made no briefcase copy"
