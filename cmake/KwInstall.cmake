@@ -5,10 +5,20 @@
 # tools (kwsuite).
 include(CMakePackageConfigHelpers)
 
-set(KW_CMAKE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/kwdll)
+# Libraries go to Debian's multiarch folder (lib/x86_64-linux-gnu). GNUInstallDirs
+# picks it only when the prefix given at configure time is /usr, but the Debian
+# packages are made with prefix /usr from a build configured for /usr/local; that
+# folder under /usr/local is on the loader's, pkg-config's and CMake's search
+# paths too. A CMAKE_INSTALL_LIBDIR other than the plain default stays as given.
+set(KW_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+if(CMAKE_INSTALL_LIBDIR STREQUAL "lib" AND CMAKE_LIBRARY_ARCHITECTURE
+   AND EXISTS /etc/debian_version AND NOT CMAKE_CROSSCOMPILING)
+  set(KW_INSTALL_LIBDIR lib/${CMAKE_LIBRARY_ARCHITECTURE})
+endif()
+set(KW_CMAKE_INSTALL_DIR ${KW_INSTALL_LIBDIR}/cmake/kwdll)
 
 install(TARGETS kwdll kwsync EXPORT kwdllTargets
-        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
+        LIBRARY DESTINATION ${KW_INSTALL_LIBDIR} COMPONENT runtime
                 NAMELINK_COMPONENT development
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/kwdll.h ${PROJECT_SOURCE_DIR}/include/kwsync.h
@@ -28,17 +38,18 @@ install(FILES ${PROJECT_BINARY_DIR}/kwdllConfig.cmake ${PROJECT_BINARY_DIR}/kwdl
 # The pkg-config file names absolute folders, so it is written at install
 # time: `cmake --install --prefix P` and CPack (prefix /usr) then both get
 # the prefix they install into, not the one the build was configured with.
+set(KW_INSTALL_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
 foreach(kind LIBDIR INCLUDEDIR)
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_${kind}}")
-    set(kw_pc_${kind} "${CMAKE_INSTALL_${kind}}")
+  if(IS_ABSOLUTE "${KW_INSTALL_${kind}}")
+    set(kw_pc_${kind} "${KW_INSTALL_${kind}}")
   else()
-    set(kw_pc_${kind} "\${prefix}/${CMAKE_INSTALL_${kind}}")
+    set(kw_pc_${kind} "\${prefix}/${KW_INSTALL_${kind}}")
   endif()
 endforeach()
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  set(kw_pc_dir "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+if(IS_ABSOLUTE "${KW_INSTALL_LIBDIR}")
+  set(kw_pc_dir "${KW_INSTALL_LIBDIR}/pkgconfig")
 else()
-  set(kw_pc_dir "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+  set(kw_pc_dir "\${CMAKE_INSTALL_PREFIX}/${KW_INSTALL_LIBDIR}/pkgconfig")
 endif()
 install(CODE "
   set(KW_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")

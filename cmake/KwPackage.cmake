@@ -5,8 +5,11 @@
 set(CPACK_PACKAGE_NAME kwsuite)
 set(CPACK_PACKAGE_VENDOR "kwsuite developers")
 set(CPACK_PACKAGE_CONTACT "kwsuite developers <kwsuite@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "briefcase file synchronisation and installer bootstrap")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# No suite-wide summary: CPack's DEB generator would put it above every
+# package's own description, so all three would show one summary line. Each
+# package's first line is its summary; the lines below it are wrapped here
+# and indented by CPack as the control file's extended description.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -25,18 +28,39 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libkwdll1)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/debian/triggers)
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
-    "briefcase file-synchronisation library\n The KWDLL library keeps verified briefcase copies of office files, returns\n newer copies, compares, counts and cleans up; libkwsync is its two-way sync\n engine for hosts. Drive letters map to host folders through KWDLL_DRIVES.")
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION
+    "briefcase file-synchronisation library
+KWDLL keeps verified briefcase copies of office files: it copies them into a
+briefcase tree (drive letter, directory, name), checks every copy byte for
+byte, brings newer copies back, compares, counts and cleans up. libkwsync is
+its two-way sync engine, for hosts that sync as the briefcase command does.
+
+Drive letters map to host folders through KWDLL_DRIVES. This package holds
+the shared libraries libkwdll.so.1 and libkwsync.so.1.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkwdll-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_COMPONENT_DEVELOPMENT_DEPENDS runtime)
-set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION
-    "briefcase file-synchronisation library: development files\n Headers (kwdll.h, kwsync.h), pkg-config files, CMake package (kwdll::kwdll,\n kwdll::kwsync) and the kwdll(3) and kwsync(3) manual pages.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION
+    "briefcase file-synchronisation library - development files
+What C and C++ hosts of KWDLL and its two-way sync engine build with: the
+headers kwdll.h and kwsync.h, the libkwdll.so and libkwsync.so links, the
+pkg-config files kwdll and kwsync, the CMake package kwdll (targets
+kwdll::kwdll and kwdll::kwsync) and the manual pages kwdll(3) and kwsync(3).")
 
 set(CPACK_DEBIAN_TOOLS_PACKAGE_NAME kwsuite)
 set(CPACK_DEBIAN_TOOLS_PACKAGE_SECTION utils)
-set(CPACK_COMPONENT_TOOLS_DESCRIPTION
-    "briefcase command, installer archive tool and installer bootstrap\n briefcase adds, returns, compares and counts briefcase copies of office\n files; arcv builds, lists, tests and extracts installer archives;\n setuprun extracts an installer from its archive, runs it and cleans up.")
+set(CPACK_DEBIAN_TOOLS_DESCRIPTION
+    "two-way briefcase sync, installer archive tool and installer bootstrap
+briefcase keeps copies of office files on a removable disk and syncs them
+both ways by a sync record: an edit on either side goes to the other,
+conflicts are listed and written only when settled, deletions are carried
+on request, and every copy is verified. It also adds, returns, compares and
+counts copies one by one.
+
+arcv builds, lists, tests and extracts installer archives (stored or
+LZHUF-compressed chunks over one or more volumes). setuprun extracts an
+installer from such an archive into a private folder, runs it, waits for it
+and cleans up.")
 
 include(CPack)

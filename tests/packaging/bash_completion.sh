@@ -57,8 +57,19 @@ expect "A=$work/tree/sub dir"$'\n'"A=$work/tree/subway" briefcase --drive "A=$wo
 # The same as bash splits it at '=', and a command after such a value.
 expect "$work/tree/sub dir"$'\n'"$work/tree/subway" briefcase --drive A = "$work/tree/su"
 expect $'count' briefcase --drive A = /tmp cou
-# The program is not runnable: the built-in list still completes.
+# The program is not runnable: the built-in list still completes, and it is
+# the list the program itself gives.
 expect $'return\nrmdir' "$work/no-such/briefcase" r
+for program in briefcase arcv; do
+    "$build/tools/$program/$program" --help >/dev/null || fail "$program --help failed"
+    expect "$(candidates "$program" '')" "$work/no-such/$program" ''
+done
+# Top-level options, and the sides --prefer takes, also as --prefer=SIDE.
+expect $'--version' briefcase --v
+expect $'--version' arcv --v
+expect $'briefcase\noffice' briefcase sync --prefer ''
+expect $'office' briefcase sync 'A:\BC' --prefer of
+expect $'briefcase' briefcase sync --prefer = b
 expect $'pack' arcv pa
 offers $'--chunk-size\n--compress\n--continue-kind' arcv pack --c
 expect $'1\n2' arcv pack --volume-end-kind ''

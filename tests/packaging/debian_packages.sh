@@ -29,7 +29,10 @@ $listing"
 library=$(package_file libkwdll1)
 development=$(package_file libkwdll-dev)
 tools=$(package_file kwsuite)
-lib='\./usr/lib(/[a-z0-9_-]+)?'
+# Libraries in Debian's multiarch folder, as GNUInstallDirs gives for /usr.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+[[ -n $multiarch ]] || skip "no multiarch triplet (dpkg-architecture)"
+lib="\./usr/lib/$multiarch"
 
 expect "$library" "$lib/libkwdll\.so\.1\.0\.0" "$lib/libkwdll\.so\.1 -> libkwdll\.so\.1\.0\.0" \
     "$lib/libkwsync\.so\.1\.0\.0" "$lib/libkwsync\.so\.1 -> libkwsync\.so\.1\.0\.0"
@@ -58,9 +61,45 @@ grep -Eq '^libkwdll 1 libkwdll1 \(>= 1\.0\.0\)$' "$work/control/shlibs" || fail 
 grep -Eq '^libkwsync 1 libkwdll1 \(>= 1\.0\.0\)$' "$work/control/shlibs" || fail "libkwdll1 has no shlibs entry for libkwsync"
 grep -q 'ldconfig' "$work/control/triggers" || fail "libkwdll1 does not trigger ldconfig"
 
-# What the packages install is stripped.
+# What apt show prints: each package its own summary line, then an extended
+# description whose lines start with one space (two would show verbatim), no
+# longer than 80 columns, paragraphs parted by " ."; kwsuite's names two-way sync.
+summaries=""
+for deb in "$library" "$development" "$tools"; do
+    description=$(dpkg-deb -f "$deb" Description)
+    summary=$(head -n1 <<<"$description")
+    extended=$(tail -n +2 <<<"$description")
+    [[ -n $summary && $summary != *"built using CMake"* && ${#summary} -le 80 ]] ||
+        fail "$(basename "$deb") has the summary '$summary'"
+    [[ $(wc -l <<<"$extended") -ge 2 ]] || fail "$(basename "$deb") has no extended description"
+    bad=$(grep -Ev '^( [^ ].*| \.)$' <<<"$extended" || true)
+    [[ -z $bad ]] || fail "$(basename "$deb") has description lines apt shows badly:
+$bad"
+    while IFS= read -r line; do
+        ((${#line} <= 80)) || fail "$(basename "$deb") has a description line over 80 columns: $line"
+    done <<<"$description"
+    summaries+="$summary"$'\n'
+done
+[[ $(sort -u <<<"$summaries" | grep -c .) == 3 ]] || fail "the packages share a summary:
+$summaries"
+dpkg-deb -f "$tools" Description | grep -qi 'two-way' || fail "kwsuite's description does not mention two-way sync"
+
 dpkg-deb -x "$library" "$work/root"
+dpkg-deb -x "$development" "$work/dev"
 dpkg-deb -x "$tools" "$work/root"
+# The development files name the folder the libraries are in.
+grep -qx "libdir=\${prefix}/lib/$multiarch" "$work/dev/usr/lib/$multiarch/pkgconfig/kwdll.pc" ||
+    fail "kwdll.pc does not name lib/$multiarch: $(grep libdir "$work/dev/usr/lib/$multiarch/pkgconfig/kwdll.pc")"
+grep -q "lib/$multiarch/libkwdll\.so" "$work/dev/usr/lib/$multiarch/cmake/kwdll/"kwdllTargets-*.cmake ||
+    fail "the CMake package does not name lib/$multiarch/libkwdll.so"
+# The three programs as installed say their version the same way.
+for program in briefcase arcv setuprun; do
+    said=$(LD_LIBRARY_PATH=$work/root/usr/lib/$multiarch "$work/root/usr/bin/$program" --version) ||
+        fail "$program --version failed"
+    [[ $said =~ ^$program\ 1\.0\.0($|\ ) ]] || fail "$program --version said '$said'"
+done
+
+# What the packages install is stripped.
 while read -r binary; do
     if readelf -S "$binary" | grep -q '\.debug_'; then fail "$binary in the package holds debug info"; fi
 done < <(find "$work/root" -type f \( -name 'libkwdll.so.*' -o -name 'libkwsync.so.*' -o -path '*/bin/*' \))
