@@ -351,10 +351,6 @@ class PosixHeldDirectory final : public HeldDirectory {
 
 }  // namespace
 
-std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path) {
-    return Open(path, nullptr);
-}
-
 std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path, DosError* error) {
     DosError ignored = DosError::kNone;
     DosError& err = error != nullptr ? *error : ignored;
