@@ -39,8 +39,11 @@ FindEntry EntryOf(const WIN32_FIND_DATAW& found) {
     return entry;
 }
 
-// Whether some drive has this directory as its current one.
+// Whether some drive has this directory as its current one. One that is not
+// there (or no directory) is left for RemoveDirectory to call missing.
 bool IsCurrentSomewhere(const ResolvedPath& path) {
+    const DWORD kind = ::GetFileAttributesW(detail::Wide(path.host).c_str());
+    if (kind == INVALID_FILE_ATTRIBUTES || (kind & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
     for (int d = 0; d < kDriveCount; ++d) {
         const std::optional<std::string> current = GetCurrentDirectory(d);
         if (current && EqualIgnoringCase(*current, path.dos)) return true;
