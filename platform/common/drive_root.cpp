@@ -19,4 +19,12 @@ std::string detail::DriveHostPath(std::string_view root, std::string_view compon
     return host;
 }
 
+std::string detail::DriveDosPath(int drive, std::string_view components) {
+    std::string dos;
+    dos.reserve(3 + components.size());
+    dos = {static_cast<char>('A' + drive), ':', '\\'};
+    dos += components;
+    return dos;
+}
+
 }  // namespace platform

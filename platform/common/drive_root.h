@@ -11,4 +11,8 @@ namespace platform::detail {
 // "/A". Empty components leave the root with one trailing '/'.
 std::string DriveHostPath(std::string_view root, std::string_view components);
 
+// The DOS path of "\"-joined components below a drive's root: 2 + "WORK\SUB"
+// -> "C:\WORK\SUB"; no components name the root, "C:\".
+std::string DriveDosPath(int drive, std::string_view components);
+
 }  // namespace platform::detail

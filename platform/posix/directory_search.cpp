@@ -41,11 +41,10 @@ class Collector {
           drive_(drive),
           filter_(filter),
           detail_(detail),
-          path_(host),
+          path_(HostJoin(host, "")),
           out_(out),
           unnamable_(unnamable),
           reserved_(reserved) {
-        if (path_ != "/") path_ += '/';
         base_ = path_.size();
     }
 
@@ -54,7 +53,7 @@ class Collector {
         if (name.find_first_of("\\:") != std::string_view::npos) {
             // Told apart from what the filter keeps out by what costs no call:
             // a caller is told only of entries it would have been given.
-            if (type == DT_DIR && (filter_ & kAttrDirectory) == 0) return;
+            if (!detail::PassesDirectoryBit(type == DT_DIR, filter_)) return;
             if (name.front() == '.' && (filter_ & kAttrHidden) == 0) return;
             unnamable_.emplace_back(name);
             return;
@@ -62,7 +61,7 @@ class Collector {
         if (IsReplacementName(name)) {
             // Named like the temporary copies: never an entry of a walk, but
             // named, so that a user's file of that name is not lost from view.
-            if (type == DT_DIR && (filter_ & kAttrDirectory) == 0) return;
+            if (!detail::PassesDirectoryBit(type == DT_DIR, filter_)) return;
             reserved_.emplace_back(name);
             return;
         }
@@ -76,7 +75,7 @@ class Collector {
             // The filter is decided before the stat where it can be: the
             // directory bit from the entry type, hidden and system from the name
             // and the stored record. Most excluded entries then cost nothing.
-            if (type == DT_DIR && (filter_ & kAttrDirectory) == 0) return;
+            if (!detail::PassesDirectoryBit(type == DT_DIR, filter_)) return;
             stored = ReadStored(dirFd, entryName);
             uint8_t guarded = type == DT_DIR ? kAttrDirectory : 0;
             if (name.front() == '.') guarded |= kAttrHidden;
@@ -180,8 +179,7 @@ DosError OpenDirectory(const std::string& directory, ResolvedPath& resolved, int
         if (fd >= 0) {
             const std::string& root = state.table.roots[static_cast<size_t>(lexical->drive)];
             resolved.drive = lexical->drive;
-            resolved.dos = {static_cast<char>('A' + lexical->drive), ':', '\\'};
-            resolved.dos += lexical->components;
+            resolved.dos = detail::DriveDosPath(lexical->drive, lexical->components);
             resolved.host = detail::DriveHostPath(root, relative);
             return DosError::kNone;
         }
@@ -199,12 +197,7 @@ DosError OpenDirectory(const std::string& directory, ResolvedPath& resolved, int
 
 DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEntry& entry,
                                 SearchDetail detail) {
-    entries_.clear();
-    unnamable_.clear();
-    reserved_.clear();
-    next_ = 0;
-
-    if (pattern.find('\0') != std::string_view::npos) return DosError::kPathNotFound;
+    if (const DosError refused = Restart(pattern); refused != DosError::kNone) return refused;
     const auto [directory, namePattern] = detail::SplitSearchPattern(pattern);
     // Room for a typical folder at once, instead of growing from nothing.
     if (HasWildcard(namePattern)) entries_.reserve(64);
@@ -252,10 +245,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     }
     ::close(dirFd);
 
-    detail::SortByName(entries_, dots);
-    std::sort(unnamable_.begin(), unnamable_.end());
-    std::sort(reserved_.begin(), reserved_.end());
-    return Next(entry);
+    return Finish(dots, entry);
 }
 
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include "platform/dos_error.h"
 #include "platform/drives.h"
 #include "platform/host_path.h"
+#include "removal_rules.h"
 
 namespace platform {
 
@@ -28,6 +29,15 @@ std::string CurrentHostDirectory(const detail::DriveState& state, int drive) {
     const std::string& root = state.table.roots[static_cast<size_t>(drive)];
     const std::string& tail = state.currentDirs[static_cast<size_t>(drive)];
     return tail.empty() ? root : detail::DriveHostPath(root, tail);
+}
+
+bool IsCurrentSomewhere(const ResolvedPath& path) {
+    const detail::DriveState& state = detail::State();
+    for (int drive = 0; drive < kDriveCount; ++drive) {
+        if (detail::Mapped(state, drive) && CurrentHostDirectory(state, drive) == path.host)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -82,14 +92,9 @@ DosError RemoveDirectory(std::string_view path) {
     DosError error = DosError::kNone;
     const auto resolved = ResolvePath(path, &error);
     if (!resolved) return error;
-    // Removing a drive's root would remove the host directory behind the
-    // letter; removing a current directory would leave that drive nowhere.
-    if (IsDriveRoot(*resolved)) return DosError::kAccessDenied;
-    const detail::DriveState& state = detail::State();
-    for (int drive = 0; drive < kDriveCount; ++drive) {
-        if (detail::Mapped(state, drive) && CurrentHostDirectory(state, drive) == resolved->host)
-            return DosError::kCurrentDirectory;
-    }
+    if (const DosError refused = detail::RemoveDirectoryRefusal(*resolved, IsCurrentSomewhere);
+        refused != DosError::kNone)
+        return refused;
     detail::NameChange change(resolved->host);
     if (::rmdir(resolved->host.c_str()) == 0) {
         change.Removed();
@@ -120,7 +125,7 @@ DosError DeleteOutwardLink(std::string_view path) {
     const std::string folderText(path.substr(0, cut + 1));
     const auto folder = ResolvePath(folderText + ".");
     if (!folder) return DosError::kAccessDenied;
-    const std::string link = folder->host + (folder->host == "/" ? "" : "/") + std::string(name);
+    const std::string link = HostJoin(folder->host, name);
     struct stat st {};
     if (::lstat(link.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return DosError::kAccessDenied;
     if (::unlink(link.c_str()) != 0) return detail::HostCallError(errno, link);
@@ -136,10 +141,11 @@ DosError DeleteFile(std::string_view path) {
     struct stat st {};
     if (::lstat(resolved->host.c_str(), &st) != 0)
         return detail::HostCallError(errno, resolved->host);
-    // DOS refuses directories and read-only files; checked here rather than
-    // left to permissions, which do not bind a privileged user.
-    if (S_ISDIR(st.st_mode)) return DosError::kAccessDenied;
-    if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0) return DosError::kAccessDenied;
+    // A link is deleted whatever the bits it shows.
+    const bool readOnly = !S_ISLNK(st.st_mode) && (st.st_mode & S_IWUSR) == 0;
+    if (const DosError refused = detail::DeleteFileRefusal(S_ISDIR(st.st_mode), readOnly);
+        refused != DosError::kNone)
+        return refused;
     detail::NameChange change(resolved->host);
     if (::unlink(resolved->host.c_str()) != 0) return detail::HostCallError(errno, resolved->host);
     change.Removed();

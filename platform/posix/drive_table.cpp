@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "beneath.h"
+#include "drive_root.h"
 #include "drive_state.h"
 #include "drive_table_text.h"
 #include "name_index.h"
@@ -107,9 +108,7 @@ std::optional<std::string> DosPathOfAbsoluteHostPath(std::string_view hostPath) 
         }
     }
     if (best < 0) return std::nullopt;
-    std::string dos{static_cast<char>('A' + best), ':', '\\'};
-    dos += DosTailOfHostRest(bestRest);
-    return dos;
+    return DriveDosPath(best, DosTailOfHostRest(bestRest));
 }
 
 }  // namespace detail
@@ -159,9 +158,7 @@ bool SelectDrive(int drive) {
 std::optional<std::string> GetCurrentDirectory(int drive) {
     const detail::DriveState& state = detail::State();
     if (!detail::Mapped(state, drive)) return std::nullopt;
-    std::string dos{static_cast<char>('A' + drive), ':', '\\'};
-    dos += state.currentDirs[static_cast<size_t>(drive)];
-    return dos;
+    return detail::DriveDosPath(drive, state.currentDirs[static_cast<size_t>(drive)]);
 }
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 #include "modification_time.h"
 #include "name_index.h"
 #include "platform/drives.h"
+#include "platform/host_path.h"
 
 namespace platform {
 
@@ -340,9 +341,7 @@ class PosixHeldDirectory final : public HeldDirectory {
 
     // The host path of a name here, for the name indexes only: nothing is
     // opened by it.
-    std::string Host(const std::string& name) const {
-        return host_ == "/" ? "/" + name : host_ + "/" + name;
-    }
+    std::string Host(const std::string& name) const { return HostJoin(host_, name); }
 
     FileDescriptor fd_;
     std::string host_;
@@ -351,10 +350,6 @@ class PosixHeldDirectory final : public HeldDirectory {
 };
 
 }  // namespace
-
-std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path) {
-    return Open(path, nullptr);
-}
 
 std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path, DosError* error) {
     DosError ignored = DosError::kNone;

@@ -129,8 +129,7 @@ Beneath ResolveBeneath(detail::DriveState& state, const detail::LexicalPath& lex
     if (!decided) return Beneath::kFallBack;
 
     out.drive = lexical.drive;
-    out.dos = {static_cast<char>('A' + lexical.drive), ':', '\\'};
-    out.dos.append(components, 0, cut + 1);
+    out.dos = detail::DriveDosPath(lexical.drive, std::string_view(components).substr(0, cut + 1));
     out.dos += name;
     out.host = detail::DriveHostPath(root, parent);
     out.host += '/';
@@ -185,9 +184,8 @@ std::optional<ResolvedPath> detail::Resolve(std::string_view path, DosError* err
     // when that misses. Once a component is missing, the rest keep their case.
     const std::string& root = state.table.roots[static_cast<size_t>(drive)];
     out.drive = drive;
+    out.dos = detail::DriveDosPath(drive, std::string_view(components).substr(0, known));
     out.dos.reserve(3 + components.size());
-    out.dos = {static_cast<char>('A' + drive), ':', '\\'};
-    out.dos.append(components, 0, known);
     out.host = detail::DriveHostPath(root, std::string_view(components).substr(0, known));
     if (known == 0) out.host.pop_back();  // each component looked up below adds its '/'
     out.host.reserve(root.size() + components.size() + 1);
@@ -233,7 +231,7 @@ std::optional<ResolvedPath> detail::Resolve(std::string_view path, DosError* err
                 }
             }
         }
-        if (out.dos.size() > 3) out.dos += '\\';
+        if (!IsDriveRoot(out)) out.dos += '\\';
         out.dos += name;
     }
     // assign(1, '/'), not = "/": GCC 12 at -O3 reports a false -Wrestrict.

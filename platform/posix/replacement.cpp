@@ -200,11 +200,6 @@ void Replacement::Abandon() noexcept {
     Finished();
 }
 
-void Replacement::Finished() noexcept {
-    if (watcher_ != nullptr && !watchedName_.empty()) watcher_->Finished(watchedName_);
-    watchedName_.clear();
-}
-
 DosError Replacement::Commit(uint32_t accessRights) {
     if (temporary_.empty()) return DosError::kInvalidHandle;
     // Only the permission bits travel; set-id bits never do. A file system

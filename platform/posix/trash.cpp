@@ -28,6 +28,7 @@
 #include "modification_time.h"
 #include "name_index.h"
 #include "platform/cause.h"
+#include "platform/host_path.h"
 #include "trash_text.h"
 
 namespace platform {
@@ -79,24 +80,16 @@ int OpenDirectory(const std::string& path, int extra = 0) {
     return fd;
 }
 
+// HostParent but for a bare name, whose folder here is the working one (".").
 std::string ParentOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string Join(const std::string& folder, std::string_view name) {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') path += '/';
-    path += name;
-    return path;
+    return path.find('/') == std::string::npos ? std::string(".") : HostParent(path);
 }
 
 // The home trash, $XDG_DATA_HOME/Trash (a relative XDG_DATA_HOME counts as
 // unset); empty when there is no home to hold one.
 std::string HomeTrash() {
     const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/') return Join(data, "Trash");
+    if (data != nullptr && data[0] == '/') return HostJoin(data, "Trash");
     std::string home;
     if (const char* variable = std::getenv("HOME"); variable != nullptr && variable[0] == '/') {
         home = variable;
@@ -108,7 +101,7 @@ std::string HomeTrash() {
             found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] == '/')
             home = found->pw_dir;
     }
-    return home.empty() ? std::string() : Join(home, ".local/share/Trash");
+    return home.empty() ? std::string() : HostJoin(home, ".local/share/Trash");
 }
 
 // The device of path, or of its nearest existing ancestor while it does not
@@ -241,7 +234,7 @@ bool OpenTopTrash(const std::string& topDir, Trash& trash, Failure& failure) {
         if (sticky.Valid()) {
             const Descriptor own = OwnFolder(sticky.Get(), user.c_str(), true, ignored);
             if (own.Valid() && OpenParts(trash, own.Get(), true, ignored)) {
-                trash.folder = Join(Join(topDir, ".Trash"), user);
+                trash.folder = HostJoin(HostJoin(topDir, ".Trash"), user);
                 return true;
             }
         }
@@ -249,7 +242,7 @@ bool OpenTopTrash(const std::string& topDir, Trash& trash, Failure& failure) {
     const std::string name = ".Trash-" + user;
     const Descriptor own = OwnFolder(top.Get(), name.c_str(), true, failure);
     if (!own.Valid() || !OpenParts(trash, own.Get(), true, failure)) return false;
-    trash.folder = Join(topDir, name);
+    trash.folder = HostJoin(topDir, name);
     return true;
 }
 
@@ -435,8 +428,8 @@ Placed PlaceInTrash(Trash& trash, int folder, const std::string& name, const std
             return Placed::kFailed;
         }
         gone.Removed();
-        trashed.hostPath = Join(Join(trash.folder, "files"), entry);
-        trashed.infoPath = Join(Join(trash.folder, "info"), infoName);
+        trashed.hostPath = HostJoin(HostJoin(trash.folder, "files"), entry);
+        trashed.infoPath = HostJoin(HostJoin(trash.folder, "info"), infoName);
         return Placed::kDone;
     }
     failure = FailureOf(EEXIST);
@@ -448,7 +441,7 @@ Placed PlaceInTrash(Trash& trash, int folder, const std::string& name, const std
 DosError MoveToTrash(const std::string& hostPath, TrashedFile& trashed) {
     trashed = {};
     const std::string parent = ParentOf(hostPath);
-    const std::string name = hostPath.substr(hostPath.find_last_of('/') + 1);
+    const std::string name = HostBaseName(hostPath);
     const Descriptor folder(OpenDirectory(parent));
     if (!folder.Valid()) return detail::HostCallError(errno, hostPath);
     struct stat st {};
@@ -466,7 +459,7 @@ DosError MoveToTrash(const std::string& hostPath, TrashedFile& trashed) {
     // volume's top is found from it.
     char real[PATH_MAX];
     if (::realpath(parent.c_str(), real) == nullptr) return detail::HostCallError(errno, hostPath);
-    const std::string original = Join(real, name);
+    const std::string original = HostJoin(real, name);
 
     const std::time_t clock = std::time(nullptr);
     std::tm now{};
@@ -514,8 +507,8 @@ DosError RestoreFromTrash(const TrashedFile& trashed, const std::string& hostPat
         NoteCause({DosError::kInvalidParameter, 0});
         return DosError::kInvalidParameter;
     }
-    const std::string from = trashed.hostPath.substr(trashed.hostPath.find_last_of('/') + 1);
-    const std::string to = hostPath.substr(hostPath.find_last_of('/') + 1);
+    const std::string from = HostBaseName(trashed.hostPath);
+    const std::string to = HostBaseName(hostPath);
     const Descriptor source(OpenDirectory(ParentOf(trashed.hostPath)));
     if (!source.Valid()) return detail::HostCallError(errno, trashed.hostPath);
     const Descriptor target(OpenDirectory(ParentOf(hostPath)));

@@ -13,6 +13,7 @@
 #include "platform/dos_text.h"
 #include "platform/drives.h"
 #include "platform/replacement.h"
+#include "removal_rules.h"
 #include "search_pattern.h"
 #include "search_rules.h"
 #include "system_text.h"
@@ -38,11 +39,14 @@ FindEntry EntryOf(const WIN32_FIND_DATAW& found) {
     return entry;
 }
 
-// Whether some drive has this directory as its current one.
-bool IsCurrentSomewhere(const std::string& dos) {
+// Whether some drive has this directory as its current one. One that is not
+// there (or no directory) is left for RemoveDirectory to call missing.
+bool IsCurrentSomewhere(const ResolvedPath& path) {
+    const DWORD kind = ::GetFileAttributesW(detail::Wide(path.host).c_str());
+    if (kind == INVALID_FILE_ATTRIBUTES || (kind & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;
     for (int d = 0; d < kDriveCount; ++d) {
         const std::optional<std::string> current = GetCurrentDirectory(d);
-        if (current && EqualIgnoringCase(*current, dos)) return true;
+        if (current && EqualIgnoringCase(*current, path.dos)) return true;
     }
     return false;
 }
@@ -51,11 +55,8 @@ bool IsCurrentSomewhere(const std::string& dos) {
 
 DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEntry& entry,
                                 SearchDetail) {
-    entries_.clear();
-    unnamable_.clear();  // the system refuses such names: there are none
-    reserved_.clear();
-    next_ = 0;
-    if (pattern.find('\0') != std::string_view::npos) return DosError::kPathNotFound;
+    // Unnamable() stays empty: the system refuses such names.
+    if (const DosError refused = Restart(pattern); refused != DosError::kNone) return refused;
     const auto [directory, namePattern] = detail::SplitSearchPattern(pattern);
 
     DosError error = DosError::kNone;
@@ -84,7 +85,7 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
         if (!MatchesWildcard(namePattern, candidate.name)) continue;
         if ((candidate.attributes & kAttrVolume) != 0) continue;
         if (IsReplacementName(candidate.name)) {
-            if ((candidate.attributes & kAttrDirectory & ~filter) == 0)
+            if (detail::PassesDirectoryBit((candidate.attributes & kAttrDirectory) != 0, filter))
                 reserved_.push_back(std::move(candidate.name));
             continue;
         }
@@ -92,15 +93,12 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
         (dot ? dots : entries_).push_back(std::move(candidate));
     } while (::FindNextFileW(search, &found));
     ::FindClose(search);
-    std::sort(reserved_.begin(), reserved_.end());
 
-    detail::SortByName(entries_);
     // DOS shows "." and ".." first, and not in a drive's root.
-    if (!IsDriveRoot(*resolved)) {
-        detail::SortByName(dots);
-        entries_.insert(entries_.begin(), dots.begin(), dots.end());
-    }
-    return Next(entry);
+    if (IsDriveRoot(*resolved)) dots.clear();
+    detail::SortByName(dots);
+    entries_.insert(entries_.begin(), dots.begin(), dots.end());
+    return Finish(dots.size(), entry);
 }
 
 DosError ChangeDirectory(std::string_view path) {
@@ -133,11 +131,12 @@ DosError RemoveDirectory(std::string_view path) {
     DosError error = DosError::kNone;
     const std::optional<ResolvedPath> resolved = ResolvePath(path, &error);
     if (!resolved) return error;
-    if (IsDriveRoot(*resolved)) return DosError::kAccessDenied;
+    if (const DosError refused = detail::RemoveDirectoryRefusal(*resolved, IsCurrentSomewhere);
+        refused != DosError::kNone)
+        return refused;
     const DWORD kind = ::GetFileAttributesW(detail::Wide(resolved->host).c_str());
     if (kind == INVALID_FILE_ATTRIBUTES) return DosError::kPathNotFound;
     if ((kind & FILE_ATTRIBUTE_DIRECTORY) == 0) return DosError::kPathNotFound;
-    if (IsCurrentSomewhere(resolved->dos)) return DosError::kCurrentDirectory;
     if (::RemoveDirectoryW(detail::Wide(resolved->host).c_str())) return DosError::kNone;
     const DWORD why = ::GetLastError();
     if (why == ERROR_FILE_NOT_FOUND || why == ERROR_PATH_NOT_FOUND) return DosError::kPathNotFound;
@@ -151,8 +150,10 @@ DosError DeleteFile(std::string_view path) {
     const std::wstring wide = detail::Wide(resolved->host);
     const DWORD kind = ::GetFileAttributesW(wide.c_str());
     if (kind == INVALID_FILE_ATTRIBUTES) return detail::LastDosError();
-    if ((kind & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
-        return DosError::kAccessDenied;
+    if (const DosError refused = detail::DeleteFileRefusal((kind & FILE_ATTRIBUTE_DIRECTORY) != 0,
+                                                           (kind & FILE_ATTRIBUTE_READONLY) != 0);
+        refused != DosError::kNone)
+        return refused;
     if (::DeleteFileW(wide.c_str())) return DosError::kNone;
     return detail::LastDosError();
 }

@@ -5,6 +5,7 @@
 #include "win32.h"
 
 #include "current_directories.h"
+#include "drive_root.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
 #include "system_text.h"
@@ -121,7 +122,7 @@ std::optional<ResolvedPath> ResolvePath(std::string_view path, DosError* error) 
 
     ResolvedPath resolved;
     resolved.drive = drive;
-    resolved.dos = {static_cast<char>('A' + drive), ':', '\\'};
+    resolved.dos = detail::DriveDosPath(drive, {});
     std::string_view rest = std::string_view(*full).substr(3);
     bool missing = false;
     while (!rest.empty()) {
@@ -129,7 +130,7 @@ std::optional<ResolvedPath> ResolvePath(std::string_view path, DosError* error) 
         const std::string_view piece = rest.substr(0, end);
         rest.remove_prefix(end < rest.size() ? end + 1 : end);
         std::string candidate = resolved.dos;
-        if (candidate.size() > 3) candidate += '\\';
+        if (!IsDriveRoot(resolved)) candidate += '\\';
         const size_t at = candidate.size();
         candidate += piece;
         // A wildcard would be taken as a pattern; no entry can hold one.

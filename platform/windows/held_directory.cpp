@@ -13,6 +13,8 @@
 #include "file_handle.h"
 #include "file_times.h"
 #include "platform/directory.h"
+#include "platform/host_path.h"
+#include "platform/host_path_text.h"
 #include "platform/stream.h"
 #include "system_text.h"
 
@@ -263,12 +265,13 @@ class PathHeldDirectory final : public HeldDirectory {
                name.find_first_of("\\/:") == std::string_view::npos;
     }
 
+    // DOS paths separate as Windows host paths do.
     std::string Join(std::string_view name) const {
-        return path_ + (path_.ends_with('\\') ? "" : "\\") + std::string(name);
+        return host_text::Join(path_, name, HostStyle::kWindows);
     }
 
     std::wstring HostWide(std::string_view name) const {
-        return detail::Wide(host_ + (host_.ends_with('\\') ? "" : "\\") + std::string(name));
+        return detail::Wide(HostJoin(host_, name));
     }
 
     std::string path_;  // DOS path
@@ -277,10 +280,6 @@ class PathHeldDirectory final : public HeldDirectory {
 };
 
 }  // namespace
-
-std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path) {
-    return Open(path, nullptr);
-}
 
 std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path, DosError* error) {
     DosError ignored = DosError::kNone;
@@ -291,8 +290,8 @@ std::unique_ptr<HeldDirectory> HeldDirectory::Open(std::string_view path, DosErr
     constexpr uint8_t kAny = kAttrDirectory | kAttrHidden | kAttrSystem;
     const std::optional<ResolvedPath> resolved = ResolvePath(path, &err);
     if (!resolved) return nullptr;
-    if (resolved->dos.size() > 3 && (search.First(path, kAny, entry) != DosError::kNone ||
-                                     (entry.attributes & kAttrDirectory) == 0)) {
+    if (!IsDriveRoot(*resolved) && (search.First(path, kAny, entry) != DosError::kNone ||
+                                    (entry.attributes & kAttrDirectory) == 0)) {
         err = DosError::kPathNotFound;
         return nullptr;
     }

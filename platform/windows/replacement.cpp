@@ -92,11 +92,6 @@ void Replacement::Abandon() noexcept {
     Finished();
 }
 
-void Replacement::Finished() noexcept {
-    if (watcher_ != nullptr && !watchedName_.empty()) watcher_->Finished(watchedName_);
-    watchedName_.clear();
-}
-
 DosError Replacement::Commit(uint32_t) {
     if (temporary_.empty()) return DosError::kInvalidHandle;
     if (const DosError closed = file_->Close(); closed != DosError::kNone) {

@@ -88,6 +88,13 @@ class DirectorySearch {
     const std::vector<std::string>& Reserved() const noexcept { return reserved_; }
 
   private:
+    // The steps every system's First shares: Restart forgets the last
+    // snapshot and refuses a pattern no path can be; Finish puts the snapshot
+    // in order (its first `dots` entries, "." and "..", stay ahead) and gives
+    // its first entry.
+    DosError Restart(std::string_view pattern);
+    DosError Finish(size_t dots, FindEntry& entry);
+
     std::vector<FindEntry> entries_;
     std::vector<std::string> unnamable_;
     std::vector<std::string> reserved_;
