@@ -214,6 +214,8 @@ TEST(ToolProgress, IntoAPipeOnlyWithProgressAndNeverWithQuiet) {
         {"add-tree -q --progress", {"add-tree", "-q", "--progress", "A:\\BC", "C:\\W"}, nullptr},
         {"status --progress", {"status", "--progress", "A:\\BC"}, "status: done: "},
         {"status -q --progress", {"status", "--progress", "-q", "A:\\BC"}, nullptr},
+        {"sync --progress", {"sync", "--progress", "A:\\BC"}, "sync: done: "},
+        {"sync", {"sync", "A:\\BC"}, nullptr},
         {"arcv pack --progress",
          {"arcv", "pack", "--progress", "SETUP.EXE", "I.BIN"},
          "packing SETUP.EXE: done: 300.0 kB of 300.0 kB (100%)"},

@@ -135,8 +135,9 @@ class Meter {
     }
 
     void OnItem(const kwdll::sync::PlanItem& item) {
+        // An item's first event comes once its copy is done.
         if (&item == current_) return;
-        if (current_ != nullptr) done_ += PlannedBytes(*current_, options_);
+        done_ += PlannedBytes(item, options_);
         current_ = &item;
         inFlight_ = 0;
         const kwdll::sync::PlanItem* first = plan_.items.data();
