@@ -11,7 +11,8 @@
 #include "platform/dos_error.h"
 #include "platform/native_file.h"
 #include "platform/temp_files.h"
-#include "progress_line.h"
+#include "tools/progress.h"
+#include "tools/progress_options.h"
 
 namespace arcv {
 
@@ -19,7 +20,7 @@ namespace {
 
 struct Session {
     const char* command;
-    ProgressLine* progress;
+    tools::Progress* progress;
     uint64_t done = 0;
     std::string lastVolume;
 };
@@ -33,7 +34,9 @@ int16_t OnExtract(uint8_t* buffer, uint16_t size, bootstrap::ArchiveHeader* head
     Session& s = *gSession;
     if (volume == 0) {
         s.done += size;
-        s.progress->Update(s.done, header->fileSize);
+        s.progress->SetTotals(std::nullopt, header->fileSize);
+        s.progress->SetBytes(s.done);
+        s.progress->Update();
         return 1;
     }
     // The buffer holds the first volume's path; name the next one after it.
@@ -41,6 +44,7 @@ int16_t OnExtract(uint8_t* buffer, uint16_t size, bootstrap::ArchiveHeader* head
                             strnlen(reinterpret_cast<const char*>(buffer), size));
     const std::string next = packer::VolumePath(first, static_cast<uint32_t>(volume) + 1);
     if (next.size() >= size) {
+        s.progress->Clear();
         std::fprintf(stderr, "arcv %s: the path of volume %u is too long\n", s.command, volume + 1);
         return 0;
     }
@@ -51,14 +55,16 @@ int16_t OnExtract(uint8_t* buffer, uint16_t size, bootstrap::ArchiveHeader* head
 }
 
 bootstrap::ExtractResult Extract(const char* command, const std::string& archive,
-                                 const std::string& output, std::string& lastVolume) {
-    ProgressLine progress(std::string(command == std::string("test") ? "testing " : "extracting ") +
-                          archive);
+                                 const std::string& output, std::string& lastVolume,
+                                 tools::ProgressStyle style) {
+    tools::Progress progress(
+        std::string(command == std::string("test") ? "testing " : "extracting ") + archive, style);
     Session session{command, &progress, 0, archive};
     gSession = &session;
     const bootstrap::ExtractResult result =
         bootstrap::ExtractArchive(archive.c_str(), output.c_str(), &OnExtract, 0);
     gSession = nullptr;
+    progress.Finish();
     lastVolume = session.lastVolume;
     return result;
 }
@@ -93,7 +99,17 @@ bool OverwritesArchive(const std::string& archive, const std::string& output) {
     }
 }
 
-tools::ExitCode RunExtract(const std::string& archive, const std::string& output) {
+struct ExtractArgs {
+    std::string archive;
+    std::string output;
+    bool progress = false;
+    bool quiet = false;
+    tools::ProgressStyle Style() const { return tools::ChooseProgressStyle(quiet, progress); }
+};
+
+tools::ExitCode RunExtract(const ExtractArgs& args) {
+    const std::string& archive = args.archive;
+    const std::string& output = args.output;
     if (OverwritesArchive(archive, output)) {
         std::fprintf(stderr, "arcv extract: %s would overwrite the archive\n", output.c_str());
         return tools::ExitCode::kTrouble;
@@ -115,7 +131,8 @@ tools::ExitCode RunExtract(const std::string& archive, const std::string& output
     }
     platform::NativeClose(handle);
     std::string lastVolume;
-    const bootstrap::ExtractResult result = Extract("extract", archive, partial, lastVolume);
+    const bootstrap::ExtractResult result =
+        Extract("extract", archive, partial, lastVolume, args.Style());
     if (result != bootstrap::ExtractResult::kOk) {
         bootstrap::DosDelete(partial.c_str());
         return Report("extract", result, lastVolume, partial);
@@ -131,7 +148,8 @@ tools::ExitCode RunExtract(const std::string& archive, const std::string& output
     return tools::ExitCode::kSuccess;
 }
 
-tools::ExitCode RunTest(const std::string& archive) {
+tools::ExitCode RunTest(const ExtractArgs& args) {
+    const std::string& archive = args.archive;
     std::string scratch;
     const platform::DosError error = platform::CreatePrivateTempFile("ARC", scratch);
     if (error != platform::DosError::kNone) {
@@ -140,7 +158,8 @@ tools::ExitCode RunTest(const std::string& archive) {
         return tools::ExitCode::kFailure;
     }
     std::string lastVolume;
-    const bootstrap::ExtractResult result = Extract("test", archive, scratch, lastVolume);
+    const bootstrap::ExtractResult result =
+        Extract("test", archive, scratch, lastVolume, args.Style());
     bootstrap::DosDelete(scratch.c_str());
     platform::RemoveTempDirectoryIfEmpty(scratch);
     if (result == bootstrap::ExtractResult::kOk)
@@ -151,17 +170,19 @@ tools::ExitCode RunTest(const std::string& archive) {
 }  // namespace
 
 void AddExtractCommands(CLI::App& app, tools::ExitCode& exitCode) {
-    auto paths = std::make_shared<std::pair<std::string, std::string>>();
+    auto paths = std::make_shared<ExtractArgs>();
     CLI::App* extract = app.add_subcommand(
         "extract", "Extract ARCHIVE into OUTPUT (continuation volumes: ARCHIVE.2, ARCHIVE.3, ...)");
-    extract->add_option("ARCHIVE", paths->first, "The archive (its first volume)")->required();
-    extract->add_option("OUTPUT", paths->second, "The file to write")->required();
-    extract->callback([paths, &exitCode] { exitCode = RunExtract(paths->first, paths->second); });
+    extract->add_option("ARCHIVE", paths->archive, "The archive (its first volume)")->required();
+    extract->add_option("OUTPUT", paths->output, "The file to write")->required();
+    tools::AddProgressOptions(*extract, paths->progress, &paths->quiet);
+    extract->callback([paths, &exitCode] { exitCode = RunExtract(*paths); });
 
-    auto archive = std::make_shared<std::string>();
+    auto archive = std::make_shared<ExtractArgs>();
     CLI::App* test = app.add_subcommand(
         "test", "Extract ARCHIVE to a scratch file and check its check value and size");
-    test->add_option("ARCHIVE", *archive, "The archive (its first volume)")->required();
+    test->add_option("ARCHIVE", archive->archive, "The archive (its first volume)")->required();
+    tools::AddProgressOptions(*test, archive->progress, &archive->quiet);
     test->callback([archive, &exitCode] { exitCode = RunTest(*archive); });
 }
 

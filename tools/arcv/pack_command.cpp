@@ -3,7 +3,8 @@
 
 #include "commands.h"
 #include "packer/archive_writer.h"
-#include "progress_line.h"
+#include "tools/progress.h"
+#include "tools/progress_options.h"
 
 namespace arcv {
 
@@ -13,16 +14,22 @@ struct PackArgs {
     std::string input;
     std::string archive;
     packer::ArchiveWriterOptions options;
+    bool progress = false;
+    bool quiet = false;
 };
 
 tools::ExitCode RunPack(PackArgs& args) {
-    ProgressLine progress("packing " + args.input);
+    tools::Progress progress("packing " + args.input,
+                             tools::ChooseProgressStyle(args.quiet, args.progress));
     args.options.progress = [&progress](uint64_t done, uint64_t total) {
-        progress.Update(done, total);
+        progress.SetTotals(std::nullopt, total);
+        progress.SetBytes(done);
+        progress.Update();
     };
     const packer::ArchiveWriteResult result =
         packer::WriteArchive(args.input, args.archive, args.options);
     args.options.progress = nullptr;
+    progress.Finish();
     if (!result.ok) {
         std::fprintf(stderr, "arcv pack: %s\n", result.error.c_str());
         return tools::ExitCode::kFailure;
@@ -72,6 +79,7 @@ void AddPackCommand(CLI::App& app, tools::ExitCode& exitCode) {
                     "Kind of the chunk that ends the archive (0 or 3)")
         ->capture_default_str()
         ->check(CLI::IsMember({0u, 3u}));
+    tools::AddProgressOptions(*cmd, args->progress, &args->quiet);
     cmd->callback([args, &exitCode] { exitCode = RunPack(*args); });
 }
 

@@ -4,6 +4,7 @@
 // add each (KWADDFILE's operation), so that a user's first add-tree of a folder
 // takes the folder.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@
 #include "platform/native_file.h"
 #include "record_guard.h"
 #include "skipped_directories.h"
+#include "tools/progress.h"
+#include "tools/progress_options.h"
 #include "tree_arguments.h"
 #include "tree_recorder.h"
 
@@ -37,17 +40,19 @@ struct Arguments {
     std::string pattern = "*.*";
     bool refresh = false;
     bool verbose = false;
+    bool progress = false;  // progress lines off a terminal too
+    bool quiet = false;     // no progress at all
 };
 
 // Tallies the files by outcome, names each failure with its reason on
-// standard error and, on a terminal, keeps one progress line up to date.
+// standard error and keeps the progress line up to date.
 class TreeProgress final : public kwdll::ProgressObserver {
   public:
-    TreeProgress(const std::string& root, bool verbose)
-        : root_(root),
-          verbose_(verbose),
-          drawing_(platform::NativeIsTerminal(platform::FileHandle::StandardError())) {
+    TreeProgress(const std::string& root, bool verbose, tools::ProgressStyle style)
+        : root_(root), verbose_(verbose), line_("add-tree", style) {
         previous_ = kwdll::SetProgressObserver(this);
+        line_.KeepAlive();
+        line_.Update();
     }
     ~TreeProgress() override {
         kwdll::SetProgressObserver(previous_);
@@ -56,9 +61,20 @@ class TreeProgress final : public kwdll::ProgressObserver {
     TreeProgress(const TreeProgress&) = delete;
     TreeProgress& operator=(const TreeProgress&) = delete;
 
+    // A large file's bytes as they are copied and verified, so that one
+    // long copy shows as work going on.
+    void OnFileBytes(const char* path, uint64_t done, uint64_t total) override {
+        if (!line_.Shown()) return;
+        if (done > inFlight_) inFlight_ = done;
+        line_.SetBytes(bytes_ + std::min(inFlight_, total));
+        if (total >= kNamedSize) line_.SetNote(path);
+        line_.Update();
+    }
+
     void OnTreeFile(const char* officePath, uint64_t size, const kwdll::Outcome& outcome) override {
         ++files_;
         bytes_ += size;
+        inFlight_ = 0;
         const kwdll::Status status = outcome.status;
         // A copy found under another case is another file's: this one is
         // not in the briefcase, and refreshing it would overwrite that copy.
@@ -94,7 +110,10 @@ class TreeProgress final : public kwdll::ProgressObserver {
                 Fail(officePath, outcome);  // names the collision too
                 break;
         }
-        if (drawing_ && (files_ % 64 == 1 || size > (1u << 20))) Draw();
+        line_.SetFiles(files_);
+        line_.SetBytes(bytes_);
+        line_.SetNote("");
+        line_.Update();
     }
 
     void OnSkippedDirectory(const char* path, platform::DosError dosError) override {
@@ -156,11 +175,9 @@ class TreeProgress final : public kwdll::ProgressObserver {
     }
 
     // Takes the progress line off the terminal.
-    void Clear() {
-        if (!drawn_) return;
-        std::fputs("\r\033[K", stderr);
-        drawn_ = false;
-    }
+    void Clear() { line_.Clear(); }
+    // Ends the progress line before the summary.
+    void Finish() { line_.Finish(); }
 
   private:
     static unsigned long long Wide(uint64_t value) { return value; }
@@ -186,17 +203,13 @@ class TreeProgress final : public kwdll::ProgressObserver {
                      reason.c_str());
     }
 
-    void Draw() {
-        std::fprintf(stderr, "\r\033[Kadd-tree: %llu files, %llu bytes", Wide(files_),
-                     Wide(bytes_));
-        std::fflush(stderr);
-        drawn_ = true;
-    }
-
     std::string root_;
+    // A file this large is named on the progress line while it is copied.
+    static constexpr uint64_t kNamedSize = 8u << 20;
+
     bool verbose_;
-    bool drawing_;
-    bool drawn_ = false;
+    tools::Progress line_;
+    uint64_t inFlight_ = 0;  // bytes of the file being copied
     uint64_t files_ = 0;
     uint64_t bytes_ = 0;
     uint64_t added_ = 0;
@@ -246,7 +259,8 @@ tools::ExitCode Run(const Arguments& arguments) {
         // briefcase folder's name index) are kept from one call to the next,
         // else every file would read the whole folder again.
         const platform::DriveHandleHold hold;
-        TreeProgress progress(*root, arguments.verbose);
+        TreeProgress progress(*root, arguments.verbose,
+                              tools::ChooseProgressStyle(arguments.quiet, arguments.progress));
         briefcase_cli::JournalWatch journal(record);
         {
             // Installed after the progress display, so it sees every event first
@@ -290,7 +304,7 @@ tools::ExitCode Run(const Arguments& arguments) {
                 progress.OnRefreshed(officePath, refreshed);
             }
         }
-        progress.Clear();
+        progress.Finish();
         progress.PrintSummary(arguments.refresh);
         failed = progress.HasFailures();
     }
@@ -315,6 +329,7 @@ briefcase_cli::Runner Setup(CLI::App& command) {
     command.add_flag("--refresh", arguments->refresh,
                      "Replace copies whose office file is newer (a forced add of those)");
     command.add_flag("-v,--verbose", arguments->verbose, "Print each file's outcome");
+    tools::AddProgressOptions(command, arguments->progress, &arguments->quiet);
     command.footer(
         "Adds the matching files of DIR and of every subdirectory below it; a copy already in\n"
         "the briefcase is compared, never replaced (--refresh replaces those whose office file\n"

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "cli_support.h"
 #include "existing_root.h"
 #include "failure_reason.h"
+#include "file_progress.h"
 #include "json_text.h"
 #include "platform/cause.h"
 #include "platform/dos_text.h"
@@ -30,6 +32,8 @@
 #include "platform/packed_date.h"
 #include "record_conflicts.h"
 #include "skipped_directories.h"
+#include "tools/progress.h"
+#include "tools/progress_options.h"
 #include "tree_arguments.h"
 
 namespace {
@@ -362,7 +366,7 @@ size_t ReportPlanProblems(const std::string& root, const kwdll::sync::SyncPlan& 
     return count;
 }
 
-tools::ExitCode Run(const std::string& argument, bool json, bool all) {
+tools::ExitCode Run(const std::string& argument, bool json, bool all, tools::ProgressStyle style) {
     std::optional<std::string> root = briefcase_cli::ReadableRootArgument(argument);
     if (!root) return tools::ExitCode::kTrouble;
     kwdll::Briefcase handle(root->data());
@@ -373,6 +377,23 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all) {
     std::string name;
     // Read-only, as a dry run plans: what a sync would find.
     const std::unique_ptr<kwdll::sync::SyncRecord> record = briefcase_cli::RecordForStatus(*root);
+    // The walks tell nothing as they go but the bytes of the files they read
+    // to compare: the line names the step and keeps its time running.
+    std::optional<tools::Progress> line(std::in_place, "status", style);
+    uint64_t read = 0;
+    uint64_t lastDone = 0;
+    std::optional<briefcase_cli::ByteFeed> bytes(std::in_place,
+                                                 [&](const char*, uint64_t done, uint64_t) {
+                                                     // A new file, or a new pass over one.
+                                                     if (done < lastDone) lastDone = 0;
+                                                     read += done - lastDone;
+                                                     lastDone = done;
+                                                     line->SetBytes(read);
+                                                     line->Update();
+                                                 });
+    line->SetNote("reading both sides");
+    line->KeepAlive();
+    line->Update();
     // One read of each folder: the plan takes the listings the lists' walk made.
     kwdll::StatusLists lists = kwdll::CollectStatusLists(handle, true);
     for (const kwdll::ChangedCopy& entry : lists.changed) {
@@ -386,7 +407,11 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all) {
     kwdll::sync::PlanOptions options;
     options.listings = std::move(lists.listings);
     std::optional<kwdll::sync::SyncPlan> plan;
+    line->SetNote("comparing with the sync record");
+    line->Update();
     if (record) plan = kwdll::sync::PlanSync(*root, *record, options);
+    bytes.reset();
+    line.reset();
     std::vector<briefcase_cli::RecordedConflict> conflicts;
     size_t problems = 0;
     if (plan) {
@@ -425,10 +450,13 @@ briefcase_cli::Runner Setup(CLI::App& command) {
     auto root = std::make_shared<std::string>();
     auto json = std::make_shared<bool>(false);
     auto all = std::make_shared<bool>(false);
+    auto progress = std::make_shared<bool>(false);
+    auto quiet = std::make_shared<bool>(false);
     command.add_option("ROOT", *root, "Briefcase root directory (DOS or host path)")->required();
     command.add_flag("--json", *json, "Print the report as JSON");
     command.add_flag("--all", *all,
                      "Also list the hidden entries (dot names, hidden or system files) left out");
+    tools::AddProgressOptions(command, *progress, quiet.get());
     command.footer(
         "Lists, per office directory the briefcase holds: copies that differ from their office\n"
         "files (which side is newer), and what a sync would find, as its dry run finds it by\n"
@@ -445,7 +473,9 @@ briefcase_cli::Runner Setup(CLI::App& command) {
         "Exit status, as diff's: 0 in sync, 1 differences found, 2 trouble (a bad argument, a\n"
         "missing or unreadable root, a folder that could not be read, or a sync record that\n"
         "could not be read).");
-    return [root, json, all] { return Run(*root, *json, *all); };
+    return [root, json, all, progress, quiet] {
+        return Run(*root, *json, *all, tools::ChooseProgressStyle(*quiet, *progress));
+    };
 }
 
 const briefcase_cli::CommandRegistration registered{

@@ -3,9 +3,11 @@
 // what changed on both is a conflict and nothing of it is written. The
 // library's sync engine plans and writes; this command prints.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "briefcase/sync/sync_engine.h"
@@ -15,10 +17,13 @@
 #include "conflict_prompt.h"
 #include "existing_root.h"
 #include "failure_reason.h"
+#include "file_progress.h"
 #include "other_names.h"
 #include "platform/cause.h"
 #include "platform/drives.h"
 #include "sync_session.h"
+#include "tools/progress.h"
+#include "tools/progress_options.h"
 
 namespace {
 
@@ -35,6 +40,7 @@ struct Options {
     bool interactive = false;  // -i: a person settles each conflict
     bool verbose = false;
     bool quiet = false;
+    bool progress = false;  // progress lines off a terminal too
 };
 
 const char* VerbWord(SyncVerb verb) {
@@ -100,34 +106,100 @@ const char* FailedWhat(const SyncEvent& event) {
     }
 }
 
+// The bytes a sync copies for an item as planned (a conflict's, which depend
+// on how it is settled, are not foreseen).
+uint64_t PlannedBytes(const kwdll::sync::PlanItem& item, const Options& options) {
+    using kwdll::sync::SyncAction;
+    if (item.folder || options.dryRun) return 0;
+    switch (item.decision.action) {
+        case SyncAction::kRefresh:
+            return item.office ? item.office->stamp.size : 0;
+        case SyncAction::kReturn:
+        case SyncAction::kCreate:
+            return item.briefcase ? item.briefcase->stamp.size : 0;
+        case SyncAction::kNew:
+            return options.addNew && item.office ? item.office->stamp.size : 0;
+        default:
+            return 0;
+    }
+}
+
+// Feeds the progress line: items done of the plan's, bytes copied.
+class Meter {
+  public:
+    Meter(const kwdll::sync::SyncPlan& plan, const Options& options, tools::Progress& line)
+        : plan_(plan), options_(options), line_(line) {
+        uint64_t bytes = 0;
+        for (const kwdll::sync::PlanItem& item : plan.items) bytes += PlannedBytes(item, options);
+        line_.SetTotals(plan.items.size(), bytes == 0 ? std::nullopt : std::optional(bytes));
+    }
+
+    void OnItem(const kwdll::sync::PlanItem& item) {
+        // An item's first event comes once its copy is done.
+        if (&item == current_) return;
+        done_ += PlannedBytes(item, options_);
+        current_ = &item;
+        inFlight_ = 0;
+        const kwdll::sync::PlanItem* first = plan_.items.data();
+        if (&item >= first && &item < first + plan_.items.size()) {
+            line_.SetFiles(static_cast<uint64_t>(&item - first) + 1);
+        }
+        line_.SetBytes(done_);
+    }
+
+    void OnBytes(uint64_t done) {
+        // A copy is read again to verify it: the larger count stands.
+        inFlight_ = std::max(inFlight_, done);
+        line_.SetBytes(done_ + inFlight_);
+        line_.Update();
+    }
+
+    void Clear() { line_.Clear(); }
+    void Update() { line_.Update(); }
+
+  private:
+    const kwdll::sync::SyncPlan& plan_;
+    const Options& options_;
+    tools::Progress& line_;
+    const kwdll::sync::PlanItem* current_ = nullptr;
+    uint64_t done_ = 0;
+    uint64_t inFlight_ = 0;
+};
+
 class Printer final : public kwdll::sync::SyncObserver {
   public:
-    explicit Printer(const Options& options) : options_(options) {}
+    Printer(const Options& options, Meter& meter) : options_(options), meter_(meter) {}
 
     void OnEvent(const SyncEvent& event) override {
+        meter_.OnItem(event.item);
         if (event.verb == SyncVerb::kFailed) {
+            meter_.Clear();
             std::fflush(stdout);
             const std::string cause = platform::CauseText(event.cause);
             std::fprintf(stderr, "briefcase: sync: %s: %s: %s%s%s%s\n",
                          event.item.officePath.c_str(), FailedWhat(event), event.reason.c_str(),
                          cause.empty() ? "" : ": ", cause.c_str(),
                          event.step.empty() ? "" : (" (" + event.step + ")").c_str());
+            meter_.Update();
             return;
         }
         const bool quiet = event.verb != SyncVerb::kConflict;
         if (event.verb == SyncVerb::kSame || event.verb == SyncVerb::kRecorded ||
             event.verb == SyncVerb::kForget) {
-            if (!options_.verbose) return;
+            if (!options_.verbose) return meter_.Update();
         } else if (options_.quiet && quiet) {
-            return;
+            return meter_.Update();
         }
+        meter_.Clear();
         std::printf("%-9s %s  (%s)\n", VerbText(event).c_str(), event.item.officePath.c_str(),
                     event.reason.c_str());
         std::fflush(stdout);
+        meter_.Update();
     }
 
   private:
     const Options& options_;
+    Meter& meter_;
 };
 
 tools::ExitCode Run(const Options& options) {
@@ -153,7 +225,13 @@ tools::ExitCode Run(const Options& options) {
     }
     kwdll::sync::PlanOptions planOptions;
     planOptions.descendNewFolders = options.addNew;
+    const tools::ProgressStyle style = tools::ChooseProgressStyle(options.quiet, options.progress);
+    tools::Progress line("sync", style);
+    line.SetNote("planning");
+    line.KeepAlive();
+    line.Update();
     kwdll::sync::SyncPlan plan = kwdll::sync::PlanSync(root, session.Record(), planOptions);
+    line.Clear();
     size_t problems = 0;
     for (const kwdll::sync::PlanProblem& problem : plan.problems) {
         const std::string cause = platform::CauseText(problem.cause);
@@ -180,14 +258,21 @@ tools::ExitCode Run(const Options& options) {
     engineOptions.carryDeletions = options.carryDeletions;
     if (options.prefer == "office") engineOptions.prefer = kwdll::sync::Prefer::kOffice;
     if (options.prefer == "briefcase") engineOptions.prefer = kwdll::sync::Prefer::kBriefcase;
-    Printer printer(options);
+    line.SetNote("");
+    line.RestartClock();
+    Meter meter(plan, options, line);
+    Printer printer(options, meter);
     briefcase_cli::OtherNamesJournal journal(session.Journal(), "sync");
     kwdll::sync::SyncTally tally;
     {
         // One folder's lookups serve all of its items, not one call each.
         const platform::DriveHandleHold hold;
+        const briefcase_cli::ByteFeed bytes(
+            [&meter](const char*, uint64_t done, uint64_t) { meter.OnBytes(done); });
+        line.Update();
         tally = kwdll::sync::RunSync(plan, session.Record(), engineOptions, printer, &journal);
     }
+    line.Finish();
 
     // Nothing syncs what no DOS path can name: said, so that it is not taken for synced.
     if (!options.quiet) {
@@ -247,8 +332,10 @@ briefcase_cli::Runner Setup(CLI::App& command) {
                      "removed (only while that side is unchanged since the last sync)");
     auto* verbose =
         command.add_flag("-v,--verbose", options->verbose, "Also list the unchanged files");
-    command.add_flag("-q,--quiet", options->quiet, "Print only conflicts and errors")
+    command
+        .add_flag("-q,--quiet", options->quiet, "Print only conflicts and errors, and no progress")
         ->excludes(verbose);
+    tools::AddProgressOptions(command, options->progress, nullptr);
     command.footer(
         "For every copy, every file of the sync record, and every office file and folder\n"
         "in a directory the briefcase holds:\n"

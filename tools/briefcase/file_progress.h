@@ -1,16 +1,22 @@
-// Progress of one large file being copied or verified, drawn on standard
-// error while the command runs, and only when standard error is a terminal.
+// The library's progress events turned into the shared progress line
+// (tools/progress.h), on standard error.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "briefcase/progress_observer.h"
+#include "tools/progress.h"
 
 namespace briefcase_cli {
 
+// Progress of one large file being copied or verified, while a single-file
+// command (add, return, compare) runs, and only when standard error is a
+// terminal.
 class FileProgress : public kwdll::ProgressObserver {
   public:
     // passes: what each successive pass over a file is called ("copying",
@@ -29,12 +35,38 @@ class FileProgress : public kwdll::ProgressObserver {
     static constexpr uint64_t kMinimumSize = 8u << 20;
 
     std::vector<const char*> passes_;
-    bool enabled_;
+    tools::ProgressStyle style_;
     kwdll::ProgressObserver* previous_;
+    std::unique_ptr<tools::Progress> line_;
     size_t pass_ = 0;
     uint64_t lastDone_ = 0;
-    int lastPercent_ = -1;
-    bool drawn_ = false;
+};
+
+// While it lives, hands the byte counts of each file the library reads or
+// writes to onBytes, and every event on to the observer it replaced, so that
+// it can sit in front of any other (a command's recorder, its list of
+// skipped folders).
+class ByteFeed final : public kwdll::ProgressObserver {
+  public:
+    using OnBytes = std::function<void(const char* path, uint64_t done, uint64_t total)>;
+    explicit ByteFeed(OnBytes onBytes);
+    ~ByteFeed() override;
+    ByteFeed(const ByteFeed&) = delete;
+    ByteFeed& operator=(const ByteFeed&) = delete;
+
+    void OnFileBytes(const char* path, uint64_t done, uint64_t total) override;
+    void OnTreeFile(const char* officePath, uint64_t size, const kwdll::Outcome& outcome) override;
+    void OnSkippedDirectory(const char* path, platform::DosError dosError) override;
+    void OnUnnamableEntry(const char* directory, const char* hostName) override;
+    void OnReservedEntry(const char* directory, const char* name) override;
+    bool OnNewFile(const char* written, const char* target) override;
+    void OnNewFileEnded(const char* written) override;
+    void OnCopyMade(const char* officePath, const char* copyPath,
+                    const kwdll::CopyFacts& facts) override;
+
+  private:
+    OnBytes onBytes_;
+    kwdll::ProgressObserver* previous_;
 };
 
 }  // namespace briefcase_cli
