@@ -18,12 +18,6 @@ endforeach()
 set(KW_WINEPREFIX ${CMAKE_BINARY_DIR}/wine)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run ${KW_WINEPREFIX})
 
-# One ctest entry per test program (a Wine start costs seconds, so the cases
-# are not listed one by one).
-function(kw_add_windows_test target)
-  add_test(NAME ${target} COMMAND ${target} ${ARGN})
-endfunction()
-
 # Paths of the build machine as the tests see them under Wine, which maps the
 # whole Unix file system as drive Z:.
 if(CMAKE_HOST_UNIX)

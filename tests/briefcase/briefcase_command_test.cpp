@@ -20,10 +20,9 @@ using Outcome = kwtest::CommandOutcome;
 // Runs "briefcase ARGS" through the shell with KWDLL_DRIVES as given ("" to
 // leave it unset).
 Outcome RunBriefcase(const std::string& args, const std::string& drivesVariable = "") {
-    std::string command = drivesVariable.empty() ? "env -u KWDLL_DRIVES "
-                                                 : "env KWDLL_DRIVES='" + drivesVariable + "' ";
-    command += "'" BRIEFCASE_PATH "' " + args + " 2>&1";
-    return kwtest::RunCommand(command);
+    kwtest::BriefcaseOptions options;
+    if (!drivesVariable.empty()) options.environment = {"KWDLL_DRIVES='" + drivesVariable + "'"};
+    return kwtest::RunBriefcase(args, options);
 }
 
 class BriefcaseCommand : public testing::Test {

@@ -160,8 +160,7 @@ class Fixture {
     }
 
     kwtest::CommandOutcome Run(const std::string& args) const {
-        return kwtest::RunCommand(std::string("'" BRIEFCASE_PATH "' --drive C=") + base_ +
-                                  "/C --drive A=" + base_ + "/A " + args + " 2>&1");
+        return kwtest::RunBriefcase(args, {.drives = {"C=" + base_ + "/C", "A=" + base_ + "/A"}});
     }
 
     std::vector<std::string> Sync(const std::vector<std::string>& flags) const {

@@ -68,12 +68,11 @@ class SyncFixture {
     // briefcase --drive C=... --drive A=... ARGS; standard error is kept apart.
     // The desktop trash is the fixture's own (data/Trash).
     kwtest::CommandOutcome Run(const std::string& args, std::string* errors = nullptr) const {
-        const std::string errorFile = base_ + "/stderr.txt";
-        const kwtest::CommandOutcome outcome = kwtest::RunCommand(
-            "XDG_DATA_HOME='" + base_ + "/data' '" BRIEFCASE_PATH "' --drive C=" + base_ +
-            "/C --drive A=" + base_ + "/A " + args + " 2>'" + errorFile + "'");
-        if (errors != nullptr)
-            *errors = kwtest::HostExists(errorFile) ? ReadHostFile(errorFile) : "";
+        const kwtest::CommandOutcome outcome =
+            kwtest::RunBriefcase(args, {.drives = {"C=" + base_ + "/C", "A=" + base_ + "/A"},
+                                        .environment = {"XDG_DATA_HOME='" + base_ + "/data'"},
+                                        .errors = kwtest::StandardError::kApart});
+        if (errors != nullptr) *errors = outcome.errors;
         return outcome;
     }
 
@@ -860,9 +859,10 @@ TEST(BriefcaseSync, ABriefcaseWithoutARecordSettlesNothingByDates) {
     kwtest::SetHostMtime(copy("C.TXT"), kMade);
     ASSERT_FALSE(kwtest::HostExists(drives.HostPath('A', std::string("BC/") + kRecord)));
 
-    const std::string run = std::string("'" BRIEFCASE_PATH "' --drive C=") + drives.Host('C') +
-                            " --drive A=" + drives.Host('A') + " sync 'A:\\BC' 2>&1";
-    const kwtest::CommandOutcome first = kwtest::RunCommand(run);
+    const kwtest::BriefcaseOptions both{
+        .drives = {"C=" + drives.Host('C'), "A=" + drives.Host('A')}};
+    const auto run = [&] { return kwtest::RunBriefcase("sync 'A:\\BC'", both); };
+    const kwtest::CommandOutcome first = run();
     EXPECT_EQ(first.exitCode, 1) << first.output;
     size_t notes = 0;
     for (size_t at = first.output.find("no sync record"); at != std::string::npos;
@@ -883,15 +883,15 @@ TEST(BriefcaseSync, ABriefcaseWithoutARecordSettlesNothingByDates) {
 
     // The record started with that sync, with the equal pair in it; a person
     // settles the rest, and the next sync finds nothing to do.
-    const kwtest::CommandOutcome second = kwtest::RunCommand(run);
+    const kwtest::CommandOutcome second = run();
     EXPECT_EQ(second.output.find("no sync record"), std::string::npos) << second.output;
     EXPECT_EQ(second.exitCode, 1) << second.output;
     const kwtest::CommandOutcome settled =
-        kwtest::RunCommand(std::string("'" BRIEFCASE_PATH "' --drive C=") + drives.Host('C') +
-                           " --drive A=" + drives.Host('A') + " sync --prefer office 'A:\\BC'");
+        kwtest::RunBriefcase("sync --prefer office 'A:\\BC'",
+                             {.drives = both.drives, .errors = kwtest::StandardError::kApart});
     EXPECT_EQ(settled.exitCode, 0) << settled.output;
     EXPECT_EQ(ReadHostFile(copy("B.TXT")), "first B.TXT");
-    const kwtest::CommandOutcome third = kwtest::RunCommand(run);
+    const kwtest::CommandOutcome third = run();
     EXPECT_EQ(third.exitCode, 0) << third.output;
     EXPECT_NE(third.output.find("0 refreshed, 0 returned"), std::string::npos) << third.output;
 }

@@ -32,12 +32,8 @@ class DriveCommands : public testing::Test {
 
     // Runs "briefcase ARGS" with drives A, C and D mapped through --drive.
     Outcome Run(const std::string& args) const {
-        std::string command = "env -u KWDLL_DRIVES '" BRIEFCASE_PATH "'";
-        for (const char* drive : {"A", "C", "D"}) {
-            command += std::string(" --drive ") + drive + "='" + Host(drive) + "'";
-        }
-        command += " " + args + " 2>&1";
-        return kwtest::RunCommand(command);
+        return kwtest::RunBriefcase(
+            args, {.drives = {"A=" + Host("A"), "C=" + Host("C"), "D=" + Host("D")}});
     }
 
     std::string base_;

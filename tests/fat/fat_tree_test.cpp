@@ -96,18 +96,18 @@ TEST_P(FatTree, AddTreeCountStatusReturnAndCleanup) {
 
 // The same round through the program, as a user types it.
 TEST_P(FatTree, BriefcaseProgramOnTheStick) {
-    const std::string drives =
-        "env -u KWDLL_DRIVES '" BRIEFCASE_PATH "' --drive C=" + drives_.Host('C') +
-        " --drive A=" + drives_.Host('A') + " ";
-    kwtest::CommandOutcome added = kwtest::RunCommand(drives + "add-tree 'A:\\BRIEFCAS' 'C:\\W'");
+    const kwtest::BriefcaseOptions drives{
+        .drives = {"C=" + drives_.Host('C'), "A=" + drives_.Host('A')},
+        .errors = kwtest::StandardError::kApart};
+    kwtest::CommandOutcome added = kwtest::RunBriefcase("add-tree 'A:\\BRIEFCAS' 'C:\\W'", drives);
     EXPECT_EQ(added.exitCode, 0) << added.output;
     // The program also adds the folder's own files (TOP.TXT), unlike the export.
     EXPECT_NE(added.output.find("added 5 files"), std::string::npos) << added.output;
-    EXPECT_NE(kwtest::RunCommand(drives + "count 'A:\\BRIEFCAS'").output.find("5 files"),
+    EXPECT_NE(kwtest::RunBriefcase("count 'A:\\BRIEFCAS'", drives).output.find("5 files"),
               std::string::npos);
 
     const kwtest::CommandOutcome fresh =
-        kwtest::RunCommand(drives + "status --json 'A:\\BRIEFCAS'");
+        kwtest::RunBriefcase("status --json 'A:\\BRIEFCAS'", drives);
     const nlohmann::json inSync = nlohmann::json::parse(fresh.output, nullptr, false);
     ASSERT_FALSE(inSync.is_discarded()) << fresh.output;
     EXPECT_EQ(inSync["summary"]["changed"], 0) << fresh.output;
@@ -115,7 +115,7 @@ TEST_P(FatTree, BriefcaseProgramOnTheStick) {
 
     Put(Office("W/B/TWO.TXT"), "two, edited", At(10, 0, 0));
     const kwtest::CommandOutcome later =
-        kwtest::RunCommand(drives + "status --json 'A:\\BRIEFCAS'");
+        kwtest::RunBriefcase("status --json 'A:\\BRIEFCAS'", drives);
     const nlohmann::json changed = nlohmann::json::parse(later.output, nullptr, false);
     ASSERT_FALSE(changed.is_discarded()) << later.output;
     EXPECT_EQ(changed["summary"]["changed"], 1) << later.output;
@@ -147,12 +147,11 @@ TEST_P(FatTree, NamesTheStickCannotHoldAreRefusedBeforeAnythingIsWritten) {
     for (const Row& row : rows) Put(Office(std::string("ODD/") + row.name), "odd", At(9, 0, 0));
     Put(Office("ODD/ SUB/IN.TXT"), "inside", At(9, 0, 0));
     Put(Office("ODD/OK.TXT"), "fine", At(9, 0, 0));
-    const std::string program =
-        "env -u KWDLL_DRIVES '" BRIEFCASE_PATH "' --drive C=" + drives_.Host('C') +
-        " --drive A=" + drives_.Host('A') + " ";
+    const kwtest::BriefcaseOptions program{
+        .drives = {"C=" + drives_.Host('C'), "A=" + drives_.Host('A')}};
 
     const kwtest::CommandOutcome tree =
-        kwtest::RunCommand(program + "add-tree 'A:\\BRIEFCAS' 'C:\\ODD' 2>&1");
+        kwtest::RunBriefcase("add-tree 'A:\\BRIEFCAS' 'C:\\ODD'", program);
     EXPECT_EQ(tree.exitCode, 1) << tree.output;
     EXPECT_NE(tree.output.find("added 1 files (4 bytes)"), std::string::npos) << tree.output;
     EXPECT_NE(tree.output.find("; 13 failed"), std::string::npos) << tree.output;
@@ -167,7 +166,7 @@ TEST_P(FatTree, NamesTheStickCannotHoldAreRefusedBeforeAnythingIsWritten) {
         << tree.output;
 
     const kwtest::CommandOutcome one =
-        kwtest::RunCommand(program + "add 'A:\\BRIEFCAS' 'C:\\ODD\\ lead.txt' 2>&1");
+        kwtest::RunBriefcase("add 'A:\\BRIEFCAS' 'C:\\ODD\\ lead.txt'", program);
     EXPECT_EQ(one.exitCode, 1) << one.output;
     EXPECT_NE(one.output.find("C:\\ODD\\ lead.txt: Bad file name (status 1, KWADDFILE 1): its "
                               "name has a leading space, which a FAT stick cannot hold"),
@@ -185,9 +184,9 @@ TEST_P(FatTree, NamesTheStickCannotHoldAreRefusedBeforeAnythingIsWritten) {
 TEST_P(FatTree, AFullStickIsNamedByTheProgram) {
     Put(Office("BIG.BIN"), fattest::Pattern(256 * 1024, 3), At(9, 0, 0));
     stick_->FillLeaving(64 * 1024);
-    const kwtest::CommandOutcome added = kwtest::RunCommand(
-        "env -u KWDLL_DRIVES '" BRIEFCASE_PATH "' --drive C=" + drives_.Host('C') +
-        " --drive A=" + drives_.Host('A') + " add 'A:\\BRIEFCAS' 'C:\\BIG.BIN' 2>&1");
+    const kwtest::CommandOutcome added =
+        kwtest::RunBriefcase("add 'A:\\BRIEFCAS' 'C:\\BIG.BIN'",
+                             {.drives = {"C=" + drives_.Host('C'), "A=" + drives_.Host('A')}});
     EXPECT_EQ(added.exitCode, 1) << added.output;
     EXPECT_NE(added.output.find("C:\\BIG.BIN: Copy failed (status 10, KWADDFILE 1): No space "
                                 "left on device"),

@@ -29,6 +29,12 @@ void WriteHostFile(const std::string& hostPath, std::string_view bytes) {
     if (!out) ADD_FAILURE() << "cannot write host file " << hostPath;
 }
 
+HostScratchDir::HostScratchDir(std::string_view prefix) : path_(MakeHostTempDir(prefix)) {}
+
+HostScratchDir::~HostScratchDir() {
+    RemoveHostTree(path_);
+}
+
 std::string ReadHostFile(const std::string& hostPath) {
     std::ifstream in(hostPath, std::ios::binary);
     if (!in) {

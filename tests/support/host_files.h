@@ -33,6 +33,22 @@ bool HostSupportsUserXattr(const std::string& hostPath);
 // Writes user.DOSATTRIB as text, the way other tools store it.
 bool SetHostDosAttrib(const std::string& hostPath, std::string_view text);
 
+// A fresh host folder (MakeHostTempDir), removed with everything in it when
+// the object goes.
+class HostScratchDir {
+  public:
+    explicit HostScratchDir(std::string_view prefix = "kwtest");
+    ~HostScratchDir();
+    HostScratchDir(const HostScratchDir&) = delete;
+    HostScratchDir& operator=(const HostScratchDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+  private:
+    std::string path_;
+};
+
 // Sets TZ for the life of the object and restores the previous value.
 class ScopedTimeZone {
   public:

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 extern char** environ;
 
@@ -51,18 +52,24 @@ std::vector<std::string> MergedEnvironment(const std::vector<std::string>& extra
     return merged;
 }
 
-}  // namespace
-
-CommandOutcome RunProgram(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& environment, double seconds) {
+// Runs ARGV with ENVIRONMENT added; standard error joins standard output
+// unless APART, when it is collected into outcome.errors.
+CommandOutcome Collect(const std::vector<std::string>& argv,
+                       const std::vector<std::string>& environment, double seconds, bool apart) {
     CommandOutcome outcome;
     if (argv.empty()) return outcome;
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return outcome;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return outcome;
+    int err[2] = {-1, -1};
+    if (apart && pipe2(err, O_CLOEXEC) != 0) {
+        close(out[0]);
+        close(out[1]);
+        return outcome;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, apart ? err[1] : out[1], 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
@@ -74,16 +81,21 @@ CommandOutcome RunProgram(const std::vector<std::string>& argv,
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
+    close(out[1]);
+    if (apart) close(err[1]);
     if (spawned != 0) {
-        close(fds[0]);
+        close(out[0]);
+        if (apart) close(err[0]);
         outcome.output = std::string("cannot start ") + argv[0] + ": " + std::strerror(spawned);
         return outcome;
     }
 
+    // Both pipes are read until each closes, so that a full one never stalls the program.
+    pollfd streams[2] = {{out[0], POLLIN, 0}, {apart ? err[0] : -1, POLLIN, 0}};
+    std::string* sinks[2] = {&outcome.output, &outcome.errors};
+    int open = apart ? 2 : 1;
     const double deadline = seconds > 0 ? Now() + seconds : 0;
-    bool open = true;
-    while (open) {
+    while (open > 0) {
         int wait = -1;
         if (deadline > 0) {
             const double left = deadline - Now();
@@ -94,25 +106,50 @@ CommandOutcome RunProgram(const std::vector<std::string>& argv,
             }
             wait = static_cast<int>(left * 1000) + 1;
         }
-        pollfd in{fds[0], POLLIN, 0};
-        const int ready = poll(&in, 1, wait);
+        const int ready = poll(streams, 2, wait);
         if (ready < 0 && errno != EINTR) break;
         if (ready <= 0) continue;
-        char buffer[4096];
-        const ssize_t got = read(fds[0], buffer, sizeof buffer);
-        if (got > 0) {
-            outcome.output.append(buffer, static_cast<size_t>(got));
-        } else if (got == 0 || errno != EINTR) {
-            open = false;
+        for (int i = 0; i < 2; ++i) {
+            if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t got = read(streams[i].fd, buffer, sizeof buffer);
+            if (got > 0) {
+                sinks[i]->append(buffer, static_cast<size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                close(streams[i].fd);
+                streams[i].fd = -1;
+                --open;
+            }
         }
     }
-    close(fds[0]);
+    for (const pollfd& stream : streams) {
+        if (stream.fd >= 0) close(stream.fd);
+    }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
     return outcome;
+}
+
+}  // namespace
+
+CommandOutcome RunProgram(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& environment, double seconds) {
+    return Collect(argv, environment, seconds, false);
+}
+
+CommandOutcome RunCommand(const std::string& command, StandardError errors) {
+    return Collect({"/bin/sh", "-c", command}, {}, 0, errors == StandardError::kApart);
+}
+
+bool Contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+bool Contains(const CommandOutcome& outcome, std::string_view part) {
+    return Contains(outcome.output, part);
 }
 
 }  // namespace kwtest

@@ -16,11 +16,13 @@
 #include <tuple>
 #include <vector>
 
+#include "support/run_command.h"
 #include "sync_bench.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using kwtest::Contains;
 using synctest::Bench;
 using synctest::kMade;
 using synctest::Medium;
@@ -50,10 +52,6 @@ std::vector<std::string> EditAt(const std::string& when, const std::string& file
 void ExpectFired(const Bench& bench, const char* what) {
     EXPECT_NE(bench.Fired().find(what), std::string::npos)
         << "the race was not played: the shim never saw the write it waits for";
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 // --- a record another command holds, or one that is damaged ---------------

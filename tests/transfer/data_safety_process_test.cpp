@@ -25,10 +25,6 @@ using kwtest::Pattern;
 using kwtest::ReadHostFile;
 using Outcome = kwtest::CommandOutcome;
 
-bool Contains(const Outcome& outcome, const std::string& text) {
-    return outcome.output.find(text) != std::string::npos;
-}
-
 // The temporary files of unfinished copies in a host folder.
 std::vector<std::string> Leftovers(const std::string& folder) {
     std::vector<std::string> names;
@@ -68,8 +64,8 @@ class DataSafetyProcess : public testing::Test {
     // same shell (a file-size limit, say); env holds extra variables.
     Outcome Briefcase(const std::string& args, const std::string& env = "",
                       const std::string& prefix = "") const {
-        return kwtest::RunCommand(prefix + "env KWDLL_DRIVES='" + Drives() + "' " + env + " '" +
-                                  BRIEFCASE_PATH "' " + args + " 2>&1");
+        return kwtest::RunBriefcase(
+            args, {.environment = {"KWDLL_DRIVES='" + Drives() + "'", env}, .prefix = prefix});
     }
     // One export through the foreign host; its output is the export's value.
     Outcome Export(const std::string& args, const std::string& env = "") const {

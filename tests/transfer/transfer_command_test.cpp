@@ -19,10 +19,6 @@ using kwtest::WriteHostFile;
 
 using Outcome = kwtest::CommandOutcome;
 
-bool Contains(const Outcome& outcome, const std::string& text) {
-    return outcome.output.find(text) != std::string::npos;
-}
-
 class TransferCommand : public testing::Test {
   protected:
     void SetUp() override {
@@ -37,10 +33,8 @@ class TransferCommand : public testing::Test {
     // Runs "briefcase ARGS" in folder (relative to the base) with drive C on
     // the office folder.
     Outcome Run(const std::string& args, const std::string& folder = "") const {
-        const std::string command = "cd '" + base_ + "/" + folder +
-                                    "' && env KWDLL_DRIVES='C=" + base_ +
-                                    "/office' '" BRIEFCASE_PATH "' " + args + " 2>&1";
-        return kwtest::RunCommand(command);
+        return kwtest::RunBriefcase(args, {.environment = {"KWDLL_DRIVES='C=" + base_ + "/office'"},
+                                           .folder = base_ + "/" + folder});
     }
     std::string Host(const std::string& relative) const { return base_ + "/" + relative; }
 

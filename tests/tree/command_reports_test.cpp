@@ -21,10 +21,6 @@ using Outcome = kwtest::CommandOutcome;
 
 constexpr std::time_t kMay2024 = 1715940000;
 
-bool Contains(const Outcome& outcome, const std::string& text) {
-    return outcome.output.find(text) != std::string::npos;
-}
-
 class CommandReports : public testing::Test {
   protected:
     void SetUp() override {
@@ -40,10 +36,11 @@ class CommandReports : public testing::Test {
     // briefcase with drives C and A; standard error only when asked for, or
     // alone (errorsOnly).
     Outcome Run(const std::string& args, bool withErrors = false, bool errorsOnly = false) const {
-        std::string command = "env -u KWDLL_DRIVES '" BRIEFCASE_PATH "' --drive C=" + base_ +
-                              "/C --drive A=" + base_ + "/A " + args;
-        command += errorsOnly ? " 2>&1 >/dev/null" : withErrors ? " 2>&1" : " 2>/dev/null";
-        return kwtest::RunCommand(command);
+        kwtest::BriefcaseOptions options{.drives = {"C=" + base_ + "/C", "A=" + base_ + "/A"}};
+        if (!withErrors) options.errors = kwtest::StandardError::kApart;
+        Outcome outcome = kwtest::RunBriefcase(args, options);
+        if (errorsOnly) outcome.output = outcome.errors;
+        return outcome;
     }
     void Write(const std::string& relative, const std::string& bytes,
                std::time_t when = kMay2024) const {

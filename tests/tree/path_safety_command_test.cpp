@@ -28,8 +28,8 @@ class PathSafetyCommands : public testing::Test {
     // current directory of C follows it), with standard error included.
     // Commands that would walk for ever are stopped after 60 s (exit 124).
     Outcome Run(const std::string& args, const std::string& folder = "C") const {
-        return kwtest::RunCommand("cd '" + Host(folder) + "' && env -u KWDLL_DRIVES timeout 60 '" +
-                                  BRIEFCASE_PATH "' --drive C=" + Host("C") + " " + args + " 2>&1");
+        return kwtest::RunBriefcase(
+            args, {.drives = {"C=" + Host("C")}, .folder = Host(folder), .seconds = 60});
     }
     std::string Host(const std::string& relative) const { return base_ + "/" + relative; }
 

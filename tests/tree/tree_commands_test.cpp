@@ -24,10 +24,9 @@ class TreeCommands : public testing::Test {
     // Runs briefcase with drives C and A; standard error is kept apart unless
     // asked for.
     Outcome Run(const std::string& args, bool withErrors = false) const {
-        const std::string command = "env -u KWDLL_DRIVES '" BRIEFCASE_PATH "' --drive C=" + base_ +
-                                    "/C --drive A=" + base_ + "/A " + args +
-                                    (withErrors ? " 2>&1" : " 2>/dev/null");
-        return kwtest::RunCommand(command);
+        return kwtest::RunBriefcase(args, {.drives = {"C=" + base_ + "/C", "A=" + base_ + "/A"},
+                                           .errors = withErrors ? kwtest::StandardError::kJoined
+                                                                : kwtest::StandardError::kApart});
     }
     void Write(const std::string& relative, const std::string& bytes, std::time_t when) const {
         kwtest::WriteHostFile(base_ + "/" + relative, bytes);

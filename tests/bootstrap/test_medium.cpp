@@ -28,14 +28,6 @@ namespace setuprun_test {
 
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir() {
-    path_ = kwtest::MakeHostTempDir("setuprun-test");
-}
-
-ScratchDir::~ScratchDir() {
-    kwtest::RemoveHostTree(path_);
-}
-
 namespace {
 
 void Put16(std::string& out, uint16_t value) {

@@ -8,22 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "support/host_files.h"
+
 namespace setuprun_test {
 
 // A fresh directory removed with everything in it at the end of the test.
-class ScratchDir {
-  public:
-    ScratchDir();
-    ~ScratchDir();
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const std::string& Path() const { return path_; }
-    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
-
-  private:
-    std::string path_;
-};
+using ScratchDir = kwtest::HostScratchDir;
 
 // A one-chunk stored archive of data, written by hand: header, one chunk of
 // kind 0, and the check value (the complement of the usual CRC-32).

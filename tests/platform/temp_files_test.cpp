@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "test_medium.h"
+#include "support/host_files.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class ScopedTmpdir {
 };
 
 TEST(PrivateTempFile, LivesAloneInAPrivateDirectory) {
-    setuprun_test::ScratchDir shared;
+    kwtest::HostScratchDir shared;
     ScopedTmpdir tmpdir(shared.Path() + "/");
 
     std::string first;
@@ -55,18 +55,18 @@ TEST(PrivateTempFile, LivesAloneInAPrivateDirectory) {
               fs::perms::owner_all);
 
     // The directory goes only once it is empty again.
-    setuprun_test::WriteFile(fs::path(first).replace_filename("QRZ3D.DLL"), "lib");
+    kwtest::WriteHostFile(fs::path(first).replace_filename("QRZ3D.DLL").string(), "lib");
     fs::remove(first);
     EXPECT_FALSE(platform::RemoveTempDirectoryIfEmpty(first));
     fs::remove(fs::path(first).replace_filename("QRZ3D.DLL"));
     EXPECT_TRUE(platform::RemoveTempDirectoryIfEmpty(first));
     fs::remove(second);
     EXPECT_TRUE(platform::RemoveTempDirectoryIfEmpty(second));
-    EXPECT_TRUE(setuprun_test::ListDir(shared.Path()).empty());
+    EXPECT_TRUE(fs::is_empty(shared.Path()));
 }
 
 TEST(PrivateTempFile, UnusableTempFolderIsReported) {
-    setuprun_test::ScratchDir shared;
+    kwtest::HostScratchDir shared;
     ScopedTmpdir tmpdir(shared / "missing");
     std::string path = "stale";
     EXPECT_EQ(platform::CreatePrivateTempFile("INS", path),
