@@ -88,11 +88,15 @@ std::string ExtractResultCause(const ExtractResult& result) {
     switch (result.detail) {
         case Detail::kNone:
         case Detail::kStopped:
-        case Detail::kWriteFailed:
             break;
+        case Detail::kWriteFailed:
+            if (result.status == Status::kDiskFull) break;
+            return std::string("writing the extracted file failed: ") +
+                   ExtractResultText(ExtractResultFromDos(result.cause.error)) + system;
         case Detail::kEndsEarly:
+            // Too short for a header may be no archive at all: not called truncated.
             if (result.status == Status::kBadArchiveHeader)
-                return "the volume is truncated: it ends inside the archive header";
+                return std::string(ExtractResultText(result)) + ": the file ends inside it";
             return result.status == Status::kBadChunkHeader
                        ? "the volume is truncated: it ends where a chunk header should be"
                        : "the volume is truncated: it ends inside a chunk's data";

@@ -115,6 +115,51 @@ TEST_F(ExtractArchiveTest, VolumeChangeHandsOverTheFirstPathEveryTime) {
     }
 }
 
+// The result says which volume it ended in and what was wrong there, so a
+// message can name that volume's file and call a short one truncated.
+TEST_F(ExtractArchiveTest, AFaultInALaterVolumeIsFoundInThatVolume) {
+    using Detail = bootstrap::ExtractResult::Detail;
+    const Bytes data = SampleData(300, 7);
+    HeaderFields header;
+    header.fileSize = 300;
+    header.checkValue = JamCrc(data);
+    const Bytes head = HeaderBytes(header);
+    const Bytes firstChunk =
+        ChunkBytes({.kind = 1, .data = Bytes(data.begin(), data.begin() + 100)});
+    const Bytes lastChunk = ChunkBytes({.kind = 0, .data = Bytes(data.begin() + 100, data.end())});
+    auto cut = [](Bytes bytes, size_t size) {
+        bytes.resize(size);
+        return bytes;
+    };
+    Bytes badMagic = lastChunk;
+    badMagic[0] = 'X';
+    const struct {
+        const char* what;
+        Bytes first, second;
+        bootstrap::ExtractResult result;
+        Detail detail;
+        uint16_t volume;
+    } cases[] = {
+        {"second cut in its data", Concat({head, firstChunk}), cut(lastChunk, 100),
+         bootstrap::ExtractResult::kChunkFailed, Detail::kEndsEarly, 1},
+        {"second cut in its chunk header", Concat({head, firstChunk}), cut(lastChunk, 10),
+         bootstrap::ExtractResult::kBadChunkHeader, Detail::kEndsEarly, 1},
+        {"second's chunk header damaged", Concat({head, firstChunk}), badMagic,
+         bootstrap::ExtractResult::kBadChunkHeader, Detail::kNone, 1},
+        {"first cut in its data", Concat({head, cut(firstChunk, 50)}), lastChunk,
+         bootstrap::ExtractResult::kChunkFailed, Detail::kEndsEarly, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string first = dir.Write("INSTALL.BIN", c.first);
+        recorder.volumePaths = {dir.Write("INSTALL.BIN.2", c.second)};
+        const bootstrap::ExtractResult result = recorder.Extract(first, dir.Path("OUT"));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(result.detail, c.detail);
+        EXPECT_EQ(result.volume, c.volume);
+    }
+}
+
 TEST_F(ExtractArchiveTest, UnchangedVolumePathReopensTheSameFileAtItsStart) {
     // The first volume starts with "ARCV", so reading a chunk header there fails.
     const Bytes data = SampleData(10, 4);
