@@ -12,17 +12,17 @@ namespace bootstrap {
 
 namespace {
 
-constexpr int64_t kChunkFailed = -1;
+using Detail = ExtractResult::Detail;
+using Status = ExtractResult::Status;
 
-// One chunk's data: the number of bytes written to the output, or kChunkFailed.
-// Counted in 64 bits, so a chunk of 0xFFFFFFFF bytes is not taken for a failure.
-int64_t CopyChunk(DosHandle archive, DosHandle output, const ChunkHeader& chunk, bool compressed,
-                  ExtractContext& context) {
+// One chunk's data: the result, and the bytes written to the output counted
+// in 64 bits.
+ExpandedChunk CopyChunk(DosHandle archive, DosHandle output, const ChunkHeader& chunk,
+                        bool compressed, ExtractContext& context) {
     if (!compressed) {
-        return CopyStoredChunk(archive, output, chunk.dataSize, OnExtractedBlock, &context) ==
-                       ExtractResult::kOk
-                   ? int64_t{chunk.dataSize}
-                   : kChunkFailed;
+        const ExtractResult result =
+            CopyStoredChunk(archive, output, chunk.dataSize, OnExtractedBlock, &context);
+        return {result, result.Ok() ? uint64_t{chunk.dataSize} : 0};
     }
     return ExpandCompressedChunk(archive, output, chunk.dataSize,
                                  format::IsArchiveEndKind(chunk.kind), OnExtractedBlock, &context);
@@ -44,102 +44,101 @@ std::vector<char> VolumePathBuffer(const char* archivePath) {
 ExtractResult ChangeVolume(DosHandle& archive, const char* archivePath, ExtractCallback callback,
                            ArchiveHeader& header, uint16_t volume, uint32_t userData) {
     DosClose(archive);
-    archive = -1;
+    archive = kNoHandle;
     std::vector<char> path = VolumePathBuffer(archivePath);
-    if (std::strlen(archivePath) >= path.size()) return ExtractResult::kChunkFailed;
+    if (std::strlen(archivePath) >= path.size())
+        return ExtractResult(Status::kChunkFailed, Detail::kPathTooLong);
     if (callback(reinterpret_cast<uint8_t*>(path.data()), static_cast<uint16_t>(path.size()),
                  &header, volume, userData) == 0) {
-        return ExtractResult::kChunkFailed;
+        return ExtractResult(Status::kChunkFailed, Detail::kStopped);
     }
     path.back() = '\0';  // a callback that filled the whole buffer ends here
-    archive = DosOpen(path.data(), 0);
-    return archive == -1 ? LastDosResult() : ExtractResult::kOk;
+    const DosResult<DosHandle> opened = DosOpen(path.data(), 0);
+    archive = opened.value;
+    return ExtractResult::FromCause(opened.cause);
+}
+
+// The extraction once both files are open: every chunk through every volume,
+// then the check value and the size. Sets volume to the volume it ended in.
+ExtractResult ExtractChunks(DosHandle& archive, DosHandle output, const char* archivePath,
+                            ExtractCallback callback, ArchiveHeader& header, uint32_t userData,
+                            uint16_t& volume) {
+    const uint32_t expectedCheck = header.checkValue;
+    header.checkValue = format::kCrc32Start;
+    ExtractContext context{callback, &header, userData};
+    uint64_t total = 0;  // wider than the recorded size, so it cannot wrap onto it
+
+    ChunkHeader chunk;
+    for (;;) {
+        bool chunkComplete = false;
+        const ExtractResult read = ReadChunkHeader(archive, chunk, &chunkComplete);
+        if (!read.Ok()) return read;
+        // A volume that ends inside or in place of a chunk header has no next
+        // chunk: the record is never reused from the previous pass.
+        if (!chunkComplete) return ExtractResult(Status::kBadChunkHeader, Detail::kEndsEarly);
+        if (!format::ChunkHeaderAccepted(chunk)) return ExtractResult::kBadChunkHeader;
+        // The callback may change the header record, flags included, so the
+        // compression bit is read for every chunk.
+        const bool compressed = (header.flags & format::kArchiveCompressed) != 0;
+        const ExpandedChunk copied = CopyChunk(archive, output, chunk, compressed, context);
+        if (!copied.result.Ok()) return copied.result;
+        total += copied.written;
+        if (format::IsVolumeEndKind(chunk.kind)) {
+            ++volume;
+            const ExtractResult changed =
+                ChangeVolume(archive, archivePath, callback, header, volume, userData);
+            if (!changed.Ok()) return changed;
+            continue;
+        }
+        if (format::IsArchiveEndKind(chunk.kind)) break;
+    }
+    if (header.checkValue != expectedCheck) return ExtractResult::kCrcMismatch;
+    if (total != header.fileSize) return ExtractResult::kSizeMismatch;
+    return ExtractResult::kOk;
 }
 
 }  // namespace
 
 ExtractResult ExtractArchive(const char* archivePath, const char* outputPath,
                              ExtractCallback callback, uint32_t userData) {
-    DosHandle archive = DosOpen(archivePath, 0);
-    if (archive == -1) return LastDosResult();
+    const DosResult<DosHandle> opened = DosOpen(archivePath, 0);
+    if (!opened.Ok()) return ExtractResult::FromCause(opened.cause);
+    DosHandle archive = opened.value;
 
     ArchiveHeader header;
     bool complete = false;
     ExtractResult result = ReadArchiveHeader(archive, header, &complete);
     // A first volume too short to hold the whole header is rejected like a bad one.
-    if (result == ExtractResult::kOk && (!complete || !format::ArchiveHeaderAccepted(header))) {
+    if (result.Ok() && !complete) {
+        result = ExtractResult(Status::kBadArchiveHeader, Detail::kEndsEarly);
+    } else if (result.Ok() && !format::ArchiveHeaderAccepted(header)) {
         result = ExtractResult::kBadArchiveHeader;
     }
-    if (result != ExtractResult::kOk) {
+    if (!result.Ok()) {
         DosClose(archive);
         return result;
     }
 
-    const DosHandle output = DosCreate(outputPath, 0);
-    if (output == -1) {
-        result = LastDosResult();
+    const DosResult<DosHandle> created = DosCreate(outputPath, 0);
+    if (!created.Ok()) {
         DosClose(archive);
-        return result;
+        return ExtractResult::FromCause(created.cause);
     }
+    const DosHandle output = created.value;
 
-    const uint32_t expectedCheck = header.checkValue;
-    header.checkValue = format::kCrc32Start;
-    ExtractContext context{callback, &header, userData};
-    uint64_t total = 0;  // wider than the recorded size, so it cannot wrap onto it
-    uint16_t volume = 0;
     // A stream left in progress by an earlier extraction (one that failed)
     // must not run on into this one.
     ResetDecoder();
-
-    ChunkHeader chunk;
-    for (;;) {
-        bool chunkComplete = false;
-        result = ReadChunkHeader(archive, chunk, &chunkComplete);
-        if (result != ExtractResult::kOk) break;
-        // A volume that ends inside or in place of a chunk header has no next
-        // chunk: the record is never reused from the previous pass.
-        if (!chunkComplete || !format::ChunkHeaderAccepted(chunk)) {
-            result = ExtractResult::kBadChunkHeader;
-            break;
-        }
-        // The callback may change the header record, flags included, so the
-        // compression bit is read for every chunk.
-        const bool compressed = (header.flags & format::kArchiveCompressed) != 0;
-        const int64_t written = CopyChunk(archive, output, chunk, compressed, context);
-        if (written == kChunkFailed) {
-            // A full disk is named as such; other failures stay kChunkFailed.
-            result = LastDosResult() == ExtractResultFromDos(platform::DosError::kDiskFull)
-                         ? ExtractResult::kDiskFull
-                         : ExtractResult::kChunkFailed;
-            break;
-        }
-        total += static_cast<uint64_t>(written);
-        if (LastDosResult() != ExtractResult::kOk) {
-            result = LastDosResult();
-            break;
-        }
-        if (format::IsVolumeEndKind(chunk.kind)) {
-            ++volume;
-            result = ChangeVolume(archive, archivePath, callback, header, volume, userData);
-            if (result != ExtractResult::kOk) break;
-            continue;
-        }
-        if (format::IsArchiveEndKind(chunk.kind)) break;
-    }
-
+    uint16_t volume = 0;
+    result = ExtractChunks(archive, output, archivePath, callback, header, userData, volume);
     DosClose(output);
-    if (result == ExtractResult::kOk) {
-        if (header.checkValue != expectedCheck) {
-            result = ExtractResult::kCrcMismatch;
-        } else if (total != header.fileSize) {
-            result = ExtractResult::kSizeMismatch;
-        } else {
-            ApplyFileDateTime(outputPath, header.dateTime);
-            ApplyFileAttributes(outputPath, static_cast<uint8_t>(header.attributes & 0xFFu));
-        }
+    if (archive != kNoHandle) DosClose(archive);
+    if (result.Ok()) {
+        // The file is whole; a date or attribute that cannot be set does not undo it.
+        ApplyFileDateTime(outputPath, header.dateTime);
+        ApplyFileAttributes(outputPath, static_cast<uint8_t>(header.attributes & 0xFFu));
     }
-    if (archive != -1) DosClose(archive);
-    return result;
+    return result.InVolume(volume);
 }
 
 }  // namespace bootstrap

@@ -9,16 +9,17 @@ namespace bootstrap {
 namespace {
 
 // Reads fields one after another and remembers whether every one arrived whole.
-// After a failed or short read it reads nothing more, so LastDosError stays as
-// that read left it and the fields behind it stay zero.
+// After a failed or short read it reads nothing more, so the fields behind it
+// stay zero and a failed read's cause is kept.
 class FieldReader {
   public:
     explicit FieldReader(DosHandle handle) : handle_(handle) {}
 
     void Bytes(void* out, uint16_t count) {
         if (!complete_) return;
-        const int32_t n = DosRead(handle_, out, count);
-        if (n != count) complete_ = false;
+        const DosResult<uint16_t> read = DosRead(handle_, out, count);
+        if (!read.Ok()) result_ = ExtractResult::FromCause(read.cause);
+        if (!read.Ok() || read.value != count) complete_ = false;
     }
     void Magic(char* out) { Bytes(out, 4); }
     void U16(uint16_t& out) {
@@ -39,10 +40,12 @@ class FieldReader {
         out[length] = '\0';
     }
     bool complete() const { return complete_; }
+    const ExtractResult& result() const { return result_; }
 
   private:
     DosHandle handle_;
     bool complete_ = true;
+    ExtractResult result_;
 };
 
 }  // namespace
@@ -52,7 +55,7 @@ ExtractResult ReadArchiveHeader(DosHandle archive, ArchiveHeader& header, bool* 
     FieldReader in(archive);
     format::ArchiveHeaderFields(in, header);
     if (complete != nullptr) *complete = in.complete();
-    return LastDosResult();
+    return in.result();
 }
 
 ExtractResult ReadChunkHeader(DosHandle archive, ChunkHeader& chunk, bool* complete) {
@@ -60,7 +63,7 @@ ExtractResult ReadChunkHeader(DosHandle archive, ChunkHeader& chunk, bool* compl
     FieldReader in(archive);
     format::ChunkHeaderFields(in, chunk);
     if (complete != nullptr) *complete = in.complete();
-    return LastDosResult();
+    return in.result();
 }
 
 }  // namespace bootstrap

@@ -5,68 +5,63 @@
 
 namespace bootstrap {
 
-int16_t LastDosError = 0;
-
 namespace {
 
-// Stores a failure's DOS error number and gives the primitives' failure result.
-int32_t Fail(platform::DosError error) {
-    LastDosError = static_cast<int16_t>(platform::DosErrorNumber(error));
-    return -1;
+// The cause of a failed platform call: what it noted, when it noted this error.
+platform::Cause FailureCause(platform::DosError error) {
+    return error == platform::DosError::kNone ? platform::Cause() : platform::CauseOf(error);
+}
+
+DosResult<DosHandle> HandleResult(platform::DosError error, platform::FileHandle handle) {
+    DosResult<DosHandle> result;
+    result.cause = FailureCause(error);
+    result.value = result.Ok() ? static_cast<DosHandle>(handle.Value()) : kNoHandle;
+    return result;
 }
 
 }  // namespace
 
-DosHandle DosOpen(const char* path, uint16_t accessMode) {
-    LastDosError = 0;
+DosResult<DosHandle> DosOpen(const char* path, uint16_t accessMode) {
     platform::FileHandle handle;
     const platform::DosError error = platform::NativeOpen(path, accessMode, handle);
-    return error != platform::DosError::kNone ? Fail(error)
-                                              : static_cast<DosHandle>(handle.Value());
+    return HandleResult(error, handle);
 }
 
-DosHandle DosCreate(const char* path, uint16_t attribute) {
-    LastDosError = 0;
+DosResult<DosHandle> DosCreate(const char* path, uint16_t attribute) {
     platform::FileHandle handle;
     const platform::DosError error =
         platform::NativeCreate(path, static_cast<uint8_t>(attribute & 0xFFu), handle);
-    return error != platform::DosError::kNone ? Fail(error)
-                                              : static_cast<DosHandle>(handle.Value());
+    return HandleResult(error, handle);
 }
 
-int16_t DosClose(DosHandle handle) {
-    LastDosError = 0;
-    const platform::DosError error = platform::NativeClose(platform::FileHandle::FromValue(handle));
-    return error != platform::DosError::kNone ? static_cast<int16_t>(Fail(error)) : int16_t{0};
+DosStatus DosClose(DosHandle handle) {
+    return {FailureCause(platform::NativeClose(platform::FileHandle::FromValue(handle)))};
 }
 
-int32_t DosRead(DosHandle handle, void* buffer, uint16_t count) {
-    LastDosError = 0;
+DosResult<uint16_t> DosRead(DosHandle handle, void* buffer, uint16_t count) {
     uint32_t n = count;
-    const platform::DosError error =
-        platform::NativeRead(platform::FileHandle::FromValue(handle), buffer, n);
-    return error != platform::DosError::kNone ? Fail(error) : static_cast<int32_t>(n);
+    DosResult<uint16_t> result;
+    result.cause =
+        FailureCause(platform::NativeRead(platform::FileHandle::FromValue(handle), buffer, n));
+    if (result.Ok()) result.value = static_cast<uint16_t>(n);
+    return result;
 }
 
-int32_t DosWrite(DosHandle handle, const void* buffer, uint16_t count) {
-    LastDosError = 0;
+DosResult<uint16_t> DosWrite(DosHandle handle, const void* buffer, uint16_t count) {
     uint32_t n = count;
-    const platform::DosError error =
-        platform::NativeWrite(platform::FileHandle::FromValue(handle), buffer, n);
-    if (error != platform::DosError::kNone) return Fail(error);
+    DosResult<uint16_t> result;
+    result.cause =
+        FailureCause(platform::NativeWrite(platform::FileHandle::FromValue(handle), buffer, n));
+    if (!result.Ok()) return result;
+    result.value = static_cast<uint16_t>(n);
     // A short write is a full disk: the count says how much was stored, and
-    // the last error names the cause for whoever reports the failure.
-    if (n < count)
-        LastDosError =
-            static_cast<int16_t>(platform::DosErrorNumber(platform::DosError::kDiskFull));
-    return static_cast<int32_t>(n);
+    // the cause names why for whoever reports the failure.
+    if (n < count) result.cause = platform::Cause(platform::DosError::kDiskFull, 0);
+    return result;
 }
 
-int16_t DosDelete(const char* path) {
-    const platform::DosError error = platform::NativeDelete(path);
-    if (error != platform::DosError::kNone)
-        LastDosError = static_cast<int16_t>(platform::DosErrorNumber(error));
-    return static_cast<int16_t>(platform::DosErrorNumber(error));
+DosStatus DosDelete(const char* path) {
+    return {FailureCause(platform::NativeDelete(path))};
 }
 
 }  // namespace bootstrap

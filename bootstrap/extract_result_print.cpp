@@ -1,42 +1,42 @@
 #include <ostream>
 
-#include "bootstrap/archive.h"
+#include "bootstrap/extract_result.h"
 #include "platform/dos_error.h"
 
 namespace bootstrap {
 
 namespace {
 
-// The result's own name; nullptr for a DOS error passed through. The numbers
-// a result shares with a DOS error (11, 30, 39) are named as results, as
-// ExtractResultText names them.
-const char* ExtractResultName(ExtractResult result) {
-    switch (result) {
-        case ExtractResult::kOk:
+// The status's own name; nullptr for a DOS error.
+const char* StatusName(ExtractResult::Status status) {
+    using Status = ExtractResult::Status;
+    switch (status) {
+        case Status::kOk:
             return "kOk";
-        case ExtractResult::kBadArchiveHeader:
+        case Status::kBadArchiveHeader:
             return "kBadArchiveHeader";
-        case ExtractResult::kBadChunkHeader:
+        case Status::kBadChunkHeader:
             return "kBadChunkHeader";
-        case ExtractResult::kChunkFailed:
+        case Status::kChunkFailed:
             return "kChunkFailed";
-        case ExtractResult::kCrcMismatch:
+        case Status::kCrcMismatch:
             return "kCrcMismatch";
-        case ExtractResult::kSizeMismatch:
+        case Status::kSizeMismatch:
             return "kSizeMismatch";
-        case ExtractResult::kDiskFull:
+        case Status::kDiskFull:
             return "kDiskFull";
+        case Status::kDosError:
+            break;
     }
     return nullptr;
 }
 
 }  // namespace
 
-std::ostream& operator<<(std::ostream& out, ExtractResult result) {
-    const int16_t number = ExtractResultNumber(result);
-    if (const char* name = ExtractResultName(result)) return out << name << " (" << number << ")";
-    if (number > 0) return out << "DOS " << static_cast<platform::DosError>(number);
-    return out << "unnamed (" << number << ")";
+std::ostream& operator<<(std::ostream& out, const ExtractResult& result) {
+    if (const char* name = StatusName(result.status))
+        return out << name << " (" << result.Number() << ")";
+    return out << "DOS " << result.cause.error;
 }
 
 }  // namespace bootstrap

@@ -1,15 +1,17 @@
 // Gives an extracted file the date, time and attribute byte its archive
-// recorded. Both report only through LastDosError.
+// recorded.
 #pragma once
 
 #include <cstdint>
+
+#include "bootstrap/dos_file.h"
 
 namespace bootstrap {
 
 // Opens the file for reading and writing and sets its date and time: the time
 // word from the low 16 bits, the date word from the high 16 bits.
-void ApplyFileDateTime(const char* path, uint32_t dateTime);
+DosStatus ApplyFileDateTime(const char* path, uint32_t dateTime);
 
-void ApplyFileAttributes(const char* path, uint8_t attributes);
+DosStatus ApplyFileAttributes(const char* path, uint8_t attributes);
 
 }  // namespace bootstrap

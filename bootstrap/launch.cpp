@@ -9,13 +9,13 @@ LaunchResult LaunchAndWait(const std::string& program, const std::string& argume
     platform::ChildProcess child(watch);
     if (const platform::DosError started = child.Start(program, {argument});
         started != platform::DosError::kNone) {
-        return {static_cast<int16_t>(platform::DosErrorNumber(started)), 0};
+        return {LaunchResult::End::kNotStarted, started, 0};
     }
     const platform::ChildProcess::WaitResult end = child.Wait();
     if (end.end == platform::ChildProcess::WaitEnd::QuitRequested) {
-        return {kLaunchQuitRequested, end.code};
+        return {LaunchResult::End::kQuitRequested, platform::DosError::kNone, end.code};
     }
-    return {0, end.code};
+    return {LaunchResult::End::kExited, platform::DosError::kNone, end.code};
 }
 
 }  // namespace bootstrap

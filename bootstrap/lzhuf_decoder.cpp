@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <optional>
 
 namespace bootstrap {
 
@@ -80,11 +81,11 @@ uint16_t LzhufDecoder::Step(const uint8_t* input, uint8_t* output, uint16_t& inp
         RunFast(input, output, inputPos, outputPos, inputLength, outputCapacity);
         // The exact path returns at a stop, or at a symbol boundary when the
         // fast path can take over again.
-        const LzhufStop stop =
+        const std::optional<LzhufStop> stop =
             RunExact(input, output, inputPos, outputPos, inputLength, outputCapacity, final);
-        if (stop != static_cast<LzhufStop>(0xFF)) {
-            stop_ = stop;
-            if (stop == StreamEnded) inProgress_ = false;
+        if (stop) {
+            stop_ = *stop;
+            if (*stop == StreamEnded) inProgress_ = false;
             break;
         }
     }
@@ -226,11 +227,12 @@ void LzhufDecoder::RunFast(const uint8_t* input, uint8_t* output, uint16_t& inpu
 }
 
 // The byte-at-a-time decoder: stops at any byte of input or output. Returns
-// the stop, or 0xFF at a symbol boundary where the fast path may run again.
-LzhufStop LzhufDecoder::RunExact(const uint8_t* input, uint8_t* output, uint16_t& inputPos,
-                                 uint16_t& outputPos, uint16_t inputLength, uint16_t outputCapacity,
-                                 bool final) {
-    constexpr auto kContinue = static_cast<LzhufStop>(0xFF);
+// the stop, or nothing at a symbol boundary where the fast path may run again.
+std::optional<LzhufStop> LzhufDecoder::RunExact(const uint8_t* input, uint8_t* output,
+                                                uint16_t& inputPos, uint16_t& outputPos,
+                                                uint16_t inputLength, uint16_t outputCapacity,
+                                                bool final) {
+    constexpr std::nullopt_t kContinue = std::nullopt;
     // Fetch before a read when fewer than 8 bits are left; at the end of the
     // final block no byte is appended and the caller applies its end rule.
     auto fetch = [&]() -> bool {

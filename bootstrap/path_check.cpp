@@ -5,7 +5,6 @@
 #include <string>
 #include <system_error>
 
-#include "bootstrap/dos_file.h"
 #include "bootstrap/path_helpers.h"
 #include "platform/directory.h"
 #include "platform/dos_error.h"
@@ -21,54 +20,52 @@ namespace fs = std::filesystem;
 
 using platform::IsSeparator;
 
-int16_t DosErrorOf(const std::error_code& error) {
-    return static_cast<int16_t>(platform::DosErrorNumber(platform::DosErrorOf(error)));
+using platform::DosError;
+
+constexpr PathStatusResult kFile{PathKind::kFile, {}};
+constexpr PathStatusResult kDirectory{PathKind::kDirectory, {}};
+
+PathStatusResult Unreachable(DosError error) {
+    return {PathKind::kUnreachable, platform::Cause(error, 0)};
+}
+
+PathStatusResult Unreachable(const std::error_code& error) {
+    return Unreachable(platform::DosErrorOf(error));
 }
 
 // What a search for nothing gives: "no more files", told apart by how the
 // caller wrote the path.
-int16_t NothingFound(bool trailingSeparator) {
-    LastDosError = static_cast<int16_t>(platform::DosErrorNumber(
-        trailingSeparator ? platform::DosError::kPathNotFound : platform::DosError::kFileNotFound));
-    return -1;
+PathStatusResult NothingFound(bool trailingSeparator) {
+    return Unreachable(trailingSeparator ? DosError::kPathNotFound : DosError::kFileNotFound);
 }
 
 // The search of an absolute host path (not the root) for its first entry.
-int16_t Search(const std::string& host, bool trailingSeparator) {
+PathStatusResult Search(const std::string& host, bool trailingSeparator) {
     const std::string parent = platform::HostParent(host);
     const std::string name = platform::HostBaseName(host);
     std::error_code error;
 
     if (!HasWildcard(name)) {
         fs::file_status status = fs::status(host, error);
-        if (fs::exists(status)) return fs::is_directory(status) ? 1 : 0;
-        if (error && error != std::errc::no_such_file_or_directory) {
-            LastDosError = DosErrorOf(error);
-            return -1;
-        }
-        if (!fs::is_directory(fs::status(parent, error))) {
-            LastDosError =
-                static_cast<int16_t>(platform::DosErrorNumber(platform::DosError::kPathNotFound));
-            return -1;
-        }
+        if (fs::exists(status)) return fs::is_directory(status) ? kDirectory : kFile;
+        if (error && error != std::errc::no_such_file_or_directory) return Unreachable(error);
+        if (!fs::is_directory(fs::status(parent, error)))
+            return Unreachable(DosError::kPathNotFound);
         return NothingFound(trailingSeparator);
     }
 
     fs::directory_iterator entries(parent, error);
     if (error) {
-        LastDosError =
-            error == std::errc::no_such_file_or_directory
-                ? static_cast<int16_t>(platform::DosErrorNumber(platform::DosError::kPathNotFound))
-                : DosErrorOf(error);
-        return -1;
+        return error == std::errc::no_such_file_or_directory ? Unreachable(DosError::kPathNotFound)
+                                                             : Unreachable(error);
     }
     // Every directory but a root lists "." and "..", and a pattern may match them.
     if (!platform::IsHostRoot(parent) &&
         (platform::MatchesWildcard(name, ".") || platform::MatchesWildcard(name, ".."))) {
-        return 0;
+        return kFile;
     }
     for (const fs::directory_entry& entry : entries) {
-        if (platform::MatchesWildcard(name, entry.path().filename().string())) return 0;
+        if (platform::MatchesWildcard(name, entry.path().filename().string())) return kFile;
     }
     return NothingFound(trailingSeparator);
 }
@@ -76,15 +73,11 @@ int16_t Search(const std::string& host, bool trailingSeparator) {
 // A path with a drive letter: the search runs through the drive model, which
 // shows neither "." nor ".." at a drive's root and no link that leads off the
 // drive, so what cannot be reached by DOS names is not found.
-int16_t DrivePathStatus(std::string_view path, bool trailingSeparator) {
-    if (!DriveExists(path[0])) {
-        LastDosError =
-            static_cast<int16_t>(platform::DosErrorNumber(platform::DosError::kInvalidDrive));
-        return -1;
-    }
+PathStatusResult DrivePathStatus(std::string_view path, bool trailingSeparator) {
+    if (!DriveExists(path[0])) return Unreachable(DosError::kInvalidDrive);
     platform::DosError error = platform::DosError::kNone;
     const std::optional<platform::ResolvedPath> resolved = platform::ResolvePath(path, &error);
-    if (resolved && platform::IsDriveRoot(*resolved)) return 1;  // "X:\"
+    if (resolved && platform::IsDriveRoot(*resolved)) return kDirectory;  // "X:\"
 
     // One trailing separator is dropped; the search then takes the rest as
     // given, so a second one leaves an empty name that matches nothing.
@@ -100,9 +93,7 @@ int16_t DrivePathStatus(std::string_view path, bool trailingSeparator) {
         platform::DosError directoryError = platform::DosError::kNone;
         if (!platform::ResolvePath(pattern.substr(0, cut), &directoryError) &&
             directoryError == platform::DosError::kAccessDenied) {
-            LastDosError =
-                static_cast<int16_t>(platform::DosErrorNumber(platform::DosError::kPathNotFound));
-            return -1;
+            return Unreachable(DosError::kPathNotFound);
         }
     }
 
@@ -111,11 +102,12 @@ int16_t DrivePathStatus(std::string_view path, bool trailingSeparator) {
     platform::FindEntry entry;
     error = search.First(pattern, kAllButLabels, entry, platform::SearchDetail::kNamesAndKinds);
     if (error == platform::DosError::kNone) {
-        return (entry.attributes & platform::kAttrDirectory) != 0 && !HasWildcard(pattern) ? 1 : 0;
+        return (entry.attributes & platform::kAttrDirectory) != 0 && !HasWildcard(pattern)
+                   ? kDirectory
+                   : kFile;
     }
     if (error == platform::DosError::kNoMoreFiles) return NothingFound(trailingSeparator);
-    LastDosError = static_cast<int16_t>(platform::DosErrorNumber(error));
-    return -1;
+    return Unreachable(error);
 }
 
 }  // namespace
@@ -125,13 +117,12 @@ bool DriveExists(char letter) {
     return drive >= 0 && platform::IsDriveMapped(drive);
 }
 
-int16_t PathStatus(std::string_view path) {
-    LastDosError = 0;
+PathStatusResult PathStatus(std::string_view path) {
     const bool trailingSeparator = !path.empty() && IsSeparator(path.back());
     if (platform::HasDriveLetter(path)) return DrivePathStatus(path, trailingSeparator);
 
     const std::string host = platform::HostFullForm(path);
-    if (platform::IsHostRoot(host)) return 1;
+    if (platform::IsHostRoot(host)) return kDirectory;
     // One trailing separator is dropped before the search; a second leaves an
     // empty name, which matches nothing.
     const std::string_view stripped = path.substr(0, path.size() - (trailingSeparator ? 1 : 0));

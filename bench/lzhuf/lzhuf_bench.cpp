@@ -100,15 +100,15 @@ int Unpack(const char* from, const char* to) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(from, ec);
     if (ec || size > INT32_MAX) return 1;
-    const bootstrap::DosHandle in = bootstrap::DosOpen(from, 0);
-    const bootstrap::DosHandle out = bootstrap::DosCreate(to, 0);
-    if (in < 0 || out < 0) return 1;
+    const bootstrap::DosResult<bootstrap::DosHandle> in = bootstrap::DosOpen(from, 0);
+    const bootstrap::DosResult<bootstrap::DosHandle> out = bootstrap::DosCreate(to, 0);
+    if (!in.Ok() || !out.Ok()) return 1;
     uint32_t crc = format::kCrc32Start;
     bootstrap::ResetDecoder();
-    const int32_t written =
-        bootstrap::ExpandCompressedChunk(in, out, static_cast<uint32_t>(size), true, FoldCrc, &crc);
-    bootstrap::DosClose(in);
-    return bootstrap::DosClose(out) == 0 && written >= 0 ? 0 : 1;
+    const bootstrap::ExpandedChunk expanded = bootstrap::ExpandCompressedChunk(
+        in.value, out.value, static_cast<uint32_t>(size), true, FoldCrc, &crc);
+    bootstrap::DosClose(in.value);
+    return bootstrap::DosClose(out.value).Ok() && expanded.result.Ok() ? 0 : 1;
 }
 
 int Tool(int argc, char** argv) {

@@ -1,4 +1,4 @@
-// The bootstrap's one message box.
+// The bootstrap's one message: why it stops.
 #pragma once
 
 #include <string>
@@ -7,11 +7,19 @@
 
 namespace setuprun {
 
-// Writes "caption: text" as one line to standard error (control characters
-// escaped) and shows the text in the system's message box (Windows: stop icon
-// and OK) or, without one, when DISPLAY is set and zenity can be started, in a
-// modal error dialog, which a quit request closes.
-void ShowMessageBox(const std::string& text, const std::string& caption,
-                    platform::QuitWatch& watch);
+struct Notice {
+    std::string message;  // the first line ("Unable to start installer.  DOS error #8208.")
+    std::string cause;    // beneath it, in words; may be empty
+    // When set, the dialog says this alone instead, as news rather than an
+    // error (the user's own choice); standard error still gets both lines.
+    std::string dialogText;
+};
+
+// Writes "caption: message" and "setuprun: cause" to standard error (control
+// characters escaped) and shows the message with the cause beneath it in the
+// system's message box (Windows: stop icon and OK) or, without one, when
+// DISPLAY is set and zenity can be started, in a modal dialog, which a quit
+// request closes.
+void ShowNotice(const Notice& notice, const std::string& caption, platform::QuitWatch& watch);
 
 }  // namespace setuprun

@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "bootstrap/archive.h"
 #include "bootstrap/dos_file.h"
+#include "bootstrap/extract_result.h"
 #include "bootstrap/launch.h"
 #include "bootstrap/lzhuf_decoder.h"
 #include "bootstrap/path_check.h"
@@ -27,7 +29,11 @@ namespace {
 // archive reader passes through, and what it found out.
 struct Session {
     platform::QuitWatch& watch;
-    std::string cause;  // why a volume change failed, for the message
+    // Where each volume was read from, the first volume's file first; a disk
+    // the user inserted is read at the first volume's path again.
+    std::vector<std::string> volumes;
+    std::string cause;         // why a volume change failed, for the message
+    uint32_t cancelledAt = 0;  // the disk whose request the user cancelled
 };
 
 // The one pass running in this process (the callback has no room for a pointer).
@@ -52,11 +58,14 @@ int16_t OnExtract(uint8_t* buffer, uint16_t size, bootstrap::ArchiveHeader*, uin
             }
             std::copy(path.begin(), path.end(), buffer);
             buffer[path.size()] = '\0';
+            session.volumes.push_back(path);
             return 1;
         case NextVolume::kInserted:
+            session.volumes.push_back(path + " (disk " + std::to_string(number) + ")");
             return 1;
         case NextVolume::kCancelled:
             session.cause = "the request for disk " + std::to_string(number) + " was cancelled";
+            session.cancelledAt = number;
             return 0;
         case NextVolume::kNoWayToAsk:
             session.cause = "the archive continues on disk " + std::to_string(number) + ", " +
@@ -95,14 +104,8 @@ void CleanUp(const std::string& tempPath, const std::string& supportTarget) {
     if (!tempPath.empty()) platform::RemoveTempDirectoryIfEmpty(tempPath);
 }
 
-// The cause of a failure in words, on standard error beside the message box.
-void TellCause(const std::string& cause) {
-    std::fprintf(stderr, "setuprun: %s\n", bootstrap::PrintableText(cause).c_str());
-    std::fflush(stderr);
-}
-
-const char* StartFailureText(int16_t code) {
-    switch (static_cast<platform::DosError>(code)) {
+const char* StartFailureText(platform::DosError error) {
+    switch (error) {
         case platform::DosError::kFileNotFound:
             return "file not found";
         case platform::DosError::kPathNotFound:
@@ -119,14 +122,28 @@ const char* StartFailureText(int16_t code) {
     }
 }
 
+// The file a failed extraction is reported against: the volume it ended in
+// when that was not the first, or, when the whole file's check value or size
+// is wrong, the archive with the number of volumes it was read from.
+std::string FaultyFile(const bootstrap::ExtractResult& result, const Session& session,
+                       const std::string& archivePath) {
+    using Status = bootstrap::ExtractResult::Status;
+    if (result.status == Status::kCrcMismatch || result.status == Status::kSizeMismatch) {
+        if (session.volumes.size() <= 1) return archivePath;
+        return archivePath + " (read from " + std::to_string(session.volumes.size()) + " volumes)";
+    }
+    if (result.volume < session.volumes.size()) return session.volumes[result.volume];
+    return archivePath;
+}
+
 // The cause of a failed first extraction.
-std::string ExtractionCause(bootstrap::ExtractResult result, const std::string& archivePath,
-                            const std::string& tempPath, const std::string& volumeCause) {
-    if (!volumeCause.empty()) return archivePath + ": " + volumeCause;
+std::string ExtractionCause(const bootstrap::ExtractResult& result, const Session& session,
+                            const std::string& archivePath, const std::string& tempPath) {
+    if (!session.cause.empty()) return archivePath + ": " + session.cause;
     if (result == bootstrap::ExtractResult::kDiskFull) {
         return "cannot write the installer into " + FolderOf(tempPath) + ": disk full";
     }
-    return archivePath + ": " + bootstrap::ExtractResultText(result);
+    return FaultyFile(result, session, archivePath) + ": " + bootstrap::ExtractResultCause(result);
 }
 
 }  // namespace
@@ -134,7 +151,8 @@ std::string ExtractionCause(bootstrap::ExtractResult result, const std::string& 
 int RunSetup() {
     // From here on a quit request waits until the pass can undo its work.
     platform::QuitWatch watch;
-    Session session{watch, {}};
+    const std::string archivePath = WithFileName(platform::SelfExecutablePath(), kInstallerArchive);
+    Session session{watch, {archivePath}, {}, 0};
     gSession = &session;
     struct EndSession {
         ~EndSession() { gSession = nullptr; }
@@ -142,18 +160,17 @@ int RunSetup() {
 
     bootstrap::ResetDecoder();
 
-    const std::string archivePath = WithFileName(platform::SelfExecutablePath(), kInstallerArchive);
     std::string tempPath;
     std::string cause;
     bootstrap::ExtractResult result =
         bootstrap::ExtractResultFromDos(platform::CreatePrivateTempFile(kTempPrefix, tempPath));
     if (result != bootstrap::ExtractResult::kOk) {
         cause = "cannot make a private folder in " + platform::TempFolderRoot() +
-                " (set TMPDIR to a writable folder): " + bootstrap::ExtractResultText(result);
+                " (set TMPDIR to a writable folder): " + bootstrap::ExtractResultCause(result);
     } else {
         result = bootstrap::ExtractArchive(archivePath.c_str(), tempPath.c_str(), OnExtract, 0);
         if (result != bootstrap::ExtractResult::kOk)
-            cause = ExtractionCause(result, archivePath, tempPath, session.cause);
+            cause = ExtractionCause(result, session, archivePath, tempPath);
     }
     if (const int quit = watch.Requested(); quit != 0) {
         CleanUp(tempPath, {});
@@ -174,30 +191,35 @@ int RunSetup() {
         const std::string infPath = WithExtension(platform::SelfExecutablePath(), kInfExtension);
         const bootstrap::LaunchResult launch =
             bootstrap::LaunchAndWait(tempPath, kInfSwitch + infPath, watch);
-        if (launch.code == bootstrap::kLaunchQuitRequested) {
+        if (launch.end == bootstrap::LaunchResult::End::kQuitRequested) {
             // The installer goes on running and needs its files.
             return kExitQuitBase + launch.status;
         }
         CleanUp(tempPath, supportTarget);
-        if (launch.code == 0) return launch.status;
-        ShowMessageBox(
-            "Unable to start installer.  DOS error #" + std::to_string(launch.code) + ".", kCaption,
-            watch);
-        TellCause("cannot start " + tempPath + ": " + StartFailureText(launch.code));
+        if (launch.end == bootstrap::LaunchResult::End::kExited) return launch.status;
+        ShowNotice({"Unable to start installer.  DOS error #" +
+                        std::to_string(platform::DosErrorNumber(launch.startError)) + ".",
+                    "cannot start " + tempPath + ": " + StartFailureText(launch.startError),
+                    {}},
+                   kCaption, watch);
         return kExitBootstrapFailed;
     }
 
     // The temporary file may hold part of the installer.
     CleanUp(tempPath, {});
-    std::string text;
-    if (bootstrap::PathStatus(archivePath) != 0) {
-        text = "Unable to access file \"" + archivePath + "\".";
+    Notice notice;
+    if (bootstrap::PathStatus(archivePath).kind != bootstrap::PathKind::kFile) {
+        notice.message = "Unable to access file \"" + archivePath + "\".";
     } else {
-        text = "Unable to start installer.  DOS error #" +
-               std::to_string(bootstrap::ExtractResultNumber(result)) + ".";
+        notice.message = "Unable to start installer.  DOS error #" +
+                         std::to_string(bootstrap::ExtractResultNumber(result)) + ".";
     }
-    ShowMessageBox(text, kCaption, watch);
-    TellCause(cause);
+    notice.cause = cause;
+    // Cancelling the disk request is the user's choice, not a fault to explain.
+    if (session.cancelledAt != 0)
+        notice.dialogText =
+            "Installation cancelled at disk " + std::to_string(session.cancelledAt) + ".";
+    ShowNotice(notice, kCaption, watch);
     if (const int quit = watch.Requested(); quit != 0) return kExitQuitBase + quit;
     return kExitBootstrapFailed;
 }

@@ -16,21 +16,22 @@ namespace {
 
 // Whether a regular file can be opened at path (read only, never waiting).
 bool Openable(const std::string& path) {
-    const bootstrap::DosHandle handle = bootstrap::DosOpen(path.c_str(), 0);
-    if (handle == -1) return false;
-    bootstrap::DosClose(handle);
+    const bootstrap::DosResult<bootstrap::DosHandle> opened = bootstrap::DosOpen(path.c_str(), 0);
+    if (!opened.Ok()) return false;
+    bootstrap::DosClose(opened.value);
     return true;
 }
 
 // Whether path holds a continuation volume: it starts with a chunk header.
 // The first volume, still in the drive, starts with the archive header.
 bool HoldsContinuation(const std::string& path) {
-    const bootstrap::DosHandle handle = bootstrap::DosOpen(path.c_str(), 0);
-    if (handle == -1) return false;
+    const bootstrap::DosResult<bootstrap::DosHandle> opened = bootstrap::DosOpen(path.c_str(), 0);
+    if (!opened.Ok()) return false;
     char magic[4] = {};
-    const int32_t got = bootstrap::DosRead(handle, magic, sizeof magic);
-    bootstrap::DosClose(handle);
-    return got == sizeof magic && std::memcmp(magic, "CHNK", sizeof magic) == 0;
+    const bootstrap::DosResult<uint16_t> got =
+        bootstrap::DosRead(opened.value, magic, sizeof magic);
+    bootstrap::DosClose(opened.value);
+    return got.Ok() && got.value == sizeof magic && std::memcmp(magic, "CHNK", sizeof magic) == 0;
 }
 
 enum class Asked { kYes, kNo, kNotAsked, kQuit };
@@ -46,14 +47,21 @@ Asked AskInDialog(const std::string& text, platform::QuitWatch& watch) {
     }
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') return Asked::kNotAsked;
-    const int answer =
+    const platform::HelperResult answer =
         platform::RunHelper("zenity",
                             {"--question", "--no-markup", std::string("--title=") + kCaption,
                              "--text=" + text, "--ok-label=OK", "--cancel-label=Cancel"},
                             watch);
-    if (answer == 0) return Asked::kYes;
-    if (answer == 1) return Asked::kNo;
-    if (answer == platform::kHelperQuit) return Asked::kQuit;
+    switch (answer.end) {
+        case platform::HelperResult::End::kExited:
+            if (answer.status == 0) return Asked::kYes;
+            if (answer.status == 1) return Asked::kNo;
+            break;
+        case platform::HelperResult::End::kQuitRequested:
+            return Asked::kQuit;
+        case platform::HelperResult::End::kNotRun:
+            break;
+    }
     return Asked::kNotAsked;  // no zenity, or it failed: try the terminal
 }
 

@@ -182,16 +182,18 @@ void ChildProcess::Stop() {
     pid_ = -1;
 }
 
-int RunHelper(const std::string& name, const std::vector<std::string>& arguments,
-              QuitWatch& watch) {
+HelperResult RunHelper(const std::string& name, const std::vector<std::string>& arguments,
+                       QuitWatch& watch) {
     ChildProcess helper(watch);
-    if (helper.Start(name, arguments, /*searchPath=*/true) != DosError::kNone) return kHelperNotRun;
+    if (helper.Start(name, arguments, /*searchPath=*/true) != DosError::kNone) return {};
     const ChildProcess::WaitResult result = helper.Wait();
     if (result.end == ChildProcess::WaitEnd::QuitRequested) {
         helper.Stop();
-        return kHelperQuit;
+        return {HelperResult::End::kQuitRequested, result.code};
     }
-    return result.code >= 128 ? kHelperNotRun : result.code;
+    // 128 + N: a signal ended it.
+    if (result.code >= 128) return {};
+    return {HelperResult::End::kExited, result.code};
 }
 
 }  // namespace platform

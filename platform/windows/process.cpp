@@ -190,16 +190,16 @@ void ChildProcess::Stop() {
     pid_ = -1;
 }
 
-int RunHelper(const std::string& name, const std::vector<std::string>& arguments,
-              QuitWatch& watch) {
+HelperResult RunHelper(const std::string& name, const std::vector<std::string>& arguments,
+                       QuitWatch& watch) {
     ChildProcess child(watch);
-    if (child.Start(name, arguments, true) != DosError::kNone) return kHelperNotRun;
+    if (child.Start(name, arguments, true) != DosError::kNone) return {};
     const ChildProcess::WaitResult end = child.Wait();
     if (end.end == ChildProcess::WaitEnd::QuitRequested) {
         child.Stop();
-        return kHelperQuit;
+        return {HelperResult::End::kQuitRequested, end.code};
     }
-    return end.code;
+    return {HelperResult::End::kExited, end.code};
 }
 
 }  // namespace platform

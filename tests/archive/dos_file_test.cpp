@@ -1,5 +1,5 @@
-// The DOS file primitives over host files: results, LastDosError and the
-// error numbers of common failures.
+// The DOS file primitives over host files: results and the error numbers of
+// common failures.
 #include "bootstrap/dos_file.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,11 @@ namespace {
 
 using namespace bootstrap;
 
-TEST(DosFile, OpenFailuresStoreTheDosErrorAndReturnMinusOne) {
+int16_t ErrorNumber(const DosStatus& status) {
+    return static_cast<int16_t>(platform::DosErrorNumber(status.Error()));
+}
+
+TEST(DosFile, OpenFailuresGiveTheDosErrorAndNoHandle) {
     TempDir dir;
     const std::string file = dir.Write("F", {1, 2, 3});
     struct Case {
@@ -27,49 +31,44 @@ TEST(DosFile, OpenFailuresStoreTheDosErrorAndReturnMinusOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        LastDosError = 99;
-        EXPECT_EQ(DosOpen(c.path.c_str(), c.mode), -1);
-        EXPECT_EQ(LastDosError, c.error);
+        const DosResult<DosHandle> opened = DosOpen(c.path.c_str(), c.mode);
+        EXPECT_EQ(opened.value, kNoHandle);
+        EXPECT_EQ(ErrorNumber(opened), c.error);
     }
-    LastDosError = 99;
-    const DosHandle h = DosOpen(file.c_str(), 0);
-    ASSERT_NE(h, -1);
-    EXPECT_EQ(LastDosError, 0);
-    EXPECT_EQ(DosClose(h), 0);
+    const DosResult<DosHandle> h = DosOpen(file.c_str(), 0);
+    ASSERT_NE(h.value, kNoHandle);
+    EXPECT_EQ(ErrorNumber(h), 0);
+    EXPECT_TRUE(DosClose(h.value).Ok());
 }
 
 TEST(DosFile, CreateTruncatesReadStopsAtTheEndAndWriteCounts) {
     TempDir dir;
     const std::string path = dir.Write("F", Bytes(100, 'x'));
-    const DosHandle h = DosCreate(path.c_str(), 0);
-    ASSERT_NE(h, -1);
+    const DosHandle h = DosCreate(path.c_str(), 0).value;
+    ASSERT_NE(h, kNoHandle);
     const uint8_t data[5] = {1, 2, 3, 4, 5};
-    EXPECT_EQ(DosWrite(h, data, 5), 5);
-    EXPECT_EQ(DosClose(h), 0);
+    EXPECT_EQ(DosWrite(h, data, 5).value, 5);
+    EXPECT_TRUE(DosClose(h).Ok());
     EXPECT_EQ(ReadAll(path), Bytes({1, 2, 3, 4, 5}));
 
-    const DosHandle r = DosOpen(path.c_str(), 0);
+    const DosHandle r = DosOpen(path.c_str(), 0).value;
     uint8_t buffer[8] = {};
-    EXPECT_EQ(DosRead(r, buffer, 8), 5);
-    EXPECT_EQ(DosRead(r, buffer, 8), 0);
-    EXPECT_EQ(LastDosError, 0);
-    EXPECT_EQ(DosWrite(r, data, 1), -1);  // opened read only
-    EXPECT_EQ(LastDosError, 6);
+    EXPECT_EQ(DosRead(r, buffer, 8).value, 5);
+    const DosResult<uint16_t> atEnd = DosRead(r, buffer, 8);
+    EXPECT_EQ(atEnd.value, 0);
+    EXPECT_EQ(ErrorNumber(atEnd), 0);
+    EXPECT_EQ(ErrorNumber(DosWrite(r, data, 1)), 6);  // opened read only
     DosClose(r);
-    EXPECT_EQ(DosClose(r), -1);
-    EXPECT_EQ(LastDosError, 6);
+    EXPECT_EQ(ErrorNumber(DosClose(r)), 6);
 }
 
-TEST(DosFile, DeleteReturnsTheErrorItselfAndLeavesLastDosErrorOnSuccess) {
+TEST(DosFile, DeleteGivesTheError) {
     TempDir dir;
     const std::string path = dir.Write("F", {1});
-    LastDosError = 42;
-    EXPECT_EQ(DosDelete(path.c_str()), 0);
-    EXPECT_EQ(LastDosError, 42);
+    EXPECT_EQ(ErrorNumber(DosDelete(path.c_str())), 0);
     EXPECT_FALSE(Exists(path));
-    EXPECT_EQ(DosDelete(path.c_str()), 2);
-    EXPECT_EQ(LastDosError, 2);
-    EXPECT_EQ(DosDelete(dir.Path("").c_str()), 5);  // directories are not files
+    EXPECT_EQ(ErrorNumber(DosDelete(path.c_str())), 2);
+    EXPECT_EQ(ErrorNumber(DosDelete(dir.Path("").c_str())), 5);  // directories are not files
 }
 
 }  // namespace

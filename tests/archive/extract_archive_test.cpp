@@ -115,6 +115,51 @@ TEST_F(ExtractArchiveTest, VolumeChangeHandsOverTheFirstPathEveryTime) {
     }
 }
 
+// The result says which volume it ended in and what was wrong there, so a
+// message can name that volume's file and call a short one truncated.
+TEST_F(ExtractArchiveTest, AFaultInALaterVolumeIsFoundInThatVolume) {
+    using Detail = bootstrap::ExtractResult::Detail;
+    const Bytes data = SampleData(300, 7);
+    HeaderFields header;
+    header.fileSize = 300;
+    header.checkValue = JamCrc(data);
+    const Bytes head = HeaderBytes(header);
+    const Bytes firstChunk =
+        ChunkBytes({.kind = 1, .data = Bytes(data.begin(), data.begin() + 100)});
+    const Bytes lastChunk = ChunkBytes({.kind = 0, .data = Bytes(data.begin() + 100, data.end())});
+    auto cut = [](Bytes bytes, size_t size) {
+        bytes.resize(size);
+        return bytes;
+    };
+    Bytes badMagic = lastChunk;
+    badMagic[0] = 'X';
+    const struct {
+        const char* what;
+        Bytes first, second;
+        bootstrap::ExtractResult result;
+        Detail detail;
+        uint16_t volume;
+    } cases[] = {
+        {"second cut in its data", Concat({head, firstChunk}), cut(lastChunk, 100),
+         bootstrap::ExtractResult::kChunkFailed, Detail::kEndsEarly, 1},
+        {"second cut in its chunk header", Concat({head, firstChunk}), cut(lastChunk, 10),
+         bootstrap::ExtractResult::kBadChunkHeader, Detail::kEndsEarly, 1},
+        {"second's chunk header damaged", Concat({head, firstChunk}), badMagic,
+         bootstrap::ExtractResult::kBadChunkHeader, Detail::kNone, 1},
+        {"first cut in its data", Concat({head, cut(firstChunk, 50)}), lastChunk,
+         bootstrap::ExtractResult::kChunkFailed, Detail::kEndsEarly, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string first = dir.Write("INSTALL.BIN", c.first);
+        recorder.volumePaths = {dir.Write("INSTALL.BIN.2", c.second)};
+        const bootstrap::ExtractResult result = recorder.Extract(first, dir.Path("OUT"));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(result.detail, c.detail);
+        EXPECT_EQ(result.volume, c.volume);
+    }
+}
+
 TEST_F(ExtractArchiveTest, UnchangedVolumePathReopensTheSameFileAtItsStart) {
     // The first volume starts with "ARCV", so reading a chunk header there fails.
     const Bytes data = SampleData(10, 4);
@@ -336,32 +381,37 @@ TEST_F(ExtractArchiveTest, CompressionBitIsReadForEveryChunk) {
     EXPECT_EQ(ReadAll(dir.Path("OUT")), all);
 }
 
-// A result's text and printed form: its own where it has one (also for the
-// numbers it shares with DOS errors), else those of the DOS error it carries.
-TEST(ExtractResultNames, OwnNamesBeforeDosErrors) {
+// A result's number, text and printed form: its own status's, never taken
+// for a DOS error of the same number; a file operation's are its DOS error's.
+TEST(ExtractResultNames, StatusesAndDosErrorsKeepTheirOwnNames) {
     using bootstrap::ExtractResult;
     using bootstrap::ExtractResultFromDos;
     using platform::DosError;
     const struct {
         ExtractResult result;
+        int16_t number;
         const char* text;
         const char* printed;
     } cases[] = {
-        {ExtractResult::kOk, "success", "kOk (0)"},
-        {ExtractResult::kChunkFailed, "copying or decoding a chunk failed, or was stopped",
+        {ExtractResult::kOk, 0, "success", "kOk (0)"},
+        {ExtractResult::kChunkFailed, -1, "copying or decoding a chunk failed, or was stopped",
          "kChunkFailed (-1)"},
-        {ExtractResult::kCrcMismatch, "check value does not match", "kCrcMismatch (8208)"},
-        {ExtractResultFromDos(DosError::kBadFormat), "chunk header rejected or missing",
+        {ExtractResult::kCrcMismatch, 8208, "check value does not match", "kCrcMismatch (8208)"},
+        {ExtractResult::kBadChunkHeader, 11, "chunk header rejected or missing",
          "kBadChunkHeader (11)"},
-        {ExtractResultFromDos(DosError::kDiskFull), "disk full", "kDiskFull (39)"},
-        {ExtractResultFromDos(DosError::kFileNotFound), "file not found", "DOS kFileNotFound (2)"},
-        {ExtractResultFromDos(DosError::kInvalidDrive), "DOS error", "DOS kInvalidDrive (15)"},
-        {static_cast<ExtractResult>(-2), "DOS error", "unnamed (-2)"},
+        {ExtractResult::kSizeMismatch, 30, "size does not match", "kSizeMismatch (30)"},
+        {ExtractResultFromDos(DosError::kBadFormat), 11, "DOS error", "DOS kBadFormat (11)"},
+        {ExtractResultFromDos(DosError::kDiskFull), 39, "disk full", "kDiskFull (39)"},
+        {ExtractResultFromDos(DosError::kFileNotFound), 2, "file not found",
+         "DOS kFileNotFound (2)"},
+        {ExtractResultFromDos(DosError::kInvalidDrive), 15, "DOS error", "DOS kInvalidDrive (15)"},
     };
     for (const auto& c : cases) {
+        EXPECT_EQ(c.result.Number(), c.number) << c.printed;
         EXPECT_STREQ(bootstrap::ExtractResultText(c.result), c.text) << c.printed;
         EXPECT_EQ(testing::PrintToString(c.result), c.printed);
     }
+    EXPECT_NE(ExtractResult::kBadChunkHeader, ExtractResultFromDos(DosError::kBadFormat));
 }
 
 }  // namespace

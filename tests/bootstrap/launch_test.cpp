@@ -31,7 +31,9 @@ TEST(LaunchAndWait, StartFailuresReturnTheirCodeAtOnce) {
     };
     platform::QuitWatch watch;
     for (const auto& [program, code] : cases) {
-        EXPECT_EQ(LaunchAndWait(program, "/I:x", watch).code, code) << program;
+        const bootstrap::LaunchResult result = LaunchAndWait(program, "/I:x", watch);
+        EXPECT_EQ(result.end, bootstrap::LaunchResult::End::kNotStarted) << program;
+        EXPECT_EQ(platform::DosErrorNumber(result.startError), code) << program;
     }
 }
 
@@ -46,13 +48,13 @@ TEST(LaunchAndWait, WaitsForTheEndAndGivesItsExitStatus) {
     auto start = std::chrono::steady_clock::now();
     const bootstrap::LaunchResult ended =
         LaunchAndWait(dir / "installer", "/I:/media/with space/SETUP.INF", watch);
-    EXPECT_EQ(ended.code, 0);
+    EXPECT_EQ(ended.end, bootstrap::LaunchResult::End::kExited);
     EXPECT_EQ(ended.status, 7);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
     EXPECT_EQ(ReadFile(dir / "seen"), "1|/I:/media/with space/SETUP.INF|");
 
     const bootstrap::LaunchResult killed = LaunchAndWait(dir / "killed", "/I:x", watch);
-    EXPECT_EQ(killed.code, 0);
+    EXPECT_EQ(killed.end, bootstrap::LaunchResult::End::kExited);
     EXPECT_EQ(killed.status, 128 + SIGKILL);
 }
 
@@ -65,7 +67,7 @@ TEST(LaunchAndWait, QuitSignalEndsTheWaitAndLeavesTheProgramRunning) {
                                          std::to_string(quit) + " $PPID\nexec sleep 30\n");
         platform::QuitWatch watch;
         const bootstrap::LaunchResult result = LaunchAndWait(dir / "installer", "/I:x", watch);
-        EXPECT_EQ(result.code, bootstrap::kLaunchQuitRequested);
+        EXPECT_EQ(result.end, bootstrap::LaunchResult::End::kQuitRequested);
         EXPECT_EQ(result.status, quit);
         pid_t child = std::stoi(ReadFile(dir / "pid"));
         EXPECT_EQ(kill(child, 0), 0) << "the program was left running";

@@ -5,14 +5,17 @@
 #include <filesystem>
 #include <string>
 
-#include "bootstrap/dos_file.h"
 #include "support/temp_drives.h"
 #include "test_medium.h"
 
 namespace {
 
-using bootstrap::LastDosError;
+using bootstrap::PathKind;
 using bootstrap::PathStatus;
+
+constexpr PathKind kUnreachable = PathKind::kUnreachable;
+constexpr PathKind kFile = PathKind::kFile;
+constexpr PathKind kDirectory = PathKind::kDirectory;
 
 class PathStatusTest : public ::testing::Test {
   protected:
@@ -26,36 +29,36 @@ class PathStatusTest : public ::testing::Test {
 TEST_F(PathStatusTest, ClassifiesNativePaths) {
     struct Case {
         std::string path;
-        int16_t status;
+        PathKind kind;
         int16_t error;
     };
     const Case cases[] = {
-        {"/", 1, 0},
-        {".", 1, 0},  // the working directory
-        {dir / "file.txt", 0, 0},
-        {dir / "file.txt/", 0, 0},  // one trailing separator is dropped before the search
-        {dir / "sub", 1, 0},
-        {dir / "sub/", 1, 0},
-        {dir / "sub//", -1, 3},  // only one trailing separator is dropped
-        {dir / "sub\\", 1, 0},
-        {dir / "sub/../file.txt", 0, 0},
-        {dir / "./sub/.", 1, 0},
-        {dir / "su*", 0, 0},  // a wildcard that matches a directory
-        {dir / "*.TXT", 0, 0},
-        {dir / "zz*", -1, 2},
-        {dir / "missing", -1, 2},
-        {dir / "missing/", -1, 3},
-        {dir / "missing\\", -1, 3},
-        {dir / "nodir/file", -1, 3},
-        {dir / "nodir/*", -1, 3},
-        {dir / "file.txt/inner", -1, 3},
-        {dir / "FILE.TXT", -1, 2},  // native names are looked up as given
+        {"/", kDirectory, 0},
+        {".", kDirectory, 0},  // the working directory
+        {dir / "file.txt", kFile, 0},
+        {dir / "file.txt/", kFile, 0},  // one trailing separator is dropped before the search
+        {dir / "sub", kDirectory, 0},
+        {dir / "sub/", kDirectory, 0},
+        {dir / "sub//", kUnreachable, 3},  // only one trailing separator is dropped
+        {dir / "sub\\", kDirectory, 0},
+        {dir / "sub/../file.txt", kFile, 0},
+        {dir / "./sub/.", kDirectory, 0},
+        {dir / "su*", kFile, 0},  // a wildcard that matches a directory
+        {dir / "*.TXT", kFile, 0},
+        {dir / "zz*", kUnreachable, 2},
+        {dir / "missing", kUnreachable, 2},
+        {dir / "missing/", kUnreachable, 3},
+        {dir / "missing\\", kUnreachable, 3},
+        {dir / "nodir/file", kUnreachable, 3},
+        {dir / "nodir/*", kUnreachable, 3},
+        {dir / "file.txt/inner", kUnreachable, 3},
+        {dir / "FILE.TXT", kUnreachable, 2},  // native names are looked up as given
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        LastDosError = 99;
-        EXPECT_EQ(PathStatus(c.path), c.status);
-        EXPECT_EQ(LastDosError, c.error);
+        const bootstrap::PathStatusResult found = PathStatus(c.path);
+        EXPECT_EQ(found.kind, c.kind);
+        EXPECT_EQ(platform::DosErrorNumber(found.cause.error), c.error);
     }
 }
 
@@ -75,26 +78,34 @@ TEST_F(PathStatusTest, ResolvesDriveLettersThroughTheDriveTable) {
 
     struct Case {
         std::string path;
-        int16_t status;
+        PathKind kind;
         int16_t error;
     };
     const Case cases[] = {
-        {"C:\\", 1, 0},           {"c:/", 1, 0},
-        {"C:\\SUB", 1, 0},        {"C:\\SUB\\FILE.TXT", 0, 0},
-        {"C:\\SUB\\*.TXT", 0, 0}, {"C:\\SUB\\NONE", -1, 2},
-        {"C:\\NONE\\", -1, 3},    {"C:\\SUB\\", 1, 0},
-        {"C:\\SUB\\\\", -1, 3},                      // only one trailing backslash is dropped
-        {"C:\\*", 0, 0},          {"E:\\*", -1, 2},  // a drive's root holds neither "." nor ".."
-        {"E:\\*.*\\", -1, 3},     {"C:\\IN\\FILE.TXT", 0, 0},
-        {"C:\\OUT", -1, 2},  // a link off the drive is not there, in DOS terms
-        {"C:\\OUT\\", -1, 3},     {"C:\\OUT\\file.txt", -1, 3},
-        {"Q:\\", -1, 15},         {"Q:\\ANY\\FILE", -1, 15},
+        {"C:\\", kDirectory, 0},
+        {"c:/", kDirectory, 0},
+        {"C:\\SUB", kDirectory, 0},
+        {"C:\\SUB\\FILE.TXT", kFile, 0},
+        {"C:\\SUB\\*.TXT", kFile, 0},
+        {"C:\\SUB\\NONE", kUnreachable, 2},
+        {"C:\\NONE\\", kUnreachable, 3},
+        {"C:\\SUB\\", kDirectory, 0},
+        {"C:\\SUB\\\\", kUnreachable, 3},  // only one trailing backslash is dropped
+        {"C:\\*", kFile, 0},
+        {"E:\\*", kUnreachable, 2},  // a drive's root holds neither "." nor ".."
+        {"E:\\*.*\\", kUnreachable, 3},
+        {"C:\\IN\\FILE.TXT", kFile, 0},
+        {"C:\\OUT", kUnreachable, 2},  // a link off the drive is not there, in DOS terms
+        {"C:\\OUT\\", kUnreachable, 3},
+        {"C:\\OUT\\file.txt", kUnreachable, 3},
+        {"Q:\\", kUnreachable, 15},
+        {"Q:\\ANY\\FILE", kUnreachable, 15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        LastDosError = 99;
-        EXPECT_EQ(PathStatus(c.path), c.status);
-        EXPECT_EQ(LastDosError, c.error);
+        const bootstrap::PathStatusResult found = PathStatus(c.path);
+        EXPECT_EQ(found.kind, c.kind);
+        EXPECT_EQ(platform::DosErrorNumber(found.cause.error), c.error);
     }
 }
 

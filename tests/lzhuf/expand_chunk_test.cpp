@@ -53,17 +53,19 @@ class ExpandChunk : public testing::Test {
 
     // Decodes the file "in" as chunks of the given sizes into "out".
     std::vector<int64_t> Expand(const std::vector<uint32_t>& chunks, Recorder& r) {
-        const bootstrap::DosHandle in = bootstrap::DosOpen(Path("in").c_str(), 0);
-        const bootstrap::DosHandle out = bootstrap::DosCreate(Path("out").c_str(), 0);
+        const bootstrap::DosHandle in = bootstrap::DosOpen(Path("in").c_str(), 0).value;
+        const bootstrap::DosHandle out = bootstrap::DosCreate(Path("out").c_str(), 0).value;
         EXPECT_GE(in, 0);
         EXPECT_GE(out, 0);
+        // Each chunk's byte count, or -1 when it failed.
         std::vector<int64_t> results;
         for (size_t i = 0; i < chunks.size(); ++i) {
-            results.push_back(bootstrap::ExpandCompressedChunk(in, out, chunks[i],
-                                                               i + 1 == chunks.size(), Record, &r));
+            const bootstrap::ExpandedChunk expanded = bootstrap::ExpandCompressedChunk(
+                in, out, chunks[i], i + 1 == chunks.size(), Record, &r);
+            results.push_back(expanded.result.Ok() ? static_cast<int64_t>(expanded.written) : -1);
         }
         uint8_t after[4] = {};
-        afterChunks_ = bootstrap::DosRead(in, after, sizeof after);
+        afterChunks_ = bootstrap::DosRead(in, after, sizeof after).value;
         afterByte_ = after[0];
         bootstrap::DosClose(in);
         bootstrap::DosClose(out);

@@ -43,9 +43,9 @@ bool SkipData(bootstrap::DosHandle handle, uint32_t size) {
         const uint16_t want = size < bootstrap::kStoredCopyBufferSize
                                   ? static_cast<uint16_t>(size)
                                   : bootstrap::kStoredCopyBufferSize;
-        const int32_t got = bootstrap::DosRead(handle, buffer.get(), want);
-        if (got <= 0) return false;
-        size -= static_cast<uint32_t>(got);
+        const bootstrap::DosResult<uint16_t> got = bootstrap::DosRead(handle, buffer.get(), want);
+        if (!got.Ok() || got.value == 0) return false;
+        size -= got.value;
     }
     return true;
 }
@@ -56,11 +56,14 @@ tools::ExitCode Problem(const std::string& message) {
 }
 
 tools::ExitCode RunList(const std::string& archive) {
-    bootstrap::DosHandle handle = bootstrap::DosOpen(archive.c_str(), 0);
-    if (handle == -1) {
-        return Problem("cannot open " + archive + ": " +
-                       bootstrap::ExtractResultText(bootstrap::LastDosResult()));
+    const bootstrap::DosResult<bootstrap::DosHandle> opened =
+        bootstrap::DosOpen(archive.c_str(), 0);
+    if (!opened.Ok()) {
+        return Problem(
+            "cannot open " + archive + ": " +
+            bootstrap::ExtractResultText(bootstrap::ExtractResult::FromCause(opened.cause)));
     }
+    bootstrap::DosHandle handle = opened.value;
     format::ArchiveHeader header;
     bool complete = false;
     bootstrap::ReadArchiveHeader(handle, header, &complete);
@@ -102,15 +105,18 @@ tools::ExitCode RunList(const std::string& archive) {
         if (format::IsVolumeEndKind(chunk.kind)) {
             bootstrap::DosClose(handle);
             const std::string next = packer::VolumePath(archive, ++volume);
-            handle = bootstrap::DosOpen(next.c_str(), 0);
-            if (handle == -1) {
+            const bootstrap::DosResult<bootstrap::DosHandle> nextOpened =
+                bootstrap::DosOpen(next.c_str(), 0);
+            handle = nextOpened.value;
+            if (!nextOpened.Ok()) {
                 code = Problem("cannot open volume " + next + ": " +
-                               bootstrap::ExtractResultText(bootstrap::LastDosResult()));
+                               bootstrap::ExtractResultText(
+                                   bootstrap::ExtractResult::FromCause(nextOpened.cause)));
                 break;
             }
         }
     }
-    if (handle != -1) bootstrap::DosClose(handle);
+    if (handle != bootstrap::kNoHandle) bootstrap::DosClose(handle);
     std::printf("\n%llu chunk%s in %u volume%s, %llu data bytes\n",
                 static_cast<unsigned long long>(chunks), chunks == 1 ? "" : "s", volume,
                 volume == 1 ? "" : "s", static_cast<unsigned long long>(data));

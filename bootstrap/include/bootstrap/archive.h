@@ -4,10 +4,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <iosfwd>
 
 #include "bootstrap/block_callback.h"
 #include "bootstrap/dos_file.h"
+#include "bootstrap/extract_result.h"
 #include "format/archive_format.h"
 #include "platform/dos_error.h"
 
@@ -22,37 +22,6 @@ inline constexpr uint16_t kVolumePathSize = 256;  // the smallest volume path bu
 // callback to name the next one ("<path>.<n>"), and the largest buffer.
 inline constexpr size_t kVolumePathRoom = 16;
 inline constexpr size_t kVolumePathBufferLimit = 0xFFFF;
-
-// How an extraction ended: one of the results below, or a DOS error passed
-// through as its own number (ExtractResultFromDos). Three results share their
-// number with a DOS error (11, 30, 39); callers have always seen them so.
-enum class ExtractResult : int16_t {
-    kOk = 0,
-    kBadArchiveHeader = 8192,  // 0x2000, output not touched
-    kBadChunkHeader = 11,      // also a volume ending in a header
-    kChunkFailed = -1,         // copy/decode failed or refused
-    kCrcMismatch = 8208,       // 0x2010, tested before the size
-    kSizeMismatch = 30,        // 0x1E
-    kDiskFull = 39,            // a write stored less than given
-};
-
-constexpr ExtractResult ExtractResultFromDos(platform::DosError error) noexcept {
-    return static_cast<ExtractResult>(static_cast<int16_t>(platform::DosErrorNumber(error)));
-}
-
-// The number of a result, for texts that show it and for C-shaped boundaries.
-constexpr int16_t ExtractResultNumber(ExtractResult result) noexcept {
-    return static_cast<int16_t>(result);
-}
-
-// LastDosError (a DOS error number, 0 for none) as a result.
-inline ExtractResult LastDosResult() noexcept {
-    return static_cast<ExtractResult>(LastDosError);
-}
-
-// "kCrcMismatch (8208)", or the DOS error's name for one passed through; for
-// diagnostics and test failure messages.
-std::ostream& operator<<(std::ostream& out, ExtractResult result);
 
 // Called with volume 0 for each block of extracted bytes before it is written
 // (size 0..16384; the block must not be changed), and with volume 1, 2, ... at
@@ -70,8 +39,8 @@ struct ExtractContext {
     uint32_t userData;
 };
 
-// Read the fields one by one in file order (little-endian). Each returns
-// LastDosResult() as its last read left it. The record is cleared first, so fields
+// Read the fields one by one in file order (little-endian). Each returns kOk,
+// or the DOS error of the read that failed. The record is cleared first, so fields
 // a short read did not reach hold zeros, never earlier values; complete, when
 // given, tells whether every field was read in full.
 ExtractResult ReadArchiveHeader(DosHandle archive, ArchiveHeader& header, bool* complete = nullptr);
@@ -84,18 +53,16 @@ int16_t OnExtractedBlock(const uint8_t* block, uint16_t count, void* context);
 
 // Copies dataSize stored bytes from the archive to the output in blocks of at
 // most 16384, each handed to blockCallback before it is written. kOk on
-// success; the DOS error of a failed read; kChunkFailed otherwise.
+// success; otherwise kChunkFailed with its detail (a failed read or write,
+// the archive ending early, the callback's stop), or kDiskFull.
 ExtractResult CopyStoredChunk(DosHandle archive, DosHandle output, uint32_t dataSize,
                               BlockCallback blockCallback, void* context);
 
 // Extracts the archive whose first volume is archivePath into outputPath.
-// Returns kOk, one of the other results, or a DOS error. Sizes are counted in
-// 64 bits; a write that stores less than it was given ends the extraction
-// with kDiskFull.
+// Returns kOk, one of the other results, or a DOS error, with the volume it
+// ended in. Sizes are counted in 64 bits; a write that stores less than it
+// was given ends the extraction with kDiskFull.
 ExtractResult ExtractArchive(const char* archivePath, const char* outputPath,
                              ExtractCallback callback, uint32_t userData);
-
-// A short English description of an ExtractArchive result, for messages.
-const char* ExtractResultText(ExtractResult result);
 
 }  // namespace bootstrap

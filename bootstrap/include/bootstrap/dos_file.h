@@ -1,25 +1,38 @@
-// The bootstrap's DOS file primitives and the program-wide last DOS error.
-//
-// Every primitive except DosDelete first clears LastDosError; on failure each
-// stores the DOS error number there and returns -1 (DosDelete returns the
-// error number itself).
+// The bootstrap's DOS file primitives. Each gives what it made (a handle, a
+// byte count) together with how it ended: DOS's error number and whatever the
+// system said, kept at the moment of the failure.
 #pragma once
 
 #include <cstdint>
 
+#include "platform/cause.h"
+
 namespace bootstrap {
 
 using DosHandle = int32_t;
+inline constexpr DosHandle kNoHandle = -1;
 
-// Program-wide: the DOS error of the most recent primitive that set or cleared it.
-extern int16_t LastDosError;
+// How a primitive ended: nothing known on success.
+struct DosStatus {
+    platform::Cause cause;
 
-DosHandle DosOpen(const char* path, uint16_t accessMode);   // 0 read, 1 write, 2 both
-DosHandle DosCreate(const char* path, uint16_t attribute);  // creates or truncates
-int16_t DosClose(DosHandle handle);
-int32_t DosRead(DosHandle handle, void* buffer, uint16_t count);  // bytes read, 0 at end
-// Bytes written; fewer than asked when the disk is full, LastDosError then 39.
-int32_t DosWrite(DosHandle handle, const void* buffer, uint16_t count);
-int16_t DosDelete(const char* path);
+    bool Ok() const noexcept { return cause.error == platform::DosError::kNone; }
+    platform::DosError Error() const noexcept { return cause.error; }
+};
+
+// What a primitive made, valid when it succeeded (a short write also carries
+// its count beside kDiskFull).
+template <class T>
+struct DosResult : DosStatus {
+    T value{};
+};
+
+DosResult<DosHandle> DosOpen(const char* path, uint16_t accessMode);   // 0 read, 1 write, 2 both
+DosResult<DosHandle> DosCreate(const char* path, uint16_t attribute);  // creates or truncates
+DosStatus DosClose(DosHandle handle);
+DosResult<uint16_t> DosRead(DosHandle handle, void* buffer, uint16_t count);  // 0 at the end
+// The bytes written; fewer than asked when the disk is full, kDiskFull then.
+DosResult<uint16_t> DosWrite(DosHandle handle, const void* buffer, uint16_t count);
+DosStatus DosDelete(const char* path);
 
 }  // namespace bootstrap

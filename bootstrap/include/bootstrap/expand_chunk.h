@@ -6,20 +6,24 @@
 
 #include "bootstrap/block_callback.h"
 #include "bootstrap/dos_file.h"
+#include "bootstrap/extract_result.h"
 
 namespace bootstrap {
 
-inline constexpr int64_t kExpandFailed = -1;
+struct ExpandedChunk {
+    ExtractResult result;
+    uint64_t written = 0;  // bytes written to the output, counted in 64 bits
+};
 
 // Reads `dataSize` compressed bytes from `archive` (positioned at the chunk's
 // data), decodes them, hands every decoded block to `callback` and then writes
 // it to `output`. `lastPiece` marks the chunk that ends the stream; when it
 // carries no data, a stream still in progress is given its final (empty) block
-// so its last bits are decoded. Returns the number of bytes written, counted in
-// 64 bits, or kExpandFailed when a read fails, a write fails or stores less
-// than it was given (the disk is full), the callback answers 0, or the archive
-// ends before `dataSize` bytes were read.
-int64_t ExpandCompressedChunk(DosHandle archive, DosHandle output, uint32_t dataSize,
-                              bool lastPiece, BlockCallback callback, void* context);
+// so its last bits are decoded. The result is kOk, or kChunkFailed with its
+// detail when a read fails, a write fails, the callback answers 0, or the
+// archive ends before `dataSize` bytes were read; kDiskFull when a write
+// stores less than it was given.
+ExpandedChunk ExpandCompressedChunk(DosHandle archive, DosHandle output, uint32_t dataSize,
+                                    bool lastPiece, BlockCallback callback, void* context);
 
 }  // namespace bootstrap

@@ -4,21 +4,24 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_error.h"
 #include "platform/process.h"
 
 namespace bootstrap {
 
-// The result code when the bootstrap was told to quit (SIGINT, SIGTERM or
-// SIGHUP) while it waited; the started program is left running.
-inline constexpr int16_t kLaunchQuitRequested = -1;
-
 struct LaunchResult {
-    // A start code below 32 (2 not found, 3 path not found, 5 access denied,
-    // 8 no memory, 11 bad format, 31 other) when the program could not be
-    // started, 0 once it has ended, or kLaunchQuitRequested.
-    int16_t code = 0;
-    // With code 0: the program's exit status (128 + N when signal N ended it).
-    // With kLaunchQuitRequested: the quit signal's number.
+    enum class End : uint8_t {
+        kExited,         // the program has ended
+        kNotStarted,     // it could not be started: startError says why
+        kQuitRequested,  // the bootstrap was told to quit (SIGINT, SIGTERM or SIGHUP)
+                         // while it waited; the started program is left running
+    };
+    End end = End::kExited;
+    // With kNotStarted: a start error below 32 (kFileNotFound, kPathNotFound,
+    // kAccessDenied, kNotEnoughMemory, kBadFormat, kGeneralFailure).
+    platform::DosError startError = platform::DosError::kNone;
+    // With kExited: the program's exit status (128 + N when signal N ended
+    // it). With kQuitRequested: the quit signal's number.
     int status = 0;
 };
 

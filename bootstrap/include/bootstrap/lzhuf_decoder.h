@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "format/lzhuf_model.h"
 #include "format/lzhuf_stream.h"
@@ -41,9 +42,9 @@ class LzhufDecoder {
     void StartStream();
     void RunFast(const uint8_t* input, uint8_t* output, uint16_t& inputPos, uint16_t& outputPos,
                  uint16_t inputLength, uint16_t outputCapacity);
-    LzhufStop RunExact(const uint8_t* input, uint8_t* output, uint16_t& inputPos,
-                       uint16_t& outputPos, uint16_t inputLength, uint16_t outputCapacity,
-                       bool final);
+    std::optional<LzhufStop> RunExact(const uint8_t* input, uint8_t* output, uint16_t& inputPos,
+                                      uint16_t& outputPos, uint16_t inputLength,
+                                      uint16_t outputCapacity, bool final);
 
     format::LzhufModel model_;
     uint8_t window_[format::kLzhufWindowSize + format::kLzhufMaxMatch];

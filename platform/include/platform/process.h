@@ -77,12 +77,20 @@ class ChildProcess {
     int pid_ = -1;
 };
 
+// How a helper program run by RunHelper ended.
+struct HelperResult {
+    enum class End : uint8_t {
+        kExited,         // status holds its exit status
+        kNotRun,         // it could not be started, or did not exit normally
+        kQuitRequested,  // a quit request came first (the helper is then ended)
+    };
+    End end = End::kNotRun;
+    int status = 0;
+};
+
 // Runs a helper program found on PATH with argv = [name, arguments...] and
-// waits for it. Its exit status; kHelperNotRun when it could not be started or
-// did not exit normally; kHelperQuit when a quit request came first (the
-// helper is then ended).
-inline constexpr int kHelperNotRun = -1;
-inline constexpr int kHelperQuit = -2;
-int RunHelper(const std::string& name, const std::vector<std::string>& arguments, QuitWatch& watch);
+// waits for it.
+HelperResult RunHelper(const std::string& name, const std::vector<std::string>& arguments,
+                       QuitWatch& watch);
 
 }  // namespace platform
