@@ -78,8 +78,8 @@ struct SyncPlan {
 };
 
 // Reads the hashes Decide needs of the two sides (HashesNeeded) that were
-// not read already, into them, and decides: what the planner does for each file, and add and return
-// for the one they are given.
+// not read already, into them, and decides: what the planner does for each
+// file, and add and return for the one they are given.
 Decision JudgeSides(const RecordedCopy* row, const std::string& officePath,
                     std::optional<SideState>& office, const std::string& briefcasePath,
                     std::optional<SideState>& briefcase);
