@@ -202,8 +202,9 @@ unsigned NameSeed() {
 
 class Copier {
   public:
-    Copier(const TargetExpectation& expected, RightsRule rights, WriteJournal* journal)
-        : expected_(expected), rights_(rights), journal_(journal) {}
+    Copier(const TargetExpectation& expected, RightsRule rights, WriteJournal* journal,
+           std::optional<uint64_t> sourceHash)
+        : expected_(expected), rights_(rights), journal_(journal), sourceHash_(sourceHash) {}
 
     CopyOutcome Run(std::string_view sourcePath, std::string_view targetPath);
 
@@ -233,6 +234,7 @@ class Copier {
     const TargetExpectation& expected_;
     RightsRule rights_;
     WriteJournal* journal_;
+    std::optional<uint64_t> sourceHash_;
     Place source_;
     Place target_;
     std::vector<unsigned char> block_ = std::vector<unsigned char>(kBlock);
@@ -384,6 +386,8 @@ CopyOutcome Copier::Run(std::string_view sourcePath, std::string_view targetPath
         if (observer != nullptr) observer->OnFileBytes(source_.dos.c_str(), done, total);
     }
     const uint64_t hash = XXH3_64bits_digest(state.get());
+    if (sourceHash_ && hash != *sourceHash_ && done == total)
+        return Changed(CopyResult::kSourceChanged, "was edited since sync looked at it");
 
     if ((error = written.File().SetDateTime(sourceEntry_.stamp)) != DosError::kNone)
         return Failed(error, "dating the new file");
@@ -468,8 +472,9 @@ CopyOutcome Copier::Run(std::string_view sourcePath, std::string_view targetPath
 }  // namespace
 
 CopyOutcome CheckedCopy(std::string_view sourcePath, std::string_view targetPath,
-                        const TargetExpectation& target, RightsRule rights, WriteJournal* journal) {
-    Copier copier(target, rights, journal);
+                        const TargetExpectation& target, RightsRule rights, WriteJournal* journal,
+                        std::optional<uint64_t> sourceHash) {
+    Copier copier(target, rights, journal, sourceHash);
     return copier.Run(sourcePath, targetPath);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/held_directory.h"
 #include "platform/native_file.h"
 #include "platform/stream.h"
 
@@ -74,6 +75,18 @@ std::optional<FileStamp> FileStampOf(std::string_view dosPath) {
 std::optional<uint64_t> ContentHash(std::string_view dosPath) {
     const std::optional<HashedFile> file = HashFile(dosPath);
     return file ? std::optional<uint64_t>(file->hash) : std::nullopt;
+}
+
+std::optional<uint64_t> HeldContentHash(const platform::HeldDirectory& folder,
+                                        std::string_view name, uint64_t size,
+                                        platform::HeldEntry::Kind* kind) {
+    platform::DosError error = platform::DosError::kNone;
+    std::unique_ptr<platform::HeldFile> file = folder.OpenToRead(name, &error, kind);
+    if (!file) return std::nullopt;
+    const std::optional<uint64_t> hash =
+        HashAll([&](unsigned char* block, size_t room) { return file->Read(block, room); }, size);
+    file->Close();
+    return hash;
 }
 
 std::optional<uint64_t> HostContentHash(const std::string& hostPath) {

@@ -4,10 +4,12 @@ namespace kwdll::sync {
 
 namespace {
 
-// A side is as recorded when its stamp is, or (its stamp moved) its bytes are.
+// A side is as recorded when its bytes are; where they were not read, when
+// its stamp is. Only a side whose stamp moved is read, unless every file is
+// (a checksum run): then an edit that kept date and size is found too.
 bool AsRecorded(const SideState& side, const FileStamp& recorded, uint64_t hash) {
-    if (side.stamp == recorded) return true;
-    return side.stamp.size == recorded.size && side.hash && *side.hash == hash;
+    if (side.hash) return side.stamp.size == recorded.size && *side.hash == hash;
+    return side.stamp == recorded;
 }
 
 bool SameBytes(const SideState& office, const SideState& briefcase) {

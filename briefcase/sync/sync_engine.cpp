@@ -129,8 +129,8 @@ class Engine {
     // True when the copy landed; otherwise the event was given.
     bool Copied(const PlanItem& item, const std::string& from, const std::string& to,
                 const TargetExpectation& expected, RightsRule rights, const char* side,
-                CopyOutcome& outcome) {
-        outcome = CheckedCopy(from, to, expected, rights, journal_);
+                CopyOutcome& outcome, std::optional<uint64_t> sourceHash = std::nullopt) {
+        outcome = CheckedCopy(from, to, expected, rights, journal_, sourceHash);
         switch (outcome.result) {
             case CopyResult::kDone:
                 return true;
@@ -163,15 +163,33 @@ class Engine {
         return false;
     }
 
+    // A checksum run read both sides' bytes: the target must still hold
+    // those it was judged by, and the source those it was chosen for, since
+    // an edit between the plan and the copy may keep date and size.
+    TargetExpectation Expect(const SideState& target, const RecordedCopy* row,
+                             bool checkHash) const {
+        TargetExpectation expected{target.stamp, std::nullopt};
+        if (checkHash && row != nullptr) {
+            expected.hash = row->hash;
+        } else if (options_.checksum) {
+            expected.hash = target.hash;
+        }
+        return expected;
+    }
+    std::optional<uint64_t> SourceHash(const SideState& source) const {
+        return options_.checksum ? source.hash : std::nullopt;
+    }
+
     // The office file goes into the briefcase again. checkHash: the copy is
     // believed as recorded, so its bytes must still be the recorded ones.
     void Refresh(const PlanItem& item, const std::string& reason, bool checkHash) {
         if (!options_.dryRun) {
-            TargetExpectation expected{item.briefcase->stamp, std::nullopt};
-            if (checkHash && item.row) expected.hash = item.row->hash;
+            const TargetExpectation expected =
+                Expect(*item.briefcase, item.row ? &*item.row : nullptr, checkHash);
             CopyOutcome outcome;
             if (!Copied(item, item.officePath, item.briefcasePath, expected,
-                        RightsRule::kFromSource, "briefcase copy", outcome)) {
+                        RightsRule::kFromSource, "briefcase copy", outcome,
+                        SourceHash(*item.office))) {
                 return;
             }
             Put(item, {item.officePath, item.office->stamp, outcome.written, outcome.hash});
@@ -183,11 +201,12 @@ class Engine {
     // The copy goes back to the office, and stays in the briefcase.
     void Return(const PlanItem& item, const std::string& reason, bool checkHash) {
         if (!options_.dryRun) {
-            TargetExpectation expected{item.office->stamp, std::nullopt};
-            if (checkHash && item.row) expected.hash = item.row->hash;
+            const TargetExpectation expected =
+                Expect(*item.office, item.row ? &*item.row : nullptr, checkHash);
             CopyOutcome outcome;
             if (!Copied(item, item.briefcasePath, item.returnPath, expected,
-                        RightsRule::kKeepTarget, "office file", outcome)) {
+                        RightsRule::kKeepTarget, "office file", outcome,
+                        SourceHash(*item.briefcase))) {
                 return;
             }
             Put(item, {item.officePath, outcome.written, item.briefcase->stamp, outcome.hash});

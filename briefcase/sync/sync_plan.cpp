@@ -16,11 +16,15 @@
 #include "platform/directory.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
+#include "platform/held_directory.h"
 #include "platform/stream.h"
+#include "sync/hash_pool.h"
 
 namespace kwdll::sync {
 
 namespace {
+
+using HeldKind = platform::HeldEntry::Kind;
 
 FileStamp StampOf(const platform::FindEntry& entry) {
     return {entry.stamp.date, entry.stamp.time, entry.size};
@@ -435,6 +439,7 @@ class Planner {
         }
         const auto judged = [this, first] { return std::span(plan_.items).subspan(first); };
         const std::map<size_t, std::string> fileOf = LinkTargets(office, originals, judged());
+        if (options_.checksum) ReadEveryHash(briefcase, office, judged());
         std::unordered_set<const RecordedCopy*> rowsUsed;
         for (PlanItem& item : judged()) {
             if (const RecordedCopy* row = Judge(item)) rowsUsed.insert(row);
@@ -512,6 +517,66 @@ class Planner {
         }
     }
 
+    // A checksum run: the hashes of both sides of every file whose bytes
+    // could be the recorded ones or the other side's, read through the two
+    // folders held open by a few
+    // threads. A file the held read refuses (a link) is read by its path
+    // afterwards, as the decision would read it.
+    void ReadEveryHash(const std::string& briefcase, const std::string& office,
+                       std::span<PlanItem> items) {
+        struct Side {
+            std::optional<SideState>* state;
+            const std::string* path;
+            bool inOffice;
+        };
+        std::vector<Side> sides;
+        std::vector<HashJob> jobs;
+        bool anyOffice = false, anyCopy = false;
+        for (PlanItem& item : items) {
+            const RecordedCopy* row = record_.Find(item.officePath);
+            const bool sameSize = item.office && item.briefcase &&
+                                  item.office->stamp.size == item.briefcase->stamp.size;
+            // A side whose size is neither the recorded one nor the other
+            // side's holds neither's bytes: nothing to read.
+            const auto add = [&](std::optional<SideState>& state, const std::string& path,
+                                 bool inOffice, const FileStamp* recorded) {
+                if (!state) return;
+                if (!sameSize && (recorded == nullptr || recorded->size != state->stamp.size))
+                    return;
+                sides.push_back({&state, &path, inOffice});
+                HashJob job;
+                job.name = std::string_view(path).substr(path.rfind('\\') + 1);
+                job.size = state->stamp.size;
+                jobs.push_back(job);
+                (inOffice ? anyOffice : anyCopy) = true;
+            };
+            add(item.office, item.officePath, true, row ? &row->office : nullptr);
+            add(item.briefcase, item.briefcasePath, false, row ? &row->briefcase : nullptr);
+        }
+        if (jobs.empty()) return;
+        std::unique_ptr<platform::HeldDirectory> heldOffice, heldCopies;
+        if (anyOffice) heldOffice = platform::HeldDirectory::Open(office);
+        if (anyCopy) heldCopies = platform::HeldDirectory::Open(briefcase);
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            jobs[i].folder = sides[i].inOffice ? heldOffice.get() : heldCopies.get();
+        }
+        hashes_.Run(jobs);
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            std::optional<uint64_t> hash = jobs[i].hash;
+            // Where a folder could not be held, or the name is a link, the
+            // file is read by its path, as the decision reads it.
+            if (!hash && (jobs[i].folder == nullptr || jobs[i].kind == HeldKind::kLink)) {
+                hash = ContentHash(*sides[i].path);
+            }
+            if (!hash) {
+                plan_.problems.push_back({*sides[i].path, platform::Cause(),
+                                          "cannot be read to compare its contents: judged by "
+                                          "its date and size"});
+            }
+            (*sides[i].state)->hash = hash;
+        }
+    }
+
     // Gives the record's row it found, if any.
     const RecordedCopy* Judge(PlanItem& item) {
         const RecordedCopy* row = record_.Find(item.officePath);
@@ -546,6 +611,7 @@ class Planner {
     SyncPlan& plan_;
     bool sharedDrive_ = false;
     std::set<std::string> seenOffice_;
+    HashPool hashes_;
 };
 
 }  // namespace
@@ -560,8 +626,8 @@ Decision JudgeSides(const RecordedCopy* row, const std::string& officePath,
     // A side that cannot be read has no hash: the decision then cannot take
     // it for unchanged.
     const HashNeeds needs = HashesNeeded(row, officeStamp, briefcaseStamp);
-    if (needs.office) office->hash = ContentHash(officePath);
-    if (needs.briefcase) briefcase->hash = ContentHash(briefcasePath);
+    if (needs.office && !office->hash) office->hash = ContentHash(officePath);
+    if (needs.briefcase && !briefcase->hash) briefcase->hash = ContentHash(briefcasePath);
     return Decide(row, office, briefcase);
 }
 

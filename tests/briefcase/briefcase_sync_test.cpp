@@ -896,4 +896,98 @@ TEST(BriefcaseSync, ABriefcaseWithoutARecordSettlesNothingByDates) {
     EXPECT_NE(third.output.find("0 refreshed, 0 returned"), std::string::npos) << third.output;
 }
 
+// Edits that keep their date and size (a FAT driver that keeps the old date
+// on a write, a tool that sets the date back): plain sync cannot see them,
+// --checksum reads both sides and carries them as any edit, with the same
+// dry run; both sides edited so is a conflict, and status --checksum says so.
+class ChecksumOnMedium : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ChecksumOnMedium, EditsThatKeepDateAndSizeAreFoundByContents) {
+    const bool onFat = GetParam();
+    if (onFat) {
+        if (const std::string why = kwtest::FatImage::Unavailable(); !why.empty())
+            GTEST_SKIP() << why;
+    }
+    struct Case {
+        const char* name;
+        std::function<void(SyncFixture&)> edit;
+        const char* expectedLine;
+        int exitCode;
+        std::function<void(const SyncFixture&)> check;
+    };
+    // "first A.TXT" as TakeOut left it on both sides, at kMade.
+    const std::vector<Case> cases = {
+        {"the copy edited: returned",
+         [](SyncFixture& f) { f.WriteCopy("W/S/A.TXT", "FIRST A.TXT", kMade); },
+         "return    C:\\W\\S\\A.TXT", 0,
+         [](const SyncFixture& f) {
+             EXPECT_EQ(ReadHostFile(f.Office("W/S/A.TXT")), "FIRST A.TXT");
+             EXPECT_EQ(ReadHostFile(f.Copy("W/S/A.TXT")), "FIRST A.TXT");
+         }},
+        {"the office file edited: refreshed",
+         [](SyncFixture& f) { f.WriteOffice("W/S/A.TXT", "first A.txt", kMade); },
+         "refresh   C:\\W\\S\\A.TXT", 0,
+         [](const SyncFixture& f) { EXPECT_EQ(ReadHostFile(f.Copy("W/S/A.TXT")), "first A.txt"); }},
+        {"both edited: a conflict, nothing written",
+         [](SyncFixture& f) {
+             f.WriteCopy("W/S/A.TXT", "FIRST A.TXT", kMade);
+             f.WriteOffice("W/S/A.TXT", "first A.txt", kMade);
+         },
+         "conflict  C:\\W\\S\\A.TXT", 1,
+         [](const SyncFixture& f) {
+             EXPECT_EQ(ReadHostFile(f.Office("W/S/A.TXT")), "first A.txt");
+             EXPECT_EQ(ReadHostFile(f.Copy("W/S/A.TXT")), "FIRST A.TXT");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncFixture f(onFat);
+        TakeOut(f);
+        c.edit(f);
+        const auto filesBefore = f.Files();
+        const std::string recordBefore = f.RecordRows();
+
+        // By date and size nothing changed.
+        const kwtest::CommandOutcome plain = f.Run("sync 'A:\\BC'");
+        EXPECT_EQ(plain.exitCode, 0) << plain.output;
+        EXPECT_TRUE(ActionLines(plain.output).empty()) << plain.output;
+        EXPECT_EQ(f.Files(), filesBefore);
+
+        const kwtest::CommandOutcome status = f.Run("status --checksum 'A:\\BC'");
+        EXPECT_EQ(status.exitCode, 1) << status.output;
+        EXPECT_NE(status.output.find("A.TXT"), std::string::npos) << status.output;
+        const kwtest::CommandOutcome plainStatus = f.Run("status 'A:\\BC'");
+        const bool conflict = c.exitCode != 0;
+        EXPECT_EQ(status.output.find("conflict  C:\\W\\S\\A.TXT") != std::string::npos, conflict)
+            << status.output;
+        EXPECT_EQ(plainStatus.output.find("conflict"), std::string::npos) << plainStatus.output;
+
+        const kwtest::CommandOutcome dry = f.Run("sync --checksum --dry-run 'A:\\BC'");
+        EXPECT_EQ(dry.exitCode, c.exitCode) << dry.output;
+        EXPECT_EQ(f.Files(), filesBefore) << "the dry run changed a file";
+        EXPECT_EQ(f.RecordRows(), recordBefore) << "the dry run changed the record";
+
+        const kwtest::CommandOutcome real = f.Run("sync --checksum 'A:\\BC'");
+        EXPECT_EQ(real.exitCode, c.exitCode) << real.output;
+        const std::vector<std::string> lines = ActionLines(real.output);
+        EXPECT_EQ(lines, ActionLines(dry.output)) << "the dry run did not say what sync does";
+        ASSERT_EQ(lines.size(), 1u) << real.output;
+        EXPECT_TRUE(lines[0].starts_with(c.expectedLine)) << lines[0];
+        c.check(f);
+        if (conflict) {
+            EXPECT_EQ(f.Files(), filesBefore);
+        }
+
+        const kwtest::CommandOutcome again = f.Run("sync --checksum 'A:\\BC'");
+        EXPECT_EQ(again.exitCode, c.exitCode) << again.output;
+        EXPECT_NE(again.output.find(" 0 refreshed, 0 returned"), std::string::npos) << again.output;
+        EXPECT_EQ(f.UnmountAndCheck(), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, ChecksumOnMedium, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? std::string("Fat") : std::string("Folder");
+                         });
+
 }  // namespace

@@ -52,6 +52,8 @@ expect $'--force' briefcase add --fo
 offers $'--drive\n--help\n--json' briefcase status --
 offers $'--progress\n--quiet' briefcase add-tree --
 offers $'--progress\n--quiet' arcv extract --
+expect $'--checksum' briefcase sync --chec
+expect $'--checksum' briefcase status --chec
 # Paths: names with spaces stay whole; readline adds the '/' of a directory.
 expect "$work/tree/sub dir"$'\n'"$work/tree/subway" briefcase count "$work/tree/su"
 expect "$work/tree/sub dir"$'\n'"$work/tree/subway"$'\n'"$work/tree/summary.txt" briefcase add A: "$work/tree/su"

@@ -366,7 +366,8 @@ size_t ReportPlanProblems(const std::string& root, const kwdll::sync::SyncPlan& 
     return count;
 }
 
-tools::ExitCode Run(const std::string& argument, bool json, bool all, tools::ProgressStyle style) {
+tools::ExitCode Run(const std::string& argument, bool json, bool all, bool checksum,
+                    tools::ProgressStyle style) {
     std::optional<std::string> root = briefcase_cli::ReadableRootArgument(argument);
     if (!root) return tools::ExitCode::kTrouble;
     kwdll::Briefcase handle(root->data());
@@ -406,6 +407,7 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all, tools::Pro
 
     kwdll::sync::PlanOptions options;
     options.listings = std::move(lists.listings);
+    options.checksum = checksum;
     std::optional<kwdll::sync::SyncPlan> plan;
     line->SetNote("comparing with the sync record");
     line->Update();
@@ -452,10 +454,14 @@ briefcase_cli::Runner Setup(CLI::App& command) {
     auto all = std::make_shared<bool>(false);
     auto progress = std::make_shared<bool>(false);
     auto quiet = std::make_shared<bool>(false);
+    auto checksum = std::make_shared<bool>(false);
     command.add_option("ROOT", *root, "Briefcase root directory (DOS or host path)")->required();
     command.add_flag("--json", *json, "Print the report as JSON");
     command.add_flag("--all", *all,
                      "Also list the hidden entries (dot names, hidden or system files) left out");
+    command.add_flag("-c,--checksum", *checksum,
+                     "Judge every file by its contents against the sync record, as sync "
+                     "--checksum does: reads every file on both sides");
     tools::AddProgressOptions(command, *progress, quiet.get());
     command.footer(
         "Lists, per office directory the briefcase holds: copies that differ from their office\n"
@@ -468,13 +474,15 @@ briefcase_cli::Runner Setup(CLI::App& command) {
         "left out of every comparison; their number is shown and --all lists them.\n"
         "Entries whose names hold '\\' or ':' cannot be named by a DOS path and so have no copy;\n"
         "they are always listed (\"no name\") and count as differences.\n"
+        "With --checksum, the sync record is compared by contents, not by date and size:\n"
+        "an edit on both sides that kept its date and size is then a conflict.\n"
         "In JSON, a name that is not valid UTF-8 has U+FFFD for each bad byte and its exact\n"
         "bytes in hexadecimal beside it (name_hex); a conflict's deleted side is null.\n"
         "Exit status, as diff's: 0 in sync, 1 differences found, 2 trouble (a bad argument, a\n"
         "missing or unreadable root, a folder that could not be read, or a sync record that\n"
         "could not be read).");
-    return [root, json, all, progress, quiet] {
-        return Run(*root, *json, *all, tools::ChooseProgressStyle(*quiet, *progress));
+    return [root, json, all, checksum, progress, quiet] {
+        return Run(*root, *json, *all, *checksum, tools::ChooseProgressStyle(*quiet, *progress));
     };
 }
 

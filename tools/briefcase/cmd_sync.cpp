@@ -37,6 +37,7 @@ struct Options {
     std::string prefer;  // "", "office" or "briefcase"
     bool addNew = false;
     bool carryDeletions = false;
+    bool checksum = false;     // every file's bytes read on both sides
     bool interactive = false;  // -i: a person settles each conflict
     bool verbose = false;
     bool quiet = false;
@@ -225,6 +226,7 @@ tools::ExitCode Run(const Options& options) {
     }
     kwdll::sync::PlanOptions planOptions;
     planOptions.descendNewFolders = options.addNew;
+    planOptions.checksum = options.checksum;
     const tools::ProgressStyle style = tools::ChooseProgressStyle(options.quiet, options.progress);
     tools::Progress line("sync", style);
     line.SetNote("planning");
@@ -256,6 +258,7 @@ tools::ExitCode Run(const Options& options) {
     engineOptions.addNew = options.addNew;
     engineOptions.returnOnly = options.returnOnly;
     engineOptions.carryDeletions = options.carryDeletions;
+    engineOptions.checksum = options.checksum;
     if (options.prefer == "office") engineOptions.prefer = kwdll::sync::Prefer::kOffice;
     if (options.prefer == "briefcase") engineOptions.prefer = kwdll::sync::Prefer::kBriefcase;
     line.SetNote("");
@@ -330,6 +333,9 @@ briefcase_cli::Runner Setup(CLI::App& command) {
     command.add_flag("--delete", options->carryDeletions,
                      "Carry deletions to the other side: an office file to the trash, a copy "
                      "removed (only while that side is unchanged since the last sync)");
+    command.add_flag("-c,--checksum", options->checksum,
+                     "Read every file on both sides and compare its contents with the record: "
+                     "finds edits that kept their date and size (slower)");
     auto* verbose =
         command.add_flag("-v,--verbose", options->verbose, "Also list the unchanged files");
     command
@@ -360,6 +366,9 @@ briefcase_cli::Runner Setup(CLI::App& command) {
         std::string(kwdll::sync::kSyncRecordName) +
         " in ROOT) says what both sides were at the last sync;\n"
         "nothing is decided by dates.\n"
+        "An edit is found by its date and size; --checksum reads every file on both\n"
+        "sides and compares its contents with the record instead, for a FAT driver that\n"
+        "keeps a file's old date on a write, a tool that sets dates back, or a doubt.\n"
         "-i shows each conflict (both sides' date and size) and asks: o keep the office\n"
         "edit, b keep the briefcase edit, k keep both, s skip, d show again with a\n"
         "diff -u of text files, q skip the rest (so does the end of input); for an edit\n"

@@ -79,7 +79,12 @@ struct CopyOutcome {
 // the target is new, under the target's own name, created exclusively.
 // Between the last check of the target and the rename that replaces it there
 // is no lock: a change in that instant is not seen.
+//
+// sourceHash, when given, is the hash the plan read the source with: bytes
+// copied that hash otherwise are an edit made since (one that kept date and
+// size, which only the bytes show), kSourceChanged, and nothing is replaced.
 CopyOutcome CheckedCopy(std::string_view sourcePath, std::string_view targetPath,
-                        const TargetExpectation& target, RightsRule rights, WriteJournal* journal);
+                        const TargetExpectation& target, RightsRule rights, WriteJournal* journal,
+                        std::optional<uint64_t> sourceHash = std::nullopt);
 
 }  // namespace kwdll::sync

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "briefcase/sync/sync_record.h"
+#include "platform/held_directory.h"
 
 namespace kwdll::sync {
 
@@ -28,6 +29,15 @@ std::optional<FileStamp> FileStampOf(std::string_view dosPath);
 
 // Only the hash.
 std::optional<uint64_t> ContentHash(std::string_view dosPath);
+
+// The hash of the plain file name in a held folder, read on the calling
+// thread (any thread where platform::HeldDirectory::Concurrent()). size: what
+// it was listed with, to size the buffer. nullopt when it cannot be read
+// whole, or is not a plain file: what it is then in *kind (a link is refused,
+// never followed).
+std::optional<uint64_t> HeldContentHash(const platform::HeldDirectory& folder,
+                                        std::string_view name, uint64_t size,
+                                        platform::HeldEntry::Kind* kind);
 
 // The hash of a host file no DOS path names (one in the desktop's trash).
 std::optional<uint64_t> HostContentHash(const std::string& hostPath);

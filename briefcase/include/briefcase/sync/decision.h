@@ -1,7 +1,8 @@
 // What sync does with one file: a pure function of the record's row (what
 // both sides were at the last sync), the office side and the briefcase side.
-// Nothing is ever settled by dates: a side counts as unchanged when its stamp
-// is the one recorded or its bytes are the ones recorded, and two sides that
+// Nothing is ever settled by dates: a side counts as unchanged when its bytes
+// are the ones recorded (where they were read: always in a checksum run) or
+// else its stamp is the one recorded, and two sides that
 // differ with no row to tell which moved are a conflict for a person. A side
 // that is missing was deleted when the record has a row, and the other side
 // is new when it has none.

@@ -32,6 +32,10 @@ struct SyncOptions {
     // copy removed). A person's settlement (PlanItem::settlement) for a
     // deletion carries it too; --prefer alone does not.
     bool carryDeletions = false;
+    // The plan was made with PlanOptions::checksum: a copy also checks that
+    // its source still holds the bytes the plan read, and its target the
+    // bytes it was judged by.
+    bool checksum = false;
 };
 
 enum class SyncVerb {

@@ -77,9 +77,9 @@ struct SyncPlan {
     std::vector<std::pair<std::string, std::string>> unnamable;
 };
 
-// Reads the hashes Decide needs of the two sides (HashesNeeded), into them,
-// and decides: what the planner does for each file, and add and return for
-// the one they are given.
+// Reads the hashes Decide needs of the two sides (HashesNeeded) that were
+// not read already, into them, and decides: what the planner does for each
+// file, and add and return for the one they are given.
 Decision JudgeSides(const RecordedCopy* row, const std::string& officePath,
                     std::optional<SideState>& office, const std::string& briefcasePath,
                     std::optional<SideState>& briefcase);
@@ -91,6 +91,13 @@ struct PlanOptions {
     // Folders a walk of the same run has read already (StatusLists::listings):
     // taken as they were read instead of read again.
     std::shared_ptr<const FolderListings> listings;
+    // Read both sides of every file the record or the other side holds (a
+    // few threads at a time), so that a side counts as unchanged only when
+    // its bytes are the recorded ones: an edit that kept its date and size
+    // (a FAT driver that keeps the old date, a tool that sets it back) is
+    // then found. A side that cannot be read is a problem, judged by its
+    // date and size.
+    bool checksum = false;
 };
 
 // Plans the sync of the briefcase at dosRoot (a full DOS root, "A:\BC").

@@ -1,0 +1,58 @@
+// A few threads that hash files through held folders while the planner waits
+// for one folder's files: a checksum run reads every file on both sides, and
+// the reads of many files overlap on a disk, a stick or a share. Bounded: at
+// most kMaxHelpers threads beside the caller's (one on a two-core machine),
+// each with one read buffer, so memory does not grow with the tree.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/held_directory.h"
+
+namespace kwdll::sync {
+
+struct HashJob {
+    const platform::HeldDirectory* folder = nullptr;  // null: skipped
+    std::string_view name;
+    uint64_t size = 0;  // as listed
+    // The results: the hash when the file was read whole; otherwise what
+    // the name is (a link is refused by the held read, and hashed by its
+    // path afterwards on the caller's thread).
+    std::optional<uint64_t> hash;
+    platform::HeldEntry::Kind kind = platform::HeldEntry::Kind::kFile;
+};
+
+class HashPool {
+  public:
+    HashPool() = default;
+    ~HashPool();
+    HashPool(const HashPool&) = delete;
+    HashPool& operator=(const HashPool&) = delete;
+
+    // Runs every job (the calling thread takes part) and returns when all
+    // are done. Threads start at the first batch worth sharing, and only
+    // where the platform lets held folders be read from several threads.
+    void Run(std::vector<HashJob>& jobs);
+
+  private:
+    void Work();
+    void Drain(std::unique_lock<std::mutex>& lock);
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable finished_;
+    std::vector<HashJob>* batch_ = nullptr;
+    size_t next_ = 0;
+    size_t done_ = 0;
+    bool stop_ = false;
+};
+
+}  // namespace kwdll::sync
