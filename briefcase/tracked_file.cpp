@@ -74,11 +74,6 @@ Status TrackedFile::Reopen() {
     return Status::Success;
 }
 
-Status TrackedFile::Rewind() {
-    if (stream_) stream_->Seek(0, SEEK_SET);
-    return Status::Success;
-}
-
 Status TrackedFile::Close() {
     if (openFlag_ == 0) return Status::FileNotOpen;
     if (stream_) stream_->Close();
