@@ -12,8 +12,8 @@ void ApplyFileDateTime(const char* path, uint32_t dateTime) {
     const DosHandle handle = DosOpen(path, 2);
     if (handle == -1) return;
     const platform::DosError error = platform::NativeSetFileTime(
-        platform::FileHandle::FromValue(handle), static_cast<uint16_t>(dateTime >> 16),
-        static_cast<uint16_t>(dateTime & 0xFFFFu));
+        platform::FileHandle::FromValue(handle),
+        {static_cast<uint16_t>(dateTime >> 16), static_cast<uint16_t>(dateTime & 0xFFFFu)});
     DosClose(handle);
     if (error != platform::DosError::kNone)
         LastDosError = static_cast<int16_t>(platform::DosErrorNumber(error));

@@ -54,8 +54,7 @@ Status TrackedFile::Open(std::string_view path, std::string_view mode, platform:
 
     platform::PackedDateTime stamp;
     if (stream_->GetDateTime(stamp) == platform::DosError::kNone) {
-        date_ = stamp.date;
-        time_ = stamp.time;
+        modified_ = stamp;
     }
     size_ = stream_->Size();
 

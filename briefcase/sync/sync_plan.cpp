@@ -22,10 +22,6 @@ namespace kwdll::sync {
 
 namespace {
 
-FileStamp StampOf(const platform::FindEntry& entry) {
-    return {entry.stamp.date, entry.stamp.time, entry.size};
-}
-
 bool IsFolder(const platform::FindEntry& entry) {
     return (entry.attributes & platform::kAttrDirectory) != 0;
 }

@@ -33,8 +33,8 @@ TEST_F(TrackedFileTest, OpenRecordsNameDateTimeSizeAndMode) {
     EXPECT_TRUE(file.IsOpen());
     EXPECT_STREQ(file.Name(), "C:\\WORK\\REPORT.DOC");
     EXPECT_EQ(file.Size(), 1000);
-    EXPECT_EQ(file.Date(), platform::MakePackedDate(2024, 5, 17));
-    EXPECT_EQ(file.Time(), platform::MakePackedTime(10, 30, 42));
+    EXPECT_EQ(file.Modified().date, platform::MakePackedDate(2024, 5, 17));
+    EXPECT_EQ(file.Modified().time, platform::MakePackedTime(10, 30, 42));
     EXPECT_EQ(file.GetStream()->Tell(), 0) << "the size probe must put the position back";
 
     // Recorded values survive Close; a second Close reports the closed state.

@@ -104,8 +104,7 @@ class TrackedFile {
 
     bool IsOpen() const noexcept { return openFlag_ != 0; }
     const char* Line() const noexcept { return line_; }
-    uint16_t Time() const noexcept { return time_; }
-    uint16_t Date() const noexcept { return date_; }
+    platform::PackedDateTime Modified() const noexcept { return modified_; }
     // 64-bit: files of 2 GiB and more are ordinary on the hosts we run on.
     int64_t Size() const noexcept { return size_; }
     const char* Name() const noexcept { return name_; }
@@ -127,8 +126,7 @@ class TrackedFile {
 
     uint16_t openFlag_ = 0;
     char line_[kLineCapacity] = {};
-    uint16_t time_ = 0;
-    uint16_t date_ = 0;
+    platform::PackedDateTime modified_;
     int64_t size_ = 0;
     char name_[kNameCapacity] = {};
     std::unique_ptr<platform::Stream> stream_;
