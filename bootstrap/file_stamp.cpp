@@ -11,8 +11,8 @@ DosStatus ApplyFileDateTime(const char* path, uint32_t dateTime) {
     const DosResult<DosHandle> opened = DosOpen(path, 2);
     if (!opened.Ok()) return opened;
     const platform::DosError error = platform::NativeSetFileTime(
-        platform::FileHandle::FromValue(opened.value), static_cast<uint16_t>(dateTime >> 16),
-        static_cast<uint16_t>(dateTime & 0xFFFFu));
+        platform::FileHandle::FromValue(opened.value),
+        {static_cast<uint16_t>(dateTime >> 16), static_cast<uint16_t>(dateTime & 0xFFFFu)});
     DosClose(opened.value);
     if (error != platform::DosError::kNone) return {platform::CauseOf(error)};
     return {};

@@ -17,12 +17,6 @@ size_t ExtensionPart(std::string_view path) {
     return dot == std::string_view::npos ? path.size() : dot;
 }
 
-void StripTrailingBackslash(std::string& path) {
-    if (path.size() <= 1 || !platform::IsSeparator(path.back())) return;
-    if (path.size() == 3 && path[1] == ':') return;
-    path.pop_back();
-}
-
 bool HasWildcard(std::string_view path) {
     return path.find_first_of("*?", FileNamePart(path)) != std::string_view::npos;
 }

@@ -104,11 +104,11 @@ platform::Cause FatRefusal(const Briefcase& handle, const std::string& briefcase
 
 }  // namespace
 
-Outcome AddFile(const Briefcase& handle, std::string_view officePath, uint16_t force) {
+Outcome AddFile(const Briefcase& handle, std::string_view officePath, Force force) {
     return AddOfficeFile(handle, officePath, force, false);
 }
 
-Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint16_t force,
+Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, Force force,
                       bool nameAsListed) {
     // The readability test comes before the drive test, so an unreadable path
     // without a drive gives 1, not 9. The stream it opens is the copy's
@@ -177,7 +177,7 @@ Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint
         // A copy that is the office file itself (a hard link, a link inside
         // the drive) already holds its bytes: nothing to write.
         const std::optional<platform::ResolvedPath> office = platform::ResolvePath(officePath);
-        if (office && IsSameFile(*office, *target)) return Status::Identical;
+        if (office && NameOneFile(*office, *target)) return Status::Identical;
     }
     // Forced, an old copy is not removed first: the new one takes its place
     // only once whole and verified, so a failed copy leaves the old one as it

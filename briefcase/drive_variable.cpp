@@ -22,11 +22,4 @@ void UseDriveVariable() noexcept {
     platform::SetDriveTableSource(&SourceFromEnvironment);
 }
 
-bool ReloadDriveTableFromEnvironment(std::string* error) {
-    std::optional<platform::DriveTable> table = DriveTableFromEnvironment(error);
-    if (!table) return false;
-    platform::SetDriveTable(*table);
-    return true;
-}
-
 }  // namespace kwdll

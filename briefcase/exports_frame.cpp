@@ -2,20 +2,10 @@
 #include "briefcase/library_state.h"
 #include "kwdll.h"
 
-namespace {
-
-// The initialisation entry: keeps nothing and accepts the load.
-int InitialiseLibrary() noexcept {
-    return 1;
-}
-
-}  // namespace
-
-// Loading clears the library-wide variables and runs the initialisation entry;
+// Loading clears the library-wide variables (there is nothing else to set up);
 // unloading runs WEP.
 void kwdll::OnModuleLoad() noexcept {
     ResetLibraryState();
-    InitialiseLibrary();
 }
 
 void kwdll::OnModuleUnload() noexcept {

@@ -32,7 +32,7 @@ Status CompareFiles(const Briefcase& /*handle*/, std::string_view firstPath,
     if (second.Open(secondPath, "rb") != Status::Success) return Status::SecondUnopenable;
     second.Close();
 
-    switch (CompareStamps({first.Date(), first.Time()}, {second.Date(), second.Time()})) {
+    switch (CompareStamps(first.Modified(), second.Modified())) {
         case NewerSide::First:
             return Status::OfficeNewer;
         case NewerSide::Second:

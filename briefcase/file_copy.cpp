@@ -302,7 +302,7 @@ Outcome TrackedFile::CopyOpenVerifiedTo(const platform::ResolvedPath& target, Co
         platform::ClearLastCause();
         if (CompareContents(placed) != Status::Success) return Status::NotIdentical;
     }
-    made = {stamp.date, stamp.time, done, digest};
+    made = {{stamp, done}, digest};
     return Status::Success;
 }
 

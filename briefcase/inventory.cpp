@@ -100,9 +100,7 @@ Status CollectInventoryWith(Briefcase& handle, std::string_view directory,
                 FreeEntryList(handle.inventoryHead);
                 return WalkStep::kAbort;
             }
-            entry->time = file.stamp.time;
-            entry->date = file.stamp.date;
-            entry->size = file.size;
+            entry->stamp = StampOf(file);
             AppendEntry(handle, entry);
         }
         return WalkStep::kGoOn;

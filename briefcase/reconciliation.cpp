@@ -20,16 +20,14 @@ namespace {
 
 constexpr uint8_t kNormalFileFilter = 0;
 
-// A file's name with its stamp and size, from a directory entry or a record.
-struct FileStamp {
+// A file's name with its stamp, from a directory entry or a record.
+struct NamedStamp {
     std::string_view name;
-    uint16_t time;
-    uint16_t date;
-    uint64_t size;
+    FileStamp stamp;
 };
 
-FileStamp StampOf(const platform::FindEntry& file) noexcept {
-    return {file.name, file.stamp.time, file.stamp.date, file.size};
+NamedStamp NamedStampOf(const platform::FindEntry& file) noexcept {
+    return {file.name, StampOf(file)};
 }
 
 // A temporary list of bare names with their stamps (missing-files walk). Owns
@@ -46,9 +44,7 @@ class NameList {
         if (file.name.size() > kMaxPathLength) return true;
         InventoryEntry* entry = NewInventoryEntry(file.name);
         if (entry == nullptr) return false;
-        entry->time = file.stamp.time;
-        entry->date = file.stamp.date;
-        entry->size = file.size;
+        entry->stamp = StampOf(file);
         if (head_ == nullptr) {
             head_ = entry;
         } else {
@@ -79,7 +75,7 @@ InventoryEntry* RunListWalk(Briefcase& handle, Status (*collect)(Briefcase&, std
 }
 
 // Appends a result record, or frees the result list and says so.
-bool AppendResult(Briefcase& handle, std::string_view officeDirectory, const FileStamp& file,
+bool AppendResult(Briefcase& handle, std::string_view officeDirectory, const NamedStamp& file,
                   bool& outOfMemory) {
     char path[kMaxPathLength + 1];
     if (!JoinOfficePath(officeDirectory, file.name, path)) return true;
@@ -89,9 +85,7 @@ bool AppendResult(Briefcase& handle, std::string_view officeDirectory, const Fil
         outOfMemory = true;
         return false;
     }
-    entry->time = file.time;
-    entry->date = file.date;
-    entry->size = file.size;
+    entry->stamp = file.stamp;
     AppendEntry(handle, entry);
     return true;
 }
@@ -189,7 +183,8 @@ Status CollectChangedFiles(Briefcase& handle, std::string_view directory) {
             const std::string briefcaseFile = JoinPath(briefcaseDirectory, copy.name);
             if (briefcaseFile.empty() || officeFile.empty()) continue;
             if (!Differs(briefcaseFile, copy, officeFile, *match)) continue;
-            if (!AppendResult(handle, *office, StampOf(copy), outOfMemory)) return WalkStep::kAbort;
+            if (!AppendResult(handle, *office, NamedStampOf(copy), outOfMemory))
+                return WalkStep::kAbort;
         }
         return WalkStep::kGoOn;
     };
@@ -246,7 +241,7 @@ Status CollectMissingFiles(Briefcase& handle, std::string_view directory) {
             if (held.contains(record->path)) continue;
             platform::FindEntry officeFile;
             if (!ReadStamp(*office, record->path, officeFile)) continue;  // gone meanwhile
-            if (!AppendResult(handle, *office, StampOf(officeFile), outOfMemory)) {
+            if (!AppendResult(handle, *office, NamedStampOf(officeFile), outOfMemory)) {
                 return WalkStep::kAbort;
             }
         }

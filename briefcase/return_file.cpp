@@ -21,7 +21,7 @@ namespace {
 constexpr int kNoSuchFile = 2;
 }  // namespace
 
-Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uint16_t force) {
+Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, Force force) {
     platform::ClearLastCause();
     TrackedFile copy;
     if (copy.Open(briefcasePath, "rb") != Status::Success) return FailedWith(Status::BadFileName);
@@ -66,7 +66,7 @@ Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uint
 
     // One file under both names (a hard link, a link inside the drive): it
     // is neither copied onto itself nor deleted as a finished copy.
-    if (!office->lastMissing && IsSameFile(*office, *own)) return Status::Identical;
+    if (!office->lastMissing && NameOneFile(*office, *own)) return Status::Identical;
 
     const Status comparison =
         readable ? CompareFiles(handle, office->dos, copy.Name()) : Status::FirstUnopenable;

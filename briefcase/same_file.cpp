@@ -4,7 +4,7 @@
 
 namespace kwdll {
 
-bool IsSameFile(const platform::ResolvedPath& first, const platform::ResolvedPath& second) {
+bool NameOneFile(const platform::ResolvedPath& first, const platform::ResolvedPath& second) {
     platform::FileIdentity one;
     platform::FileIdentity two;
     return platform::IdentityOf(first, one) && platform::IdentityOf(second, two) && one == two;

@@ -7,6 +7,6 @@
 namespace kwdll {
 
 // False when either cannot be reached.
-bool IsSameFile(const platform::ResolvedPath& first, const platform::ResolvedPath& second);
+bool NameOneFile(const platform::ResolvedPath& first, const platform::ResolvedPath& second);
 
 }  // namespace kwdll

@@ -21,10 +21,6 @@ namespace kwdll {
 
 namespace {
 
-SideStamp StampOf(const platform::FindEntry& entry) noexcept {
-    return {entry.stamp.date, entry.stamp.time, entry.size};
-}
-
 std::string Join(const std::string& directory, std::string_view name) {
     return directory + (directory.ends_with('\\') ? "" : "\\") + std::string(name);
 }

@@ -54,8 +54,7 @@ Status TrackedFile::Open(std::string_view path, std::string_view mode, platform:
 
     platform::PackedDateTime stamp;
     if (stream_->GetDateTime(stamp) == platform::DosError::kNone) {
-        date_ = stamp.date;
-        time_ = stamp.time;
+        modified_ = stamp;
     }
     size_ = stream_->Size();
 
@@ -71,11 +70,6 @@ Status TrackedFile::Reopen() {
         return Status::BadFileName;
     }
     openFlag_ = 1;
-    return Status::Success;
-}
-
-Status TrackedFile::Rewind() {
-    if (stream_) stream_->Seek(0, SEEK_SET);
     return Status::Success;
 }
 

@@ -102,10 +102,10 @@ class Writer {
         if (error != platform::DosError::kNone)
             return Fail(DosText("cannot open " + inputPath_, error));
         uint64_t size = 0;
-        uint16_t date = 0, time = 0;
+        platform::PackedDateTime modified;
         error = platform::NativeFileSize(input_, size);
         if (error == platform::DosError::kNone)
-            error = platform::NativeGetFileTime(input_, date, time);
+            error = platform::NativeGetFileTime(input_, modified);
         if (error != platform::DosError::kNone)
             return Fail(DosText("cannot examine " + inputPath_, error));
         if (size > kLargestInput) {
@@ -118,7 +118,7 @@ class Writer {
             attributes = 0x20;
         facts.size = static_cast<uint32_t>(size);
         facts.attributes = attributes;
-        facts.dateTime = static_cast<uint32_t>(date) << 16 | time;
+        facts.dateTime = static_cast<uint32_t>(modified.date) << 16 | modified.time;
         return true;
     }
 

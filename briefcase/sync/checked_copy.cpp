@@ -48,7 +48,7 @@ HashState NewHashState() {
 }
 
 FileStamp StampOf(const HeldEntry& entry) {
-    return {entry.stamp.date, entry.stamp.time, entry.size};
+    return {entry.stamp, entry.size};
 }
 
 const char* KindText(HeldEntry::Kind kind) {
@@ -260,8 +260,7 @@ std::string Copier::TargetDifference(bool withHash, DosError& error, HeldEntry* 
     if (entry.kind != HeldEntry::Kind::kFile) return std::string("is now ") + KindText(entry.kind);
     if (!entry.listedExactly) return "is listed under another case";
     if (entry.size != expected_.stamp->size) return "has another size";
-    if (entry.stamp.date != expected_.stamp->date || entry.stamp.time != expected_.stamp->time)
-        return "has another date or time";
+    if (entry.stamp != expected_.stamp->modified) return "has another date or time";
     if (now != nullptr) *now = entry;
     if (!withHash || !expected_.hash) return {};
     // The bytes, from the file now under that name, read whole.

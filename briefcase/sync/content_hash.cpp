@@ -46,7 +46,7 @@ std::optional<FileStamp> StampOfOpen(platform::Stream& stream) {
     platform::PackedDateTime stamp;
     const int64_t size = stream.Size();
     if (stream.GetDateTime(stamp) != platform::DosError::kNone || size < 0) return std::nullopt;
-    return FileStamp{stamp.date, stamp.time, static_cast<uint64_t>(size)};
+    return FileStamp{stamp, static_cast<uint64_t>(size)};
 }
 
 }  // namespace

@@ -606,11 +606,12 @@ std::string BesideName(std::string_view name, const FileStamp& stamp, int attemp
 }
 
 std::string ModifiedText(const FileStamp& stamp) {
+    const platform::PackedDateTime& at = stamp.modified;
     char text[32];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u",
-                  platform::PackedYear(stamp.date), platform::PackedMonth(stamp.date),
-                  platform::PackedDay(stamp.date), platform::PackedHour(stamp.time),
-                  platform::PackedMinute(stamp.time), platform::PackedSecond(stamp.time));
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", platform::PackedYear(at.date),
+                  platform::PackedMonth(at.date), platform::PackedDay(at.date),
+                  platform::PackedHour(at.time), platform::PackedMinute(at.time),
+                  platform::PackedSecond(at.time));
     return text;
 }
 

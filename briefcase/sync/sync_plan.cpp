@@ -26,10 +26,6 @@ namespace {
 
 using HeldKind = platform::HeldEntry::Kind;
 
-FileStamp StampOf(const platform::FindEntry& entry) {
-    return {entry.stamp.date, entry.stamp.time, entry.size};
-}
-
 bool IsFolder(const platform::FindEntry& entry) {
     return (entry.attributes & platform::kAttrDirectory) != 0;
 }

@@ -46,8 +46,8 @@ class Statement {
 };
 
 FileStamp StampAt(sqlite3_stmt* row, int column) {
-    return {static_cast<uint16_t>(sqlite3_column_int(row, column)),
-            static_cast<uint16_t>(sqlite3_column_int(row, column + 1)),
+    return {{static_cast<uint16_t>(sqlite3_column_int(row, column)),
+             static_cast<uint16_t>(sqlite3_column_int(row, column + 1))},
             static_cast<uint64_t>(sqlite3_column_int64(row, column + 2))};
 }
 
@@ -248,11 +248,11 @@ bool SyncRecord::Put(const RecordedCopy& copy, std::string* error) {
     const std::string key = Key(copy.officePath);
     sqlite3_reset(put_);
     sqlite3_bind_text(put_, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-    sqlite3_bind_int(put_, 2, copy.office.date);
-    sqlite3_bind_int(put_, 3, copy.office.time);
+    sqlite3_bind_int(put_, 2, copy.office.modified.date);
+    sqlite3_bind_int(put_, 3, copy.office.modified.time);
     sqlite3_bind_int64(put_, 4, static_cast<sqlite3_int64>(copy.office.size));
-    sqlite3_bind_int(put_, 5, copy.briefcase.date);
-    sqlite3_bind_int(put_, 6, copy.briefcase.time);
+    sqlite3_bind_int(put_, 5, copy.briefcase.modified.date);
+    sqlite3_bind_int(put_, 6, copy.briefcase.modified.time);
     sqlite3_bind_int64(put_, 7, static_cast<sqlite3_int64>(copy.briefcase.size));
     sqlite3_bind_int64(put_, 8, static_cast<sqlite3_int64>(copy.hash));
     const int step = sqlite3_step(put_);

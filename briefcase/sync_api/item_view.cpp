@@ -59,8 +59,8 @@ kwsync_stamp StampOf(const std::optional<kwdll::sync::SideState>& side) {
     kwsync_stamp stamp{};
     if (!side) return stamp;
     stamp.present = 1;
-    stamp.date = side->stamp.date;
-    stamp.time = side->stamp.time;
+    stamp.date = side->stamp.modified.date;
+    stamp.time = side->stamp.modified.time;
     stamp.size = side->stamp.size;
     const std::string text = kwdll::sync::ModifiedText(side->stamp);
     std::snprintf(stamp.text, sizeof stamp.text, "%s", text.c_str());

@@ -142,9 +142,8 @@ DosError SetHostAttributes(const std::string& hostPath, uint8_t attributes) {
     return DosError::kNone;
 }
 
-DosError SetHostDateTime(const std::string& hostPath, uint16_t date, uint16_t time) {
-    const int err =
-        detail::SetModificationTimeAt(hostPath.c_str(), UnpackTime(PackedDateTime{date, time}));
+DosError SetHostDateTime(const std::string& hostPath, PackedDateTime modified) {
+    const int err = detail::SetModificationTimeAt(hostPath.c_str(), UnpackTime(modified));
     return err != 0 ? DosErrorFromErrno(err) : DosError::kNone;
 }
 

@@ -172,17 +172,15 @@ DosError NativeFileSize(FileHandle handle, uint64_t& size) noexcept {
     return DosError::kNone;
 }
 
-DosError NativeGetFileTime(FileHandle handle, uint16_t& date, uint16_t& time) noexcept {
+DosError NativeGetFileTime(FileHandle handle, PackedDateTime& modified) noexcept {
     struct stat st {};
     if (::fstat(Fd(handle), &st) != 0) return LastError();
-    const PackedDateTime packed = PackTime(st.st_mtime);
-    date = packed.date;
-    time = packed.time;
+    modified = PackTime(st.st_mtime);
     return DosError::kNone;
 }
 
-DosError NativeSetFileTime(FileHandle handle, uint16_t date, uint16_t time) noexcept {
-    const int err = detail::SetModificationTime(Fd(handle), UnpackTime(PackedDateTime{date, time}));
+DosError NativeSetFileTime(FileHandle handle, PackedDateTime modified) noexcept {
+    const int err = detail::SetModificationTime(Fd(handle), UnpackTime(modified));
     return err != 0 ? DosErrorFromErrno(err) : DosError::kNone;
 }
 

@@ -190,12 +190,12 @@ DosError SetHostAttributes(const std::string& hostPath, uint8_t attributes) {
     return DosError::kNone;
 }
 
-DosError SetHostDateTime(const std::string& hostPath, uint16_t date, uint16_t time) {
+DosError SetHostDateTime(const std::string& hostPath, PackedDateTime modified) {
     const HANDLE file = ::CreateFileW(detail::Wide(hostPath).c_str(), FILE_WRITE_ATTRIBUTES,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return detail::LastDosError();
-    const FILETIME stamp = detail::FileTimeOfPacked(PackedDateTime{date, time});
+    const FILETIME stamp = detail::FileTimeOfPacked(modified);
     const bool ok = ::SetFileTime(file, nullptr, nullptr, &stamp) != 0;
     const DosError error = ok ? DosError::kNone : detail::LastDosError();
     ::CloseHandle(file);

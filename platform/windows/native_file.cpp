@@ -142,17 +142,15 @@ DosError NativeFileSize(FileHandle handle, uint64_t& size) noexcept {
     return DosError::kNone;
 }
 
-DosError NativeGetFileTime(FileHandle handle, uint16_t& date, uint16_t& time) noexcept {
+DosError NativeGetFileTime(FileHandle handle, PackedDateTime& modified) noexcept {
     FILETIME written;
     if (!::GetFileTime(ToHandle(handle), nullptr, nullptr, &written)) return detail::LastDosError();
-    const PackedDateTime packed = detail::PackFileTime(written);
-    date = packed.date;
-    time = packed.time;
+    modified = detail::PackFileTime(written);
     return DosError::kNone;
 }
 
-DosError NativeSetFileTime(FileHandle handle, uint16_t date, uint16_t time) noexcept {
-    const FILETIME written = detail::FileTimeOfPacked(PackedDateTime{date, time});
+DosError NativeSetFileTime(FileHandle handle, PackedDateTime modified) noexcept {
+    const FILETIME written = detail::FileTimeOfPacked(modified);
     if (!::SetFileTime(ToHandle(handle), nullptr, nullptr, &written)) return detail::LastDosError();
     return DosError::kNone;
 }

@@ -9,7 +9,6 @@ namespace {
 using bootstrap::ExtensionPart;
 using bootstrap::FileNamePart;
 using bootstrap::HasWildcard;
-using bootstrap::StripTrailingBackslash;
 
 TEST(PathHelpers, PartsOfDosAndNativePaths) {
     struct Case {
@@ -37,26 +36,6 @@ TEST(PathHelpers, PartsOfDosAndNativePaths) {
         EXPECT_EQ(c.path.substr(FileNamePart(c.path)), c.fileName);
         EXPECT_EQ(c.path.substr(ExtensionPart(c.path)), c.extension);
         EXPECT_EQ(HasWildcard(c.path), c.wildcard);
-    }
-}
-
-TEST(PathHelpers, StripTrailingBackslashRemovesOneExceptAtARoot) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"C:\\", "C:\\"},
-        {"\\", "\\"},
-        {"/", "/"},
-        {"C:\\DIR\\", "C:\\DIR"},
-        {"C:\\DIR\\\\", "C:\\DIR\\"},
-        {"C:\\DIR", "C:\\DIR"},
-        {"/tmp/dir/", "/tmp/dir"},
-        {"C:/", "C:/"},
-        {"", ""},
-        {"AB\\", "AB"},  // three characters but no drive colon
-    };
-    for (const auto& [given, expected] : cases) {
-        std::string path = given;
-        StripTrailingBackslash(path);
-        EXPECT_EQ(path, expected) << "given " << given;
     }
 }
 

@@ -109,7 +109,7 @@ TEST_F(InUseMarkerTest, ClearFailsWithoutDeletingWhenTheMarkerCannotBeWritten) {
 }
 
 // A marker that is a link (to a file in the briefcase, to one elsewhere on the
-// drive) is never a way to empty that file: marking and substituting leave
+// drive) is never a way to empty that file: marking leaves
 // it alone, clearing removes the link itself.
 TEST_F(InUseMarkerTest, MarkerThatIsALinkNeverEmptiesItsTarget) {
     for (const char* target : {"NOTES.TXT", "../PRECIOUS.TXT"}) {
@@ -119,7 +119,6 @@ TEST_F(InUseMarkerTest, MarkerThatIsALinkNeverEmptiesItsTarget) {
         ASSERT_EQ(::symlink(target, Marker().c_str()), 0);
 
         kwdll::MarkInUse(briefcase_);
-        kwdll::SubstituteDrives(briefcase_);
         EXPECT_EQ(kwtest::ReadHostFile(host), "keep me");
 
         kwdll::ClearInUse(briefcase_);
@@ -162,7 +161,6 @@ TEST_F(InUseMarkerTest, RefusedRootNeverPutsAMarkerInTheDriveRoot) {
     ASSERT_FALSE(refused.IsValid());
     ASSERT_TRUE(platform::SelectDrive(kD));
     kwdll::MarkInUse(refused);
-    kwdll::SubstituteDrives(refused);
     EXPECT_FALSE(HostExists(drives_.HostPath('D', "INUSE.FLG")));
     EXPECT_EQ(kwdll::IsInUse(refused), 0);
 }

@@ -44,7 +44,7 @@ TEST_P(FatLimits, NamesDifferingOnlyInCaseNeverShareACopy) {
     Put(Office("inc/xt_conn.h"), "lower case contents", At(9, 0, 0));
     ASSERT_EQ(Add("C:\\inc\\xt_CONN.h"), 0);
 
-    for (const uint16_t force : {kwdll::kUnforced, kwdll::kForced}) {
+    for (const kwdll::Force force : {kwdll::kUnforced, kwdll::kForced}) {
         SCOPED_TRACE(force == kwdll::kForced ? "forced" : "unforced");
         const uint16_t status = Add("C:\\inc\\xt_conn.h", force);
         EXPECT_NE(status, 0);

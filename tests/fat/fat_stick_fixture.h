@@ -67,11 +67,11 @@ class FatStickTest : public testing::TestWithParam<kwtest::FatType> {
     kwtest::ScopedTimeZone zone_{"UTC0"};
     kwtest::TempDrives drives_{'C', 'A'};
     std::unique_ptr<kwtest::FatImage> stick_;  // unmounted before drives_ goes
-    uint16_t Add(const char* office, uint16_t force = kwdll::kUnforced) {
+    uint16_t Add(const char* office, kwdll::Force force = kwdll::kUnforced) {
         kwdll::Briefcase handle(root_);
         return kwdll::StatusCode(kwdll::AddFile(handle, office, force).status);
     }
-    uint16_t Return(const char* copy, uint16_t force = kwdll::kUnforced) {
+    uint16_t Return(const char* copy, kwdll::Force force = kwdll::kUnforced) {
         kwdll::Briefcase handle(root_);
         return kwdll::StatusCode(kwdll::ReturnFile(handle, copy, force).status);
     }

@@ -95,12 +95,12 @@ TEST(HostDateTime, SetsModificationTimeAndLeavesAccessTime) {
     kwtest::SetHostMtime(file, 1000000000);
     const uint16_t date = platform::MakePackedDate(1999, 12, 31);
     const uint16_t time = platform::MakePackedTime(23, 59, 58);
-    ASSERT_EQ(platform::SetHostDateTime(file, date, time), platform::DosError::kNone);
+    ASSERT_EQ(platform::SetHostDateTime(file, {date, time}), platform::DosError::kNone);
     EXPECT_EQ(kwtest::GetHostMtime(file), 946684798);
     EXPECT_EQ(kwtest::GetHostAtime(file), 1000000000);
     EXPECT_EQ(platform::PackTime(kwtest::GetHostMtime(file)),
               (platform::PackedDateTime{date, time}));
-    EXPECT_EQ(platform::SetHostDateTime(drives.HostPath('C', "NONE"), date, time),
+    EXPECT_EQ(platform::SetHostDateTime(drives.HostPath('C', "NONE"), {date, time}),
               platform::DosError::kFileNotFound);
 }
 

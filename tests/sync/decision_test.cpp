@@ -10,8 +10,8 @@
 
 namespace {
 
+using kwdll::FileStamp;
 using kwdll::sync::Decide;
-using kwdll::sync::FileStamp;
 using kwdll::sync::HashesNeeded;
 using kwdll::sync::RecordedCopy;
 using kwdll::sync::SideState;

@@ -27,7 +27,7 @@ class AddFileTest : public TransferTest {
     const std::string report_ = Pattern(40000);
 
     void SetUp() override { Put(Office("WORK/REPORT.DOC"), report_, kMonday); }
-    uint16_t Add(const char* office, uint16_t force = kwdll::kUnforced) {
+    uint16_t Add(const char* office, kwdll::Force force = kwdll::kUnforced) {
         return kwdll::StatusCode(kwdll::AddFile(handle_, office, force).status);
     }
 };

@@ -31,10 +31,10 @@
 
 namespace {
 
+using kwdll::FileStamp;
 using kwdll::sync::CheckedCopy;
 using kwdll::sync::CopyOutcome;
 using kwdll::sync::CopyResult;
-using kwdll::sync::FileStamp;
 using kwdll::sync::RightsRule;
 using kwdll::sync::TargetExpectation;
 using kwtest::HostExists;
@@ -176,7 +176,7 @@ TEST_F(CheckedCopyTest, CopiesTheBytesWithTheSourcesStampAndHash) {
         EXPECT_EQ(ReadHostFile(Case("DIR/COPY.DAT")), bytes);
         const platform::PackedDateTime stamp = transfer_test::kTuesday.Packed();
         EXPECT_EQ(StampOf(Case("DIR/COPY.DAT")), stamp);
-        EXPECT_EQ(out.written, (FileStamp{stamp.date, stamp.time, size}));
+        EXPECT_EQ(out.written, (FileStamp{stamp, size}));
         EXPECT_EQ(out.hash, kwdll::sync::ContentHash(kSource));
         // The bytes went to a temporary name beside the target, announced first.
         ASSERT_EQ(journal_.started.size(), 1u);

@@ -28,7 +28,7 @@ class ReturnFileTest : public TransferTest {
 
     std::string OfficeHost() const { return Office("WORK/REPORT.DOC"); }
     std::string CopyHost() const { return Case("BRIEFCAS/C/WORK/REPORT.DOC"); }
-    uint16_t Return(uint16_t force = kwdll::kUnforced, const char* path = kCopy) {
+    uint16_t Return(kwdll::Force force = kwdll::kUnforced, const char* path = kCopy) {
         return kwdll::StatusCode(kwdll::ReturnFile(handle_, path, force).status);
     }
 };
@@ -118,8 +118,8 @@ TEST_F(ReturnFileTest, FailuresKeepTheBriefcaseCopy) {
 // Unforced and forced alike: the office file keeps its bytes and date, the
 // briefcase copy stays, no temporary file is left beside the office file.
 TEST_F(ReturnFileTest, FullDiskGives10AndKeepsBothFiles) {
-    for (const uint16_t force : {kwdll::kUnforced, kwdll::kForced}) {
-        SCOPED_TRACE(force);
+    for (const kwdll::Force force : {kwdll::kUnforced, kwdll::kForced}) {
+        SCOPED_TRACE(force == kwdll::kForced ? "forced" : "unforced");
         Put(OfficeHost(), office_, kMonday);
         Put(CopyHost(), copy_, kTuesday);
         const int status =

@@ -14,48 +14,36 @@
 
 namespace {
 
-using treetest::CountingAllocator;
 using treetest::TreeTest;
 
-std::vector<std::string> PathsOf(const kwdll::InventoryList& list) {
-    std::vector<std::string> paths;
-    for (const kwdll::InventoryEntry& entry : list) paths.emplace_back(entry.path);
-    return paths;
+std::vector<std::string> NamesOf(const kwdll::DriveLetterList& list) {
+    std::vector<std::string> names;
+    for (const kwdll::DriveLetterEntry& entry : list) names.emplace_back(entry.name);
+    return names;
 }
 
 class HostListsTest : public TreeTest {};
 
-TEST_F(HostListsTest, InventoryListWalksInWalkOrderAndReleasesEveryRecordOnce) {
-    Write('A', "BRIEFCAS/C/WORK/B.DOC", "b");
-    Write('A', "BRIEFCAS/C/WORK/OLD/A.DOC", "a");
+// Each list is released once, moves included: the sanitizer build sees a
+// record freed twice or never.
+TEST_F(HostListsTest, DriveLetterListWalksInSearchOrderAndOwnsItsRecords) {
     Write('A', "BRIEFCAS/D/X.TXT", "x");
+    Write('A', "BRIEFCAS/C/WORK/B.DOC", "b");
+    Write('A', "BRIEFCAS/E/Y.TXT", "y");
     kwdll::Briefcase handle(root_);
-    CountingAllocator counting;
-    {
-        kwdll::InventoryList list = kwdll::Inventory(handle);
-        EXPECT_EQ(counting.Live(), 3u);
-        kwdll::InventoryList moved = std::move(list);
-        EXPECT_TRUE(list.empty());  // a moved-from list owns nothing
-        EXPECT_EQ(PathsOf(moved), (std::vector<std::string>{"C:\\WORK\\OLD\\A.DOC",
-                                                            "C:\\WORK\\B.DOC", "D:\\X.TXT"}));
-        moved = kwdll::Inventory(handle);  // the first list goes as the second comes
-        EXPECT_EQ(counting.Live(), 3u);
-    }
-    EXPECT_EQ(counting.Live(), 0u);
-    EXPECT_EQ(counting.StrayReleases(), 0);
+    kwdll::DriveLetterList list = kwdll::DriveLetterDirectories(handle);
+    kwdll::DriveLetterList moved = std::move(list);
+    EXPECT_TRUE(list.empty());  // a moved-from list owns nothing
+    EXPECT_EQ(NamesOf(moved), (std::vector<std::string>{"C", "D", "E"}));
+    moved = kwdll::DriveLetterDirectories(handle);  // the first list goes as the second comes
+    EXPECT_EQ(NamesOf(moved).size(), 3u);
 }
 
 TEST_F(HostListsTest, EmptyBriefcaseGivesAnEmptyList) {
     kwdll::Briefcase handle(root_);
-    const kwdll::InventoryList list = kwdll::Inventory(handle);
+    const kwdll::DriveLetterList list = kwdll::DriveLetterDirectories(handle);
     EXPECT_TRUE(list.empty());
     EXPECT_EQ(list.begin(), list.end());
-}
-
-TEST_F(HostListsTest, FixedDrivesListsTheMappedFixedLetters) {
-    std::string letters;
-    for (const kwdll::FixedDriveEntry& drive : kwdll::FixedDrives()) letters += drive.letter;
-    EXPECT_EQ(letters, "C");  // A is removable
 }
 
 TEST(NewerSideTest, DateDecidesThenTime) {

@@ -37,9 +37,9 @@ TEST_F(InventoryTest, ListsEveryFileBelowTheDriveLetterDirectoriesInWalkOrder) {
     EXPECT_EQ(PathsOf(head), (std::vector<std::string>{"C:\\WORK\\OLD\\A.DOC", "C:\\WORK\\B.DOC",
                                                        "C:\\NAME.TXT", "D:\\X.TXT"}));
     const kwdll::InventoryEntry* name = head->next->next;
-    EXPECT_EQ(name->size, 5u);
-    EXPECT_EQ(name->date, platform::MakePackedDate(2024, 5, 17));
-    EXPECT_EQ(name->time, platform::MakePackedTime(10, 7, 4));
+    EXPECT_EQ(name->stamp.size, 5u);
+    EXPECT_EQ(name->stamp.modified.date, platform::MakePackedDate(2024, 5, 17));
+    EXPECT_EQ(name->stamp.modified.time, platform::MakePackedTime(10, 7, 4));
     EXPECT_EQ(handle.inventoryTail->next, nullptr);
     EXPECT_STREQ(handle.inventoryTail->path, "D:\\X.TXT");
     kwdll::FreeEntryList(head);

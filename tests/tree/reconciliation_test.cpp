@@ -29,7 +29,8 @@ struct Record {
 std::vector<Record> Take(kwdll::InventoryEntry* head) {
     std::vector<Record> records;
     for (const kwdll::InventoryEntry* entry = head; entry != nullptr; entry = entry->next) {
-        records.push_back({entry->path, entry->time, entry->date, entry->size});
+        records.push_back({entry->path, entry->stamp.modified.time, entry->stamp.modified.date,
+                           entry->stamp.size});
     }
     kwdll::FreeEntryList(head);
     return records;

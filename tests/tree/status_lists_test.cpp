@@ -28,7 +28,8 @@ struct Row {
 std::vector<Row> Take(kwdll::InventoryEntry* head) {
     std::vector<Row> rows;
     for (const kwdll::InventoryEntry* entry = head; entry != nullptr; entry = entry->next) {
-        rows.push_back({entry->path, entry->date, entry->time, entry->size});
+        rows.push_back({entry->path, entry->stamp.modified.date, entry->stamp.modified.time,
+                        entry->stamp.size});
     }
     kwdll::FreeEntryList(head);
     return rows;
@@ -38,8 +39,8 @@ template <typename Entry, typename Stamp>
 std::vector<Row> Rows(const std::vector<Entry>& entries, Stamp Entry::*stamp) {
     std::vector<Row> rows;
     for (const Entry& entry : entries) {
-        const kwdll::SideStamp& side = entry.*stamp;
-        rows.push_back({entry.officePath, side.date, side.time, side.size});
+        const kwdll::FileStamp& side = entry.*stamp;
+        rows.push_back({entry.officePath, side.modified.date, side.modified.time, side.size});
     }
     return rows;
 }
@@ -106,8 +107,8 @@ TEST_F(StatusListsTest, OneWalkGivesWhatEachListGives) {
                                         "C:\\W\\case.txt", "C:\\ROOT.TXT"}));
     // Each carries the office file it was compared with.
     const platform::PackedDateTime office = platform::PackTime(Moment(5));
-    EXPECT_EQ(lists.changed[5].office.date, office.date);
-    EXPECT_EQ(lists.changed[5].office.time, office.time);
+    EXPECT_EQ(lists.changed[5].office.modified.date, office.date);
+    EXPECT_EQ(lists.changed[5].office.modified.time, office.time);
     EXPECT_EQ(lists.changed[5].office.size, 6u);
 
     EXPECT_EQ(Paths(lists.hidden),

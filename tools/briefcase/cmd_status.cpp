@@ -38,7 +38,7 @@
 
 namespace {
 
-using Stamp = kwdll::sync::FileStamp;
+using Stamp = kwdll::FileStamp;
 
 // Why a file is on one side only, as the plan decides it by the sync record.
 constexpr const char* kGoneText = "the office file was deleted; the copy is unchanged";
@@ -119,13 +119,9 @@ class Report {
     std::map<std::string, size_t> index_;
 };
 
-Stamp StampOf(const kwdll::SideStamp& stamp) {
-    return {stamp.date, stamp.time, stamp.size};
-}
-
 // Which side is newer, by the library's own rule.
 const char* NewerText(const Stamp& office, const Stamp& briefcase) {
-    switch (kwdll::CompareStamps({office.date, office.time}, {briefcase.date, briefcase.time})) {
+    switch (kwdll::CompareStamps(office.modified, briefcase.modified)) {
         case kwdll::NewerSide::First:
             return "office";
         case kwdll::NewerSide::Second:
@@ -295,7 +291,7 @@ void AddSurveyed(Report& report, const std::vector<kwdll::SurveyedEntry>& entrie
     std::string name;
     for (const kwdll::SurveyedEntry& entry : entries) {
         OfficeDirectory& directory = report.DirectoryOf(entry.officePath, name);
-        (directory.*list).push_back({name, StampOf(entry.stamp), entry.inBriefcase});
+        (directory.*list).push_back({name, entry.stamp, entry.inBriefcase});
         ++total;
     }
 }
@@ -340,8 +336,7 @@ void AddPlanned(Report& report, Totals& totals, const kwdll::sync::SyncPlan& pla
             item.office ? item.office : item.briefcase;
         if (!side) continue;
         const Stamp& stamp = side->stamp;
-        (report.DirectoryOf(item.officePath, name).*list)
-            .push_back({name, {stamp.date, stamp.time, stamp.size}, !item.office});
+        (report.DirectoryOf(item.officePath, name).*list).push_back({name, stamp, !item.office});
         ++*total;
     }
 }
@@ -399,7 +394,7 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all, bool check
     kwdll::StatusLists lists = kwdll::CollectStatusLists(handle, true);
     for (const kwdll::ChangedCopy& entry : lists.changed) {
         OfficeDirectory& directory = report.DirectoryOf(entry.officePath, name);
-        ChangedFile file{name, StampOf(entry.copy), StampOf(entry.office), "neither"};
+        ChangedFile file{name, entry.copy, entry.office, "neither"};
         file.newer = NewerText(file.office, file.briefcase);
         directory.changed.push_back(std::move(file));
         ++totals.changed;

@@ -20,11 +20,10 @@ tools::ExitCode Run(const std::string& argument) {
     if (!text) return tools::ExitCode::kTrouble;
     const kwdll::Briefcase briefcase(text->data());
 
-    // The same texts and warnings SubstituteDrives builds, without emptying
-    // the marker whose letters follow.
+    // The marker is only read: its letters follow the substitution texts.
     for (const kwdll::DriveLetterEntry& entry : kwdll::DriveLetterDirectories(briefcase)) {
         std::printf("%s\n", kwdll::SubstitutionText(briefcase.Root(), entry.name).c_str());
-        if (kwdll::DriveExists(entry.name[0])) {
+        if (kwdll::DriveSelectable(entry.name[0])) {
             std::printf(kwdll::kDriveInUseWarning, entry.name[0]);
         }
     }

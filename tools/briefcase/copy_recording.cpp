@@ -13,7 +13,7 @@ bool RecordCopy(kwdll::sync::SyncRecord& record, const std::string& officePath,
         *error = briefcasePath + ": the copy cannot be read to record it";
         return false;
     }
-    const std::optional<kwdll::sync::FileStamp> office = kwdll::sync::FileStampOf(officePath);
+    const std::optional<kwdll::FileStamp> office = kwdll::sync::FileStampOf(officePath);
     if (!office) {
         *error = officePath + ": the office file cannot be read to record it";
         return false;
@@ -21,8 +21,7 @@ bool RecordCopy(kwdll::sync::SyncRecord& record, const std::string& officePath,
     // A row is only true of equal bytes: an office file that differs in size
     // or date from its copy (dated as its source) changed after the copy was made, and is left for
     // sync.
-    if (office->size != copy->stamp.size || office->date != copy->stamp.date ||
-        office->time != copy->stamp.time) {
+    if (*office != copy->stamp) {
         *error = officePath + ": the office file changed while it was copied";
         return false;
     }
@@ -31,8 +30,7 @@ bool RecordCopy(kwdll::sync::SyncRecord& record, const std::string& officePath,
 
 bool RecordCopy(kwdll::sync::SyncRecord& record, const std::string& officePath,
                 const kwdll::CopyFacts& made, std::string* error) {
-    const kwdll::sync::FileStamp stamp{made.date, made.time, made.size};
-    return record.Put({officePath, stamp, stamp, made.hash}, error);
+    return record.Put({officePath, made.stamp, made.stamp, made.hash}, error);
 }
 
 CopyFactsCatcher::CopyFactsCatcher() : previous_(kwdll::SetProgressObserver(this)) {}

@@ -64,7 +64,7 @@ void PrintConflicts(const std::vector<RecordedConflict>& conflicts) {
 
 namespace {
 
-nlohmann::ordered_json SideJson(const std::optional<kwdll::sync::FileStamp>& stamp) {
+nlohmann::ordered_json SideJson(const std::optional<kwdll::FileStamp>& stamp) {
     if (!stamp) return nullptr;
     return {{"modified", kwdll::sync::ModifiedText(*stamp)}, {"size", stamp->size}};
 }

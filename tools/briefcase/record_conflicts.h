@@ -18,8 +18,8 @@ namespace briefcase_cli {
 
 struct RecordedConflict {
     std::string officePath;
-    std::optional<kwdll::sync::FileStamp> office;     // unset: the office file was deleted
-    std::optional<kwdll::sync::FileStamp> briefcase;  // unset: the copy was deleted
+    std::optional<kwdll::FileStamp> office;     // unset: the office file was deleted
+    std::optional<kwdll::FileStamp> briefcase;  // unset: the copy was deleted
     std::string reason;
 };
 

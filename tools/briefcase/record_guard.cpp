@@ -16,7 +16,7 @@ namespace briefcase_cli {
 
 namespace {
 
-using kwdll::sync::FileStamp;
+using kwdll::FileStamp;
 using kwdll::sync::RecordedCopy;
 
 // The path as the drive spells it on disk, so that the record names one file

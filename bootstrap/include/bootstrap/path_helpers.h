@@ -18,11 +18,6 @@ size_t FileNamePart(std::string_view path);
 // in directory names do not count).
 size_t ExtensionPart(std::string_view path);
 
-// Removes one trailing separator from a path longer than one character, except
-// from a drive root such as "C:\". Only its test uses it today, which pins the
-// drive-root rule.
-void StripTrailingBackslash(std::string& path);
-
 // True when the file-name part holds '*' or '?'.
 bool HasWildcard(std::string_view path);
 

@@ -1,22 +1,15 @@
 // Drive mapping: the in-use marker of a briefcase, the drive-substitution
 // command texts for its drive-letter directories, the discovery of fixed
-// drives and of the briefcase drive, and the date and time texts.
+// drives and of the briefcase drive.
 //
 // Internal operations: no export reaches them; the briefcase host and the
 // tests call them through kwbriefcase. None reports a failure to its caller
 // other than through an empty list, a result of 0 or the last status.
 //
-// The command texts are built and handed to an optional observer; nothing here
-// runs them.
-//
-// SubstituteDrives, ReleaseDrives, DateText and TimeText are operations of the
-// library that no export and no host calls (the host's subst command builds
-// the same texts without emptying the marker); the tests hold them to their
-// behaviour.
+// The command texts are built and returned; nothing here runs them.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "briefcase/briefcase_handle.h"
@@ -27,7 +20,7 @@ namespace kwdll {
 inline constexpr const char* kInUseMarkerName = "INUSE.FLG";
 // The name of the briefcase directory FindBriefcaseDrive looks for.
 inline constexpr const char* kBriefcaseDirectoryName = "BRIEFCAS";
-// The warning SubstituteDrives writes to standard output for a drive that exists.
+// The warning for a drive-letter directory whose drive exists already.
 inline constexpr const char* kDriveInUseWarning = "WARNING: Drive %c: already in use!\n";
 
 // One record of a drive-letter list, built by appending at the tail. The
@@ -44,10 +37,7 @@ struct FixedDriveEntry {
     FixedDriveEntry* next = nullptr;
 };
 
-// Receives each command text as it is built.
-using CommandTextObserver = std::function<void(const char* text)>;
-
-// --- In-use marker and drive substitution (operations of a briefcase) ---
+// --- In-use marker and drive-letter directories (operations of a briefcase) ---
 //
 // A handle whose root was refused as too long has nothing to work on: its
 // lists are empty, IsInUse gives 0 and the other operations do nothing (the
@@ -75,18 +65,6 @@ void ClearInUse(const Briefcase& briefcase);
 // 1 when the marker can be opened for reading, else 0.
 uint16_t IsInUse(const Briefcase& briefcase);
 
-// Builds the substitution text of every drive-letter directory, tests whether
-// its drive exists (warning on standard output when it does) and leaves the
-// marker present and empty. Last status: the last drive test (Success exists,
-// Failure not), or Failure when there was no directory.
-void SubstituteDrives(const Briefcase& briefcase, const CommandTextObserver& observer = {});
-
-// When the marker is present and has a first line, builds the removal text of
-// every letter in it and, when a letter names the current drive, selects drive
-// C (left selected; an unmapped C leaves the current drive as it is). The
-// marker stays. Last status: the status of the read.
-void ReleaseDrives(const Briefcase& briefcase, const CommandTextObserver& observer = {});
-
 // Removes one final line feed, in place. Returns the same text.
 char* DropTrailingNewline(char* text) noexcept;
 
@@ -94,10 +72,10 @@ char* DropTrailingNewline(char* text) noexcept;
 std::string SubstitutionText(const char* root, const char* name);
 // "SUBST /D %c: > NUL" with the letter.
 std::string RemovalText(char letter);
-// The drive test of SubstituteDrives: selects the drive the letter names
-// (either case), sees whether it became current and selects the noted drive
-// again. A character outside A-Z names no drive.
-bool DriveExists(char letter);
+// Whether a drive-letter directory's drive exists: selects the drive the letter
+// names (either case), sees whether it became current and selects the noted
+// drive again. A character outside A-Z names no drive.
+bool DriveSelectable(char letter);
 
 // --- Drive discovery ---
 //
@@ -118,16 +96,5 @@ char FindBriefcaseDrive();
 
 // The highest mapped drive letter, or 0 when the table is empty.
 char LastDriveLetter() noexcept;
-
-// --- Date and time texts ---
-//
-// The argument is a packed date and time: time in the low 16 bits, date in the
-// high 16 bits. The result is a new NUL-terminated text from malloc that the
-// caller releases with free(); null when it cannot be allocated.
-
-// "month/day/year", such as "6/15/1980".
-char* DateText(uint32_t packedDateTime);
-// "hour:minute:second", such as "9:5:8".
-char* TimeText(uint32_t packedDateTime);
 
 }  // namespace kwdll

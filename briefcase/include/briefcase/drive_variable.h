@@ -19,8 +19,4 @@ std::optional<platform::DriveTable> DriveTableFromEnvironment(std::string* error
 // library and before its first call. An unparsable value maps no drive.
 void UseDriveVariable() noexcept;
 
-// Reads KWDLL_DRIVES again and installs it. False (table unchanged) on bad
-// syntax. The tests use it after changing the variable; the hosts read it once.
-bool ReloadDriveTableFromEnvironment(std::string* error = nullptr);
-
 }  // namespace kwdll

@@ -17,9 +17,10 @@
 
 namespace kwdll {
 
-// The force flag of AddFile and ReturnFile.
-inline constexpr uint16_t kUnforced = 0;
-inline constexpr uint16_t kForced = 1;
+// Whether AddFile and ReturnFile may replace a target the unforced call keeps.
+// The exports take the value as their DOS integer (0 unforced, 1 forced).
+enum class Force : uint16_t { kUnforced = 0, kForced = 1 };
+using enum Force;
 
 // Compares the first file (office role) with the second (briefcase role) by
 // date, then time (two-second steps), then size, then contents: Identical,
@@ -40,11 +41,11 @@ Status CompareFiles(const Briefcase& handle, std::string_view firstPath,
 // folder's on the way) is refused with BadFileName before anything is
 // written. A failure carries its cause (the system's error where one was met,
 // or the refusal).
-Outcome AddFile(const Briefcase& handle, std::string_view officePath, uint16_t force);
+Outcome AddFile(const Briefcase& handle, std::string_view officePath, Force force);
 // AddFile with nameAsListed true for an office path whose last name is the
 // one its folder lists (a directory search gave it): the tree walk's files
 // are then not looked up once more to learn their names.
-Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint16_t force,
+Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, Force force,
                       bool nameAsListed);
 
 // Carries a briefcase file back to its office path when the copy is newer (or
@@ -58,6 +59,6 @@ Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, uint
 // The briefcase copy is deleted only after the office file verified. A
 // failure carries its cause; DestinationInUse for a missing office file
 // carries kFileNotFound.
-Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, uint16_t force);
+Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, Force force);
 
 }  // namespace kwdll

@@ -1,6 +1,6 @@
 // The library's lists as its hosts take them: each owns the raw chain a
-// builder returned (inventory.h, reconciliation.h, drive_mapping.h), frees it
-// when it goes, and is walked with a range for. A host never sees a next
+// builder returned (drive_mapping.h), frees it when it goes, and is walked
+// with a range for. A host never sees a next
 // pointer or a Free* call.
 #pragma once
 
@@ -10,8 +10,6 @@
 
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/drive_mapping.h"
-#include "briefcase/inventory.h"
-#include "briefcase/reconciliation.h"
 
 namespace kwdll {
 
@@ -60,33 +58,15 @@ class EntryList {
     std::unique_ptr<Entry, Release> first_;
 };
 
-using InventoryList = EntryList<InventoryEntry, FreeEntryList>;
 using DriveLetterList = EntryList<DriveLetterEntry, FreeDriveLetterList>;
-using FixedDriveList = EntryList<FixedDriveEntry, FreeFixedDriveList>;
 
 // The builders, as owned lists. An empty list also stands for memory that ran
 // out, as the raw builders' nullptr does.
-inline InventoryList Inventory(Briefcase& handle) {
-    return InventoryList(BuildInventory(handle));
-}
-// Paths only: no record's stamp or size is read.
-inline InventoryList InventoryPaths(Briefcase& handle) {
-    return InventoryList(BuildInventoryPaths(handle));
-}
-inline InventoryList ChangedFiles(Briefcase& handle) {
-    return InventoryList(ListChangedFiles(handle));
-}
-inline InventoryList MissingFiles(Briefcase& handle) {
-    return InventoryList(ListMissingFiles(handle));
-}
 inline DriveLetterList DriveLetterDirectories(const Briefcase& briefcase) {
     return DriveLetterList(ListDriveLetterDirectories(briefcase));
 }
 inline DriveLetterList InUseLetters(const Briefcase& briefcase) {
     return DriveLetterList(ReadInUseLetters(briefcase));
-}
-inline FixedDriveList FixedDrives() {
-    return FixedDriveList(ListFixedDrives());
 }
 
 }  // namespace kwdll

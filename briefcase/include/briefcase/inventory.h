@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "briefcase/briefcase_handle.h"
+#include "briefcase/file_stamp.h"
 #include "briefcase/path_text.h"
 #include "briefcase/status_codes.h"
 
@@ -30,10 +31,7 @@ struct InventoryEntry {
     // the room it needs: a record of a typical path is a quarter of one with
     // room for 255 characters, which counts at a million files.
     char* path = nullptr;
-    uint16_t time = 0;  // packed file time
-    uint16_t date = 0;  // packed file date
-    // 64-bit: a 32-bit size would make a 4 GiB file look like an empty one.
-    uint64_t size = 0;
+    FileStamp stamp;
     InventoryEntry* next = nullptr;
 };
 

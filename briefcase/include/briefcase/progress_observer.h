@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "briefcase/file_stamp.h"
 #include "briefcase/outcome.h"
 #include "briefcase/status_codes.h"
 #include "platform/dos_error.h"
@@ -17,9 +18,7 @@ namespace kwdll {
 // itself made: both files carry this date, time and size, and the bytes this
 // hash (XXH3, 64 bits), so that recording the copy reads neither file again.
 struct CopyFacts {
-    uint16_t date = 0;
-    uint16_t time = 0;
-    uint64_t size = 0;
+    FileStamp stamp;
     uint64_t hash = 0;
 };
 

@@ -1,10 +1,11 @@
 // Reconciliation of the briefcase with the office: which briefcase copies
 // differ from their office files, and which office files have no copy.
 //
-// Internal operations (no export reaches them); the briefcase host uses them
-// for its status command. Results are inventory lists (inventory.h) owned by
-// the caller, who frees them with FreeEntryList. None of them changes the last
-// status.
+// Internal operations with no production caller (status takes
+// CollectStatusLists): they stay as the tests' independent answer, which the one
+// status walk and the FAT runs are held to, until the sync plan gives the
+// missing files. Results are inventory lists (inventory.h) owned by the caller,
+// who frees them with FreeEntryList. None of them changes the last status.
 #pragma once
 
 #include <cstdint>

@@ -19,30 +19,25 @@
 #include <vector>
 
 #include "briefcase/briefcase_handle.h"
+#include "briefcase/file_stamp.h"
 
 namespace kwdll {
 
 class FolderListings;
 
-struct SideStamp {
-    uint16_t date = 0;
-    uint16_t time = 0;
-    uint64_t size = 0;
-};
-
 // A copy that differs from its office file. officePath is the one
 // ListChangedFiles gives (the office directory and the copy's name).
 struct ChangedCopy {
     std::string officePath;
-    SideStamp copy;
-    SideStamp office;  // the office file it was compared with
+    FileStamp copy;
+    FileStamp office;  // the office file it was compared with
 };
 
 // A hidden entry: dot names, hidden or system entries, which every comparison
 // leaves out (for one of the briefcase, the name it has there).
 struct SurveyedEntry {
     std::string officePath;
-    SideStamp stamp;
+    FileStamp stamp;
     bool inBriefcase = false;
 };
 

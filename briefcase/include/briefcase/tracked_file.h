@@ -4,9 +4,6 @@
 //
 // Tracked files live in storage local to one operation. The object owns its
 // stream; after Close, CloseAndDelete or a failed Open/Reopen it holds none.
-//
-// Rewind, Mode and GetStream have no caller in the library: the tests use them
-// to see the stream and the recorded mode, and keep them for that.
 #pragma once
 
 #include <cstdint>
@@ -42,8 +39,6 @@ class TrackedFile {
     // file; date, time and size are not read again. Success or BadFileName
     // (object cleared).
     Status Reopen();
-    // Moves the stream to the start of the file. Success.
-    Status Rewind();
     // Success, or FileNotOpen when no stream is open.
     Status Close();
     // Reads up to a newline (kept) or 254 characters into the line buffer.
@@ -109,13 +104,13 @@ class TrackedFile {
 
     bool IsOpen() const noexcept { return openFlag_ != 0; }
     const char* Line() const noexcept { return line_; }
-    uint16_t Time() const noexcept { return time_; }
-    uint16_t Date() const noexcept { return date_; }
+    platform::PackedDateTime Modified() const noexcept { return modified_; }
     // 64-bit: files of 2 GiB and more are ordinary on the hosts we run on.
     int64_t Size() const noexcept { return size_; }
     const char* Name() const noexcept { return name_; }
-    const char* Mode() const noexcept { return mode_; }
-    // The open stream, or null.
+    // The open stream, or null. No caller in the library: kept as the tests'
+    // one window on the stream's position, which CompareContents and CopyOpenTo
+    // must respect.
     platform::Stream* GetStream() const noexcept { return stream_.get(); }
 
   private:
@@ -131,8 +126,7 @@ class TrackedFile {
 
     uint16_t openFlag_ = 0;
     char line_[kLineCapacity] = {};
-    uint16_t time_ = 0;
-    uint16_t date_ = 0;
+    platform::PackedDateTime modified_;
     int64_t size_ = 0;
     char name_[kNameCapacity] = {};
     std::unique_ptr<platform::Stream> stream_;

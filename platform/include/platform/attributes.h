@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/dos_error.h"
+#include "platform/packed_date.h"
 
 namespace platform {
 
@@ -26,6 +27,6 @@ DosError SetHostAttributes(const std::string& hostPath, uint8_t attributes);
 
 // Sets a host file's modification time from a packed date and time (the
 // access time is left alone).
-DosError SetHostDateTime(const std::string& hostPath, uint16_t date, uint16_t time);
+DosError SetHostDateTime(const std::string& hostPath, PackedDateTime modified);
 
 }  // namespace platform

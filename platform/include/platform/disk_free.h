@@ -22,6 +22,7 @@ DiskFree GetDiskFree(unsigned driveNumber);
 
 // Replaces the figures for tests: while set, GetDiskFree asks the provider
 // first and uses its answer when it gives one. Pass an empty function to clear.
+// No production caller: it stays because no real drive gives fixed figures.
 using DiskFreeProvider = std::function<std::optional<DiskFree>(unsigned driveNumber)>;
 void SetDiskFreeProvider(DiskFreeProvider provider);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/dos_error.h"
+#include "platform/packed_date.h"
 
 namespace platform {
 
@@ -69,11 +70,11 @@ DosError NativeDelete(const char* path) noexcept;
 DosError NativeFileSize(FileHandle handle, uint64_t& size) noexcept;
 
 // The open file's modification time as packed DOS date and time (local time).
-DosError NativeGetFileTime(FileHandle handle, uint16_t& date, uint16_t& time) noexcept;
+DosError NativeGetFileTime(FileHandle handle, PackedDateTime& modified) noexcept;
 
 // Sets the open file's modification time from a packed DOS date and time; the
 // access time is left alone.
-DosError NativeSetFileTime(FileHandle handle, uint16_t date, uint16_t time) noexcept;
+DosError NativeSetFileTime(FileHandle handle, PackedDateTime modified) noexcept;
 
 // Whether the handle is a terminal (progress lines are drawn only there).
 bool NativeIsTerminal(FileHandle handle) noexcept;

@@ -21,19 +21,12 @@
 #include <string_view>
 #include <vector>
 
+#include "briefcase/file_stamp.h"
 #include "briefcase/sync/record_file.h"
 
 struct sqlite3_stmt;
 
 namespace kwdll::sync {
-
-// Date, time and size of one side (packed DOS date and time).
-struct FileStamp {
-    uint16_t date = 0;
-    uint16_t time = 0;
-    uint64_t size = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
 
 struct RecordedCopy {
     std::string officePath;  // full DOS path, as the office directory spells it
