@@ -16,7 +16,7 @@
 #include "briefcase/status_codes.h"
 #include "briefcase/tree_walk.h"
 #include "cli_support.h"
-#include "existing_root.h"
+#include "dos_argument.h"
 #include "failure_reason.h"
 #include "journal_watch.h"
 #include "kwdll.h"
@@ -26,7 +26,6 @@
 #include "platform/native_file.h"
 #include "record_guard.h"
 #include "skipped_directories.h"
-#include "tree_arguments.h"
 #include "tree_recorder.h"
 
 namespace {
@@ -225,16 +224,13 @@ std::vector<platform::FindEntry> OwnFiles(const std::string& directory,
 }
 
 tools::ExitCode Run(const Arguments& arguments) {
-    const std::optional<std::string> root = briefcase_cli::BriefcaseRootArgument(arguments.root);
-    if (!root) return tools::ExitCode::kTrouble;
     // A root that does not exist yet is made by the first add; one that
     // exists must be a folder that can be read.
-    if (!briefcase_cli::DosPathMissing(*root) &&
-        !briefcase_cli::ReadableRootArgument(arguments.root)) {
-        return tools::ExitCode::kTrouble;
-    }
+    const std::optional<std::string> root =
+        briefcase_cli::RootArgument(arguments.root, briefcase_cli::RootNeed::kReadableOrNew);
+    if (!root) return tools::ExitCode::kTrouble;
     const std::optional<std::string> directory =
-        briefcase_cli::ReadableOfficeFolderArgument(arguments.directory);
+        briefcase_cli::OfficeFolderArgument(arguments.directory);
     if (!directory) return tools::ExitCode::kTrouble;
 
     uint16_t status = 0;

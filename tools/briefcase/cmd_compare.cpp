@@ -5,8 +5,8 @@
 
 #include "briefcase/library_state.h"
 #include "briefcase/status_codes.h"
-#include "briefcase_root_drive.h"
 #include "cli_support.h"
+#include "dos_argument.h"
 #include "failure_reason.h"
 #include "file_progress.h"
 #include "kwdll.h"
@@ -21,7 +21,8 @@ struct Options {
 };
 
 tools::ExitCode Run(const Options& options) {
-    const std::optional<std::string> root = briefcase_cli::BriefcaseRootOnDrive(options.root);
+    const std::optional<std::string> root =
+        briefcase_cli::RootArgument(options.root, briefcase_cli::RootNeed::kShape);
     if (!root) return tools::ExitCode::kTrouble;
     const std::optional<std::string> office = briefcase_cli::FullDosPath(options.office);
     if (!office) return tools::ExitCode::kTrouble;

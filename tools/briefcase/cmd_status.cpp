@@ -21,7 +21,7 @@
 #include "briefcase/sync/sync_engine.h"
 #include "briefcase/sync/sync_plan.h"
 #include "cli_support.h"
-#include "existing_root.h"
+#include "dos_argument.h"
 #include "failure_reason.h"
 #include "json_text.h"
 #include "platform/cause.h"
@@ -30,7 +30,6 @@
 #include "platform/packed_date.h"
 #include "record_conflicts.h"
 #include "skipped_directories.h"
-#include "tree_arguments.h"
 
 namespace {
 
@@ -363,7 +362,8 @@ size_t ReportPlanProblems(const std::string& root, const kwdll::sync::SyncPlan& 
 }
 
 tools::ExitCode Run(const std::string& argument, bool json, bool all) {
-    std::optional<std::string> root = briefcase_cli::ReadableRootArgument(argument);
+    std::optional<std::string> root =
+        briefcase_cli::RootArgument(argument, briefcase_cli::RootNeed::kReadable);
     if (!root) return tools::ExitCode::kTrouble;
     kwdll::Briefcase handle(root->data());
     const briefcase_cli::SkippedDirectories skipped;
