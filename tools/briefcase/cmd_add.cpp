@@ -11,7 +11,7 @@
 #include "cli_support.h"
 #include "copy_recording.h"
 #include "dos_argument.h"
-#include "failure_reason.h"
+#include "failure_text.h"
 #include "file_progress.h"
 #include "journal_watch.h"
 #include "kwdll.h"
@@ -67,7 +67,7 @@ tools::ExitCode Run(const Options& options) {
         const bool failed = value != KWDLL_ADD_DONE && status != kwdll::Status::Identical;
         std::string reason;
         if (failed) {
-            reason = briefcase_cli::AddFailureReason(handle, file, outcome);
+            reason = briefcase_cli::AddFailureReason(outcome);
             exitCode = tools::ExitCode::kFailure;
         } else {
             record.Added(file, false, copies.Take(file));

@@ -17,7 +17,7 @@
 #include "briefcase/tree_walk.h"
 #include "cli_support.h"
 #include "dos_argument.h"
-#include "failure_reason.h"
+#include "failure_text.h"
 #include "journal_watch.h"
 #include "kwdll.h"
 #include "platform/directory.h"
@@ -42,9 +42,8 @@ struct Arguments {
 // standard error and, on a terminal, keeps one progress line up to date.
 class TreeProgress final : public kwdll::ProgressObserver {
   public:
-    TreeProgress(const std::string& root, bool verbose)
-        : root_(root),
-          verbose_(verbose),
+    explicit TreeProgress(bool verbose)
+        : verbose_(verbose),
           drawing_(platform::NativeIsTerminal(platform::FileHandle::StandardError())) {
         previous_ = kwdll::SetProgressObserver(this);
     }
@@ -61,12 +60,9 @@ class TreeProgress final : public kwdll::ProgressObserver {
         const kwdll::Status status = outcome.status;
         // A copy found under another case is another file's: this one is
         // not in the briefcase, and refreshing it would overwrite that copy.
-        bool collision = false;
-        if (status >= kwdll::Status::Identical && status <= kwdll::Status::DifferentContents) {
-            std::string rootText = root_;
-            collision = !briefcase_cli::CaseCollision(kwdll::Briefcase(rootText.data()), officePath)
-                             .empty();
-        }
+        const bool collision = status >= kwdll::Status::Identical &&
+                               status <= kwdll::Status::DifferentContents &&
+                               !outcome.collidesWith.empty();
         switch (collision ? kwdll::Status::Failure : status) {
             case kwdll::Status::Success:
                 ++added_;
@@ -96,11 +92,11 @@ class TreeProgress final : public kwdll::ProgressObserver {
         if (drawing_ && (files_ % 64 == 1 || size > (1u << 20))) Draw();
     }
 
-    void OnSkippedDirectory(const char* path, platform::DosError dosError) override {
+    void OnSkippedDirectory(const char* path, const platform::Cause& cause) override {
         ++failed_;
         Clear();
         std::fprintf(stderr, "briefcase: %s: not added, nor anything below it: %s\n", path,
-                     briefcase_cli::SkippedDirectoryReason(path, dosError).c_str());
+                     briefcase_cli::SkippedDirectoryReason(cause).c_str());
     }
 
     // A file or folder a DOS path cannot name, so no copy can be made of it:
@@ -175,9 +171,7 @@ class TreeProgress final : public kwdll::ProgressObserver {
         ++failed_;
         Clear();
         const kwdll::Status status = outcome.status;
-        std::string rootText = root_;  // the handle may change its text
-        const std::string reason =
-            briefcase_cli::AddFailureReason(kwdll::Briefcase(rootText.data()), officePath, outcome);
+        const std::string reason = briefcase_cli::AddFailureReason(outcome);
         const char* text = kwdll::StatusText(status);
         std::fprintf(stderr, "briefcase: %s: not added: %s (status %u)%s%s\n", officePath,
                      text != nullptr && *text != '\0' ? text : "failed",
@@ -192,7 +186,6 @@ class TreeProgress final : public kwdll::ProgressObserver {
         drawn_ = true;
     }
 
-    std::string root_;
     bool verbose_;
     bool drawing_;
     bool drawn_ = false;
@@ -242,7 +235,7 @@ tools::ExitCode Run(const Arguments& arguments) {
         // briefcase folder's name index) are kept from one call to the next,
         // else every file would read the whole folder again.
         const platform::DriveHandleHold hold;
-        TreeProgress progress(*root, arguments.verbose);
+        TreeProgress progress(arguments.verbose);
         briefcase_cli::JournalWatch journal(record);
         {
             // Installed after the progress display, so it sees every event first

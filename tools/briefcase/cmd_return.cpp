@@ -10,7 +10,7 @@
 #include "briefcase/file_transfer.h"
 #include "cli_support.h"
 #include "dos_argument.h"
-#include "failure_reason.h"
+#include "failure_text.h"
 #include "file_progress.h"
 #include "journal_watch.h"
 #include "kwdll.h"

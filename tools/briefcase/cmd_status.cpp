@@ -22,7 +22,7 @@
 #include "briefcase/sync/sync_plan.h"
 #include "cli_support.h"
 #include "dos_argument.h"
-#include "failure_reason.h"
+#include "failure_text.h"
 #include "json_text.h"
 #include "platform/cause.h"
 #include "platform/dos_text.h"

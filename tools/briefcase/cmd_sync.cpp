@@ -14,7 +14,7 @@
 #include "cli_support.h"
 #include "conflict_prompt.h"
 #include "dos_argument.h"
-#include "failure_reason.h"
+#include "failure_text.h"
 #include "other_names.h"
 #include "platform/cause.h"
 #include "platform/drives.h"
