@@ -102,6 +102,22 @@ platform::Cause FatRefusal(const Briefcase& handle, const std::string& briefcase
     return {};
 }
 
+// The last name of a DOS path.
+std::string_view LastNameOf(std::string_view dosPath) {
+    return dosPath.substr(dosPath.find_last_of("\\:") + 1);
+}
+
+// The name of another file that the copy's folder holds under another case
+// of the office file's name, where the lookup of the copy's path leads:
+// empty when there is none.
+std::string OtherCaseName(const std::string& copyPath, std::string_view name) {
+    const std::optional<platform::ResolvedPath> found = platform::ResolvePath(copyPath);
+    if (!found || found->lastMissing) return {};
+    const std::string_view other = LastNameOf(found->dos);
+    if (other == name || !platform::EqualIgnoringCase(other, name)) return {};
+    return std::string(other);
+}
+
 }  // namespace
 
 Outcome AddFile(const Briefcase& handle, std::string_view officePath, Force force) {
@@ -172,7 +188,11 @@ Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, Forc
         // Unforced, an existing copy is never replaced, even an older one.
         if (force == kUnforced) {
             source.Close();
-            return CompareFiles(handle, officePath, target->dos);
+            Outcome compared = CompareFiles(handle, officePath, target->dos);
+            // A copy found under another case is another file's.
+            const std::string_view found = LastNameOf(target->dos);
+            if (found != name) compared.collidesWith = found;
+            return compared;
         }
         // A copy that is the office file itself (a hard link, a link inside
         // the drive) already holds its bytes: nothing to write.
@@ -186,7 +206,12 @@ Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, Forc
     const Outcome copied = source.CopyOpenVerifiedTo(*target, made);
     source.Close();
     if (copied.status == Status::NotIdentical) return Status::NotIdentical;
-    if (!copied.Succeeded()) return {Status::CopyFailed, copied.cause};
+    if (!copied.Succeeded()) {
+        Outcome failed{Status::CopyFailed, copied.cause};
+        if (copied.cause.refusal == platform::Refusal::kCaseCollision)
+            failed.collidesWith = OtherCaseName(briefcasePath, name);
+        return failed;
+    }
     if (ProgressObserver* observer = GetProgressObserver()) {
         const std::string office(officePath);
         observer->OnCopyMade(office.c_str(), target->dos.c_str(), made);

@@ -17,7 +17,9 @@ DirectoryListing::DirectoryListing(const std::string& directory, platform::Searc
     platform::DirectorySearch search;
     platform::FindEntry entry;
     const std::string pattern = directory + (directory.ends_with('\\') ? "*.*" : "\\*.*");
+    platform::ClearLastCause();
     result_ = search.First(pattern, kEverything, entry, detail);
+    if (!Read()) failure_ = platform::CauseOf(result_);
     for (platform::DosError step = result_; step == platform::DosError::kNone;
          step = search.Next(entry)) {
         if (entry.name == "." || entry.name == "..") continue;

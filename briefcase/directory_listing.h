@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/cause.h"
 #include "platform/directory.h"
 #include "platform/dos_error.h"
 
@@ -27,6 +28,9 @@ class DirectoryListing {
     bool Read() const noexcept {
         return result_ == platform::DosError::kNone || result_ == platform::DosError::kNoMoreFiles;
     }
+    // Why it could not be read: the search's error, with the system's own
+    // where it gave one.
+    const platform::Cause& Failure() const noexcept { return failure_; }
     const std::vector<platform::FindEntry>& Entries() const noexcept { return entries_; }
     // Host names the search left out because no DOS path can name them.
     const std::vector<std::string>& Unnamable() const noexcept { return unnamable_; }
@@ -51,6 +55,7 @@ class DirectoryListing {
     void Fold() const;
 
     platform::DosError result_ = platform::DosError::kNone;
+    platform::Cause failure_;
     std::vector<platform::FindEntry> entries_;
     std::vector<std::string> unnamable_;
     std::vector<std::string> reserved_;

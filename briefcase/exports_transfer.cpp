@@ -44,9 +44,10 @@ uint16_t KWDLL_CALL KWCOMPAREFILES(char* briefcaseRoot, const char* firstFile,
                                    const char* secondFile) {
     const kwdll::ExportScope scope;
     kwdll::Briefcase handle(briefcaseRoot);
-    return kwdll::StoreAndMap(kwdll::CompareFiles(handle, kwdll::TextArgument(firstFile),
-                                                  kwdll::TextArgument(secondFile)),
-                              kwdll::ResultTable::Compare);
+    return kwdll::StoreAndMap(
+        kwdll::CompareFiles(handle, kwdll::TextArgument(firstFile), kwdll::TextArgument(secondFile))
+            .status,
+        kwdll::ResultTable::Compare);
 }
 
 }  // extern "C"

@@ -7,9 +7,12 @@
 #include "briefcase/file_transfer.h"
 #include "briefcase/library_state.h"
 #include "briefcase/newer_side.h"
+#include "briefcase/outcome.h"
+#include "briefcase/path_text.h"
 #include "briefcase/progress_observer.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
+#include "platform/cause.h"
 #include "platform/stream.h"
 
 namespace kwdll {
@@ -21,15 +24,27 @@ int64_t ReadBlock(platform::Stream& stream, std::span<uint8_t, kTransferBufferSi
     return stream.ReadDirect(buffer.data(), buffer.size());
 }
 
+// A file the comparison could not open, with why: a path too long for DOS
+// is refused before the system is asked.
+Outcome Unopenable(Status status, std::string_view path) noexcept {
+    if (path.size() > kMaxPathLength)
+        return {status, {platform::DosError::kPathNotFound, 0, platform::Refusal::kPathTooLong}};
+    return FailedWith(status);
+}
+
 }  // namespace
 
-Status CompareFiles(const Briefcase& /*handle*/, std::string_view firstPath,
-                    std::string_view secondPath) {
+Outcome CompareFiles(const Briefcase& /*handle*/, std::string_view firstPath,
+                     std::string_view secondPath) {
     TrackedFile first;
     TrackedFile second;
-    if (first.Open(firstPath, "rb") != Status::Success) return Status::FirstUnopenable;
+    platform::ClearLastCause();
+    if (first.Open(firstPath, "rb") != Status::Success)
+        return Unopenable(Status::FirstUnopenable, firstPath);
     first.Close();
-    if (second.Open(secondPath, "rb") != Status::Success) return Status::SecondUnopenable;
+    platform::ClearLastCause();
+    if (second.Open(secondPath, "rb") != Status::Success)
+        return Unopenable(Status::SecondUnopenable, secondPath);
     second.Close();
 
     switch (CompareStamps(first.Modified(), second.Modified())) {

@@ -69,7 +69,7 @@ Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, Forc
     if (!office->lastMissing && NameOneFile(*office, *own)) return Status::Identical;
 
     const Status comparison =
-        readable ? CompareFiles(handle, office->dos, copy.Name()) : Status::FirstUnopenable;
+        readable ? CompareFiles(handle, office->dos, copy.Name()).status : Status::FirstUnopenable;
     if (force != kUnforced || comparison == Status::BriefcaseNewer) {
         const Outcome copied = copy.CopyTo(*office, TrackedFile::Rights::kKeepTarget);
         if (!copied.Succeeded()) return {Status::CopyFailed, copied.cause};

@@ -14,6 +14,7 @@
 #include "briefcase/tree_walk.h"
 #include "contents_pool.h"
 #include "directory_listing.h"
+#include "platform/cause.h"
 #include "platform/drives.h"
 #include "platform/held_directory.h"
 
@@ -25,9 +26,9 @@ std::string Join(const std::string& directory, std::string_view name) {
     return directory + (directory.ends_with('\\') ? "" : "\\") + std::string(name);
 }
 
-void ReportSkipped(const std::string& path, platform::DosError dosError) {
+void ReportSkipped(const std::string& path, const platform::Cause& cause) {
     if (ProgressObserver* observer = GetProgressObserver()) {
-        observer->OnSkippedDirectory(path.c_str(), dosError);
+        observer->OnSkippedDirectory(path.c_str(), cause);
     }
 }
 
@@ -60,14 +61,20 @@ class StatusWalk {
 
   private:
     void Visit(const std::string& directory, bool isTop) {
+        platform::ClearLastCause();
         if (EnterDirectory(directory) != Status::Success) {
-            if (!isTop) ReportSkipped(directory, platform::DosError::kPathNotFound);
+            // What the change of directory noted, if anything.
+            const platform::Cause noted = platform::LastCause();
+            if (!isTop)
+                ReportSkipped(
+                    directory,
+                    noted ? noted : platform::Cause(platform::DosError::kPathNotFound, 0));
             return;
         }
         const std::shared_ptr<const DirectoryListing> read = Read(directory);
         const DirectoryListing& listing = *read;
         if (!listing.Read() && listing.Result() != platform::DosError::kFileNotFound) {
-            if (!isTop) ReportSkipped(directory, listing.Result());
+            if (!isTop) ReportSkipped(directory, listing.Failure());
             return;
         }
         std::vector<const platform::FindEntry*> subdirectories;
@@ -86,7 +93,9 @@ class StatusWalk {
         for (const platform::FindEntry* subdirectory : subdirectories) {
             const std::string below = JoinPath(directory, subdirectory->name);
             if (below.empty()) {
-                ReportSkipped(directory + '\\' + subdirectory->name, platform::DosError::kNone);
+                ReportSkipped(
+                    directory + '\\' + subdirectory->name,
+                    {platform::DosError::kPathNotFound, 0, platform::Refusal::kPathTooLong});
                 continue;
             }
             Visit(below, false);

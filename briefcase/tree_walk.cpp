@@ -6,6 +6,7 @@
 #include "briefcase/path_text.h"
 #include "briefcase/progress_observer.h"
 #include "briefcase/status_codes.h"
+#include "platform/cause.h"
 #include "platform/dos_error.h"
 
 namespace kwdll {
@@ -19,28 +20,40 @@ bool IsDotEntry(std::string_view name) noexcept {
     return name == "." || name == "..";
 }
 
-void ReportSkipped(const std::string& path, platform::DosError dosError) {
+constexpr platform::Cause kTooDeep{platform::DosError::kPathNotFound, 0,
+                                   platform::Refusal::kPathTooLong};
+
+void ReportSkipped(const std::string& path, const platform::Cause& cause) {
     if (ProgressObserver* observer = GetProgressObserver()) {
-        observer->OnSkippedDirectory(path.c_str(), dosError);
+        observer->OnSkippedDirectory(path.c_str(), cause);
     }
+}
+
+// The cause of a directory that could not be entered: what the change of
+// directory noted (the last cause was cleared before it), else kPathNotFound.
+platform::Cause NotEntered() noexcept {
+    const platform::Cause noted = platform::LastCause();
+    return noted ? noted : platform::Cause(platform::DosError::kPathNotFound, 0);
 }
 
 // One search of the directory gives both its subdirectories (attribute byte
 // exactly 0x10) and its plain files: the directory filter returns no hidden or
 // system entry, so what carries no directory bit is what the normal-file
 // filter would return.
-// The search's result: kNone or kNoMoreFiles when the directory was read.
-platform::DosError ReadDirectory(const std::string& directory, std::string_view pattern,
-                                 platform::SearchDetail detail,
-                                 std::vector<std::string>& subdirectories,
-                                 std::vector<platform::FindEntry>& files) {
+// The search's result: kNone or kNoMoreFiles when the directory was read;
+// for a failure, with the cause the search met.
+platform::Cause ReadDirectory(const std::string& directory, std::string_view pattern,
+                              platform::SearchDetail detail,
+                              std::vector<std::string>& subdirectories,
+                              std::vector<platform::FindEntry>& files) {
     platform::DirectorySearch search;
     platform::FindEntry entry;
     std::string searchPath = directory;
     searchPath += '\\';
     searchPath += pattern;
+    platform::ClearLastCause();
     platform::DosError result = search.First(searchPath, kDirectoryFilter, entry, detail);
-    const platform::DosError first = result;
+    const platform::Cause first = platform::CauseOf(result);
     for (; result == platform::DosError::kNone; result = search.Next(entry)) {
         if (IsDotEntry(entry.name)) continue;
         // A directory reached through a symbolic link is not descended into
@@ -65,8 +78,9 @@ platform::DosError ReadDirectory(const std::string& directory, std::string_view 
 WalkStep Visit(const std::string& directory, std::string_view pattern, bool isTop,
                const DirectoryVisitor& visit, platform::SearchDetail detail,
                const DirectoryGate* gate) {
+    platform::ClearLastCause();
     if (EnterDirectory(directory) != Status::Success) {
-        if (!isTop) ReportSkipped(directory, platform::DosError::kPathNotFound);
+        if (!isTop) ReportSkipped(directory, NotEntered());
         return WalkStep::kGoOn;
     }
     std::vector<std::string> subdirectories;
@@ -74,10 +88,9 @@ WalkStep Visit(const std::string& directory, std::string_view pattern, bool isTo
     // Room for a typical folder at once: growing one entry at a time from
     // nothing cost more allocations than anything else in a walk.
     files.reserve(kTypicalFolder);
-    const platform::DosError read =
-        ReadDirectory(directory, pattern, detail, subdirectories, files);
-    if (read != platform::DosError::kNone && read != platform::DosError::kNoMoreFiles &&
-        read != platform::DosError::kFileNotFound) {
+    const platform::Cause read = ReadDirectory(directory, pattern, detail, subdirectories, files);
+    if (read.error != platform::DosError::kNone && read.error != platform::DosError::kNoMoreFiles &&
+        read.error != platform::DosError::kFileNotFound) {
         if (!isTop) ReportSkipped(directory, read);
         return WalkStep::kGoOn;
     }
@@ -86,7 +99,7 @@ WalkStep Visit(const std::string& directory, std::string_view pattern, bool isTo
     for (const std::string& name : subdirectories) {
         const std::string below = JoinPath(directory, name);
         if (below.empty()) {
-            ReportSkipped(directory + '\\' + name, platform::DosError::kNone);
+            ReportSkipped(directory + '\\' + name, kTooDeep);
             continue;
         }
         if (gate != nullptr && !(*gate)(below)) continue;

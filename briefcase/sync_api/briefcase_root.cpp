@@ -22,13 +22,13 @@ bool IsHostPath(std::string_view argument) {
            argument == "." || argument == "..";
 }
 
-bool IsFolder(const std::string& host, std::string* reason) {
+// Why the host path is no folder, in words; empty when it is one.
+std::string FolderProblem(const std::string& host) {
     platform::HostEntryKind kind = platform::HostEntryKind::kNothing;
-    const platform::DosError error = platform::HostEntryAt(host, kind, reason);
-    if (error != platform::DosError::kNone) return false;
-    if (kind == platform::HostEntryKind::kDirectory) return true;
-    *reason = kind == platform::HostEntryKind::kNothing ? "it does not exist" : "not a folder";
-    return false;
+    std::string reason;
+    if (platform::HostEntryAt(host, kind, &reason) != platform::DosError::kNone) return reason;
+    if (kind == platform::HostEntryKind::kDirectory) return {};
+    return kind == platform::HostEntryKind::kNothing ? "it does not exist" : "not a folder";
 }
 
 // "/media/usb/BC" -> "A:\BC", mapping A: to /media/usb when no letter has it.
@@ -46,10 +46,9 @@ RootFound OnDrive(std::string_view argument) {
         if (table.roots[index] == parent) drive = index;
     }
     if (drive < 0) {
-        std::string reason;
-        if (!IsFolder(parent, &reason)) {
+        if (const std::string problem = FolderProblem(parent); !problem.empty()) {
             return Refused(KWSYNC_NO_BRIEFCASE,
-                           "the folder " + parent + " cannot be used: " + reason);
+                           "the folder " + parent + " cannot be used: " + problem);
         }
         for (int index = 0; index < platform::kDriveCount && drive < 0; ++index) {
             if (table.roots[index].empty()) drive = index;
@@ -104,10 +103,9 @@ RootFound FindBriefcaseRoot(std::string_view argument) {
                                                 std::to_string(kwdll::kMaxRootLength) +
                                                 " characters");
     }
-    std::string reason;
-    if (!IsFolder(resolved->host, &reason)) {
+    if (const std::string problem = FolderProblem(resolved->host); !problem.empty()) {
         return Refused(KWSYNC_NO_BRIEFCASE, "the briefcase " + root + " (" + resolved->host +
-                                                ") cannot be used: " + reason);
+                                                ") cannot be used: " + problem);
     }
     return {KWSYNC_OK, root, ""};
 }

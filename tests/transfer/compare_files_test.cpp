@@ -5,6 +5,7 @@
 #include "briefcase/file_transfer.h"
 #include "briefcase/library_state.h"
 #include "briefcase/tracked_file.h"
+#include "platform/cause.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -111,6 +112,24 @@ TEST_F(CompareFilesTest, UnopenableFilesGive22Or23) {
     EXPECT_EQ(Compare("C:\\NONE.DAT", "C:\\SECOND.DAT"), 22);
     EXPECT_EQ(Compare("C:\\SECOND.DAT", "C:\\NONE.DAT"), 23);
     EXPECT_EQ(Compare("Q:\\X.DAT", "C:\\SECOND.DAT"), 22) << "an unmapped drive";
+}
+
+// A file that cannot be opened comes back with why, taken when its open
+// failed, so that a host names it without opening it again.
+TEST_F(CompareFilesTest, UnopenableFilesComeWithTheirCause) {
+    Put(Office("SECOND.DAT"), "x", transfer_test::kMonday);
+    kwtest::MakeHostDirs(Office("FOLDER"));
+    const kwdll::Outcome missing = kwdll::CompareFiles(handle_, "C:\\NONE.DAT", "C:\\SECOND.DAT");
+    EXPECT_EQ(missing.status, kwdll::Status::FirstUnopenable);
+    EXPECT_EQ(missing.cause.error, platform::DosError::kFileNotFound);
+    // Not the cause of the failure before it.
+    const kwdll::Outcome folder = kwdll::CompareFiles(handle_, "C:\\SECOND.DAT", "C:\\FOLDER");
+    EXPECT_EQ(folder.status, kwdll::Status::SecondUnopenable);
+    EXPECT_TRUE(folder.cause);
+    EXPECT_NE(folder.cause.error, platform::DosError::kFileNotFound);
+    const std::string deep = "C:\\" + std::string(300, 'D');
+    EXPECT_EQ(kwdll::CompareFiles(handle_, deep.c_str(), "C:\\SECOND.DAT").cause.refusal,
+              platform::Refusal::kPathTooLong);
 }
 
 class CompareContentsTest : public CompareFilesTest {

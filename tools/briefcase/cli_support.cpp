@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "briefcase/status_codes.h"
+#include "dos_argument.h"
 #include "kwdll.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"
@@ -19,34 +20,6 @@ namespace {
 std::vector<Registration>& Registry() {
     static std::vector<Registration> registry;
     return registry;
-}
-
-std::string ExpandHome(std::string_view path) {
-    if (path.empty() || path.front() != '~') return std::string(path);
-    if (path.size() > 1 && path[1] != '/') return std::string(path);  // ~user is not ours to guess
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + std::string(path.substr(1));
-}
-
-// Absolute and lexically normal, without the trailing separator.
-std::string AbsoluteHostPath(std::string_view path) {
-    std::error_code error;
-    std::filesystem::path absolute = std::filesystem::absolute(ExpandHome(path), error);
-    if (error) absolute = ExpandHome(path);
-    std::string text = absolute.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
-// True when a host name below the drive's directory holds '\\' or ':'. No
-// DOS path names such an entry: as one, "x\\..\\..\\OTHER" would split into
-// other names and climb out of its folder.
-bool HoldsNonDosName(const std::string& host, char driveLetter) {
-    const std::string& root =
-        platform::GetDriveTable().roots[static_cast<size_t>(driveLetter - 'A')];
-    std::string_view below = host;
-    if (root != "/" && below.starts_with(root)) below.remove_prefix(root.size());
-    return below.find_first_of("\\:") != std::string_view::npos;
 }
 
 }  // namespace
@@ -61,77 +34,6 @@ std::vector<Registration> RegisteredCommands() {
         return std::string_view(a.name) < std::string_view(b.name);
     });
     return commands;
-}
-
-bool IsNativePath(std::string_view argument) {
-    if (!kDrivesAreMapped) return false;
-    return argument.starts_with('/') || argument.starts_with("./") || argument.starts_with("../") ||
-           argument == "." || argument == ".." || argument.starts_with('~');
-}
-
-char DriveLetterOf(std::string_view dosPath) {
-    return platform::HasDrivePrefix(dosPath) ? dosPath[0] : '\0';
-}
-
-void ReportUnmappedDrive(char letter) {
-    const char upper = platform::AsciiUpper(letter);
-    if (!kDrivesAreMapped) {
-        std::fprintf(stderr, "briefcase: drive %c: does not exist\n", upper);
-        return;
-    }
-    std::fprintf(stderr,
-                 "briefcase: drive %c: is not mapped to a directory; map it with --drive %c=DIR "
-                 "or KWDLL_DRIVES='%c=/absolute/dir'\n",
-                 upper, upper, upper);
-}
-
-std::optional<std::string> DosPathArgument(std::string_view argument) {
-    if (IsNativePath(argument)) {
-        const bool trailing = argument.ends_with('/') || argument == "." || argument == "..";
-        const std::string host = AbsoluteHostPath(argument);
-        std::string mapped = host;
-        std::optional<std::string> dos = platform::DosPathOfHostPath(host);
-        if (!dos) {
-            // The table may name the directory through a symbolic link, or the
-            // argument may: try the resolved form too.
-            std::error_code error;
-            const std::filesystem::path canonical = std::filesystem::weakly_canonical(host, error);
-            if (!error) {
-                mapped = canonical.string();
-                dos = platform::DosPathOfHostPath(mapped);
-            }
-        }
-        if (!dos) {
-            std::fprintf(stderr,
-                         "briefcase: %s lies on no mapped drive; map a drive that holds it with "
-                         "--drive X=DIR or KWDLL_DRIVES='X=/absolute/dir'\n",
-                         host.c_str());
-            return std::nullopt;
-        }
-        if (HoldsNonDosName(mapped, dos->front())) {
-            std::fprintf(stderr,
-                         "briefcase: %s: a name holding '\\' or ':' cannot be used on a DOS "
-                         "drive\n",
-                         host.c_str());
-            return std::nullopt;
-        }
-        if (trailing && !dos->ends_with('\\')) *dos += '\\';
-        return dos;
-    }
-    const char letter = DriveLetterOf(argument);
-    if (letter != '\0') {
-        const int drive = platform::DriveIndex(letter);
-        if (drive < 0 || !platform::IsDriveMapped(drive)) {
-            ReportUnmappedDrive(letter);
-            return std::nullopt;
-        }
-    } else if (!platform::IsDriveMapped(platform::GetCurrentDrive())) {
-        std::fprintf(stderr,
-                     "briefcase: no drive is mapped; map one with --drive X=DIR or "
-                     "KWDLL_DRIVES='X=/absolute/dir'\n");
-        return std::nullopt;
-    }
-    return std::string(argument);
 }
 
 void PrintStatus(kwdll::Status status) {

@@ -49,23 +49,6 @@ inline constexpr bool kDrivesAreMapped = false;
 inline constexpr bool kDrivesAreMapped = true;
 #endif
 
-// True for arguments written as host paths: starting with '/', './', '../'
-// or '~'. Never on Windows, whose paths are the DOS paths themselves.
-bool IsNativePath(std::string_view argument);
-
-// Turns a command-line path into the DOS path to pass to the library. DOS
-// paths pass unchanged; native paths are made absolute and mapped through the
-// drive table (a trailing '/' stays as a trailing '\'). When the path lies on
-// no mapped drive, prints a message naming the drive and how to map it and
-// gives nullopt: nothing must be called then.
-std::optional<std::string> DosPathArgument(std::string_view argument);
-
-// The drive letter a DOS path names by its prefix ('\0' without one).
-char DriveLetterOf(std::string_view dosPath);
-
-// Prints the message for a drive letter that is not in the table.
-void ReportUnmappedDrive(char letter);
-
 // Prints the status text of a code on standard output (codes without a text
 // print as "status N").
 void PrintStatus(kwdll::Status status);

@@ -8,10 +8,10 @@
 #include "briefcase/export_frame.h"
 #include "briefcase/file_transfer.h"
 #include "briefcase/status_codes.h"
-#include "briefcase_root_drive.h"
 #include "cli_support.h"
 #include "copy_recording.h"
-#include "failure_reason.h"
+#include "dos_argument.h"
+#include "failure_text.h"
 #include "file_progress.h"
 #include "journal_watch.h"
 #include "kwdll.h"
@@ -29,7 +29,8 @@ struct Options {
 };
 
 tools::ExitCode Run(const Options& options) {
-    const std::optional<std::string> root = briefcase_cli::BriefcaseRootOnDrive(options.root);
+    const std::optional<std::string> root =
+        briefcase_cli::RootArgument(options.root, briefcase_cli::RootNeed::kShape);
     if (!root) return tools::ExitCode::kTrouble;
     const auto files = briefcase_cli::FullDosPaths(options.files);
     if (!files) return tools::ExitCode::kTrouble;
@@ -66,7 +67,7 @@ tools::ExitCode Run(const Options& options) {
         const bool failed = value != KWDLL_ADD_DONE && status != kwdll::Status::Identical;
         std::string reason;
         if (failed) {
-            reason = briefcase_cli::AddFailureReason(handle, file, outcome);
+            reason = briefcase_cli::AddFailureReason(outcome);
             exitCode = tools::ExitCode::kFailure;
         } else {
             record.Added(file, false, copies.Take(file));

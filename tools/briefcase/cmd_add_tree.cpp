@@ -17,8 +17,8 @@
 #include "briefcase/status_codes.h"
 #include "briefcase/tree_walk.h"
 #include "cli_support.h"
-#include "existing_root.h"
-#include "failure_reason.h"
+#include "dos_argument.h"
+#include "failure_text.h"
 #include "journal_watch.h"
 #include "kwdll.h"
 #include "platform/directory.h"
@@ -29,7 +29,6 @@
 #include "skipped_directories.h"
 #include "tools/progress.h"
 #include "tools/progress_options.h"
-#include "tree_arguments.h"
 #include "tree_recorder.h"
 
 namespace {
@@ -78,12 +77,9 @@ class TreeProgress final : public kwdll::ProgressObserver {
         const kwdll::Status status = outcome.status;
         // A copy found under another case is another file's: this one is
         // not in the briefcase, and refreshing it would overwrite that copy.
-        bool collision = false;
-        if (status >= kwdll::Status::Identical && status <= kwdll::Status::DifferentContents) {
-            std::string rootText = root_;
-            collision = !briefcase_cli::CaseCollision(kwdll::Briefcase(rootText.data()), officePath)
-                             .empty();
-        }
+        const bool collision = status >= kwdll::Status::Identical &&
+                               status <= kwdll::Status::DifferentContents &&
+                               !outcome.collidesWith.empty();
         switch (collision ? kwdll::Status::Failure : status) {
             case kwdll::Status::Success:
                 ++added_;
@@ -116,11 +112,11 @@ class TreeProgress final : public kwdll::ProgressObserver {
         line_.Update();
     }
 
-    void OnSkippedDirectory(const char* path, platform::DosError dosError) override {
+    void OnSkippedDirectory(const char* path, const platform::Cause& cause) override {
         ++failed_;
         Clear();
         std::fprintf(stderr, "briefcase: %s: not added, nor anything below it: %s\n", path,
-                     briefcase_cli::SkippedDirectoryReason(path, dosError).c_str());
+                     briefcase_cli::SkippedDirectoryReason(cause).c_str());
     }
 
     // A file or folder a DOS path cannot name, so no copy can be made of it:
@@ -193,9 +189,7 @@ class TreeProgress final : public kwdll::ProgressObserver {
         ++failed_;
         Clear();
         const kwdll::Status status = outcome.status;
-        std::string rootText = root_;  // the handle may change its text
-        const std::string reason =
-            briefcase_cli::AddFailureReason(kwdll::Briefcase(rootText.data()), officePath, outcome);
+        const std::string reason = briefcase_cli::AddFailureReason(outcome);
         const char* text = kwdll::StatusText(status);
         std::fprintf(stderr, "briefcase: %s: not added: %s (status %u)%s%s\n", officePath,
                      text != nullptr && *text != '\0' ? text : "failed",
@@ -238,16 +232,13 @@ std::vector<platform::FindEntry> OwnFiles(const std::string& directory,
 }
 
 tools::ExitCode Run(const Arguments& arguments) {
-    const std::optional<std::string> root = briefcase_cli::BriefcaseRootArgument(arguments.root);
-    if (!root) return tools::ExitCode::kTrouble;
     // A root that does not exist yet is made by the first add; one that
     // exists must be a folder that can be read.
-    if (!briefcase_cli::DosPathMissing(*root) &&
-        !briefcase_cli::ReadableRootArgument(arguments.root)) {
-        return tools::ExitCode::kTrouble;
-    }
+    const std::optional<std::string> root =
+        briefcase_cli::RootArgument(arguments.root, briefcase_cli::RootNeed::kReadableOrNew);
+    if (!root) return tools::ExitCode::kTrouble;
     const std::optional<std::string> directory =
-        briefcase_cli::ReadableOfficeFolderArgument(arguments.directory);
+        briefcase_cli::OfficeFolderArgument(arguments.directory);
     if (!directory) return tools::ExitCode::kTrouble;
 
     uint16_t status = 0;

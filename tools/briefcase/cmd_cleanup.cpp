@@ -5,13 +5,14 @@
 #include <string>
 
 #include "cli_support.h"
-#include "existing_root.h"
+#include "dos_argument.h"
 #include "kwdll.h"
 
 namespace {
 
 tools::ExitCode Run(const std::string& argument) {
-    std::optional<std::string> root = briefcase_cli::ReadableRootArgument(argument);
+    std::optional<std::string> root =
+        briefcase_cli::RootArgument(argument, briefcase_cli::RootNeed::kReadable);
     if (!root) return tools::ExitCode::kTrouble;
     const uint16_t status = KWCLEANUPBRIEFCASE(root->data());
     briefcase_cli::PrintStatus(kwdll::Status{status});

@@ -3,13 +3,15 @@
 #include <memory>
 #include <string>
 
-#include "briefcase/library_state.h"
+#include "briefcase/briefcase_handle.h"
+#include "briefcase/export_frame.h"
+#include "briefcase/file_transfer.h"
 #include "briefcase/status_codes.h"
-#include "briefcase_root_drive.h"
 #include "cli_support.h"
-#include "failure_reason.h"
+#include "dos_argument.h"
+#include "failure_text.h"
 #include "file_progress.h"
-#include "kwdll.h"
+#include "platform/cause.h"
 #include "transfer_report.h"
 
 namespace {
@@ -21,28 +23,31 @@ struct Options {
 };
 
 tools::ExitCode Run(const Options& options) {
-    const std::optional<std::string> root = briefcase_cli::BriefcaseRootOnDrive(options.root);
+    const std::optional<std::string> root =
+        briefcase_cli::RootArgument(options.root, briefcase_cli::RootNeed::kShape);
     if (!root) return tools::ExitCode::kTrouble;
     const std::optional<std::string> office = briefcase_cli::FullDosPath(options.office);
     if (!office) return tools::ExitCode::kTrouble;
     const std::optional<std::string> copy = briefcase_cli::FullDosPath(options.briefcase);
     if (!copy) return tools::ExitCode::kTrouble;
 
-    std::string rootText = *root;
+    std::string rootText = *root;  // the handle may change its root buffer
     uint16_t value = 0;
-    kwdll::Status status = kwdll::Status::Success;
+    kwdll::Outcome outcome;
     {
+        // The export's own operation, so that a file that cannot be opened
+        // comes with its cause; its value and last status are the export's.
         briefcase_cli::FileProgress progress{"comparing"};
-        value = KWCOMPAREFILES(rootText.data(), office->c_str(), copy->c_str());
-        status = kwdll::LastStatus();
+        const kwdll::ExportScope scope;
+        const kwdll::Briefcase handle(rootText.data());
+        outcome = kwdll::CompareFiles(handle, *office, *copy);
+        value = kwdll::StoreAndMap(outcome.status, kwdll::ResultTable::Compare);
     }
+    const kwdll::Status status = outcome.status;
     // As cmp: 0 identical, 1 different, 2 trouble (on standard error, with why).
     const bool trouble =
         status == kwdll::Status::FirstUnopenable || status == kwdll::Status::SecondUnopenable;
-    const std::string reason =
-        !trouble ? std::string()
-                 : briefcase_cli::ReadFailureReason(
-                       status == kwdll::Status::FirstUnopenable ? *office : *copy);
+    const std::string reason = trouble ? platform::CauseText(outcome.cause) : std::string();
     briefcase_cli::PrintOutcome(*office + " and " + *copy, status, "KWCOMPAREFILES", value, trouble,
                                 reason);
     if (status == kwdll::Status::Identical) return tools::ExitCode::kSuccess;

@@ -5,14 +5,15 @@
 #include <string>
 
 #include "cli_support.h"
-#include "existing_root.h"
+#include "dos_argument.h"
 #include "kwdll.h"
 #include "skipped_directories.h"
 
 namespace {
 
 tools::ExitCode Run(const std::string& argument) {
-    std::optional<std::string> root = briefcase_cli::ReadableRootArgument(argument);
+    std::optional<std::string> root =
+        briefcase_cli::RootArgument(argument, briefcase_cli::RootNeed::kReadable);
     if (!root) return tools::ExitCode::kTrouble;
     const briefcase_cli::SkippedDirectories skipped;
     const uint32_t count = KWFILESINBRIEFCASE(root->data());

@@ -11,7 +11,7 @@
 #include "briefcase/host_lists.h"
 #include "briefcase/library_state.h"
 #include "cli_support.h"
-#include "existing_root.h"
+#include "dos_argument.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ std::string LettersOf(const kwdll::Briefcase& briefcase) {
 }
 
 tools::ExitCode Run(const Options& options) {
-    std::optional<std::vector<char>> text = briefcase_cli::ExistingRootArgument(options.root);
+    std::optional<std::vector<char>> text =
+        briefcase_cli::RootArgumentText(options.root, briefcase_cli::RootNeed::kReadable);
     if (!text) return tools::ExitCode::kTrouble;
     const kwdll::Briefcase briefcase(text->data());
     const std::string marker = std::string(briefcase.Root()) + "\\" + kwdll::kInUseMarkerName;

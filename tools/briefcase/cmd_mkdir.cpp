@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli_support.h"
+#include "dos_argument.h"
 #include "kwdll.h"
 
 namespace {

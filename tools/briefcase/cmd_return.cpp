@@ -8,9 +8,9 @@
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/export_frame.h"
 #include "briefcase/file_transfer.h"
-#include "briefcase_root_drive.h"
 #include "cli_support.h"
-#include "failure_reason.h"
+#include "dos_argument.h"
+#include "failure_text.h"
 #include "file_progress.h"
 #include "journal_watch.h"
 #include "kwdll.h"
@@ -28,7 +28,8 @@ struct Options {
 };
 
 tools::ExitCode Run(const Options& options) {
-    const std::optional<std::string> root = briefcase_cli::BriefcaseRootOnDrive(options.root);
+    const std::optional<std::string> root =
+        briefcase_cli::RootArgument(options.root, briefcase_cli::RootNeed::kShape);
     if (!root) return tools::ExitCode::kTrouble;
     const auto files = briefcase_cli::FullDosPaths(options.files);
     if (!files) return tools::ExitCode::kTrouble;

@@ -22,8 +22,8 @@
 #include "briefcase/sync/sync_engine.h"
 #include "briefcase/sync/sync_plan.h"
 #include "cli_support.h"
-#include "existing_root.h"
-#include "failure_reason.h"
+#include "dos_argument.h"
+#include "failure_text.h"
 #include "file_progress.h"
 #include "json_text.h"
 #include "platform/cause.h"
@@ -34,7 +34,6 @@
 #include "skipped_directories.h"
 #include "tools/progress.h"
 #include "tools/progress_options.h"
-#include "tree_arguments.h"
 
 namespace {
 
@@ -363,7 +362,8 @@ size_t ReportPlanProblems(const std::string& root, const kwdll::sync::SyncPlan& 
 
 tools::ExitCode Run(const std::string& argument, bool json, bool all, bool checksum,
                     tools::ProgressStyle style) {
-    std::optional<std::string> root = briefcase_cli::ReadableRootArgument(argument);
+    std::optional<std::string> root =
+        briefcase_cli::RootArgument(argument, briefcase_cli::RootNeed::kReadable);
     if (!root) return tools::ExitCode::kTrouble;
     kwdll::Briefcase handle(root->data());
     const briefcase_cli::SkippedDirectories skipped;

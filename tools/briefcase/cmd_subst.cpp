@@ -11,12 +11,13 @@
 #include "briefcase/drive_mapping.h"
 #include "briefcase/host_lists.h"
 #include "cli_support.h"
-#include "existing_root.h"
+#include "dos_argument.h"
 
 namespace {
 
 tools::ExitCode Run(const std::string& argument) {
-    std::optional<std::vector<char>> text = briefcase_cli::ExistingRootArgument(argument);
+    std::optional<std::vector<char>> text =
+        briefcase_cli::RootArgumentText(argument, briefcase_cli::RootNeed::kReadable);
     if (!text) return tools::ExitCode::kTrouble;
     const kwdll::Briefcase briefcase(text->data());
 

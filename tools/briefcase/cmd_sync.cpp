@@ -15,8 +15,8 @@
 #include "briefcase/sync/sync_record.h"
 #include "cli_support.h"
 #include "conflict_prompt.h"
-#include "existing_root.h"
-#include "failure_reason.h"
+#include "dos_argument.h"
+#include "failure_text.h"
 #include "file_progress.h"
 #include "other_names.h"
 #include "platform/cause.h"
@@ -211,7 +211,7 @@ tools::ExitCode Run(const Options& options) {
         return tools::ExitCode::kTrouble;
     }
     const std::optional<std::vector<char>> rootText =
-        briefcase_cli::ExistingRootArgument(options.root);
+        briefcase_cli::RootArgumentText(options.root, briefcase_cli::RootNeed::kReadable);
     if (!rootText) return tools::ExitCode::kTrouble;
     const std::string root(rootText->data());
 

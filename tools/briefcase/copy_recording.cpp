@@ -61,8 +61,8 @@ void CopyFactsCatcher::OnTreeFile(const char* officePath, uint64_t size,
     if (previous_ != nullptr) previous_->OnTreeFile(officePath, size, outcome);
 }
 
-void CopyFactsCatcher::OnSkippedDirectory(const char* path, platform::DosError dosError) {
-    if (previous_ != nullptr) previous_->OnSkippedDirectory(path, dosError);
+void CopyFactsCatcher::OnSkippedDirectory(const char* path, const platform::Cause& cause) {
+    if (previous_ != nullptr) previous_->OnSkippedDirectory(path, cause);
 }
 
 void CopyFactsCatcher::OnUnnamableEntry(const char* directory, const char* hostName) {

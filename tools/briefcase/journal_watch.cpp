@@ -35,8 +35,8 @@ void JournalWatch::OnTreeFile(const char* officePath, uint64_t size,
     if (previous_ != nullptr) previous_->OnTreeFile(officePath, size, outcome);
 }
 
-void JournalWatch::OnSkippedDirectory(const char* path, platform::DosError dosError) {
-    if (previous_ != nullptr) previous_->OnSkippedDirectory(path, dosError);
+void JournalWatch::OnSkippedDirectory(const char* path, const platform::Cause& cause) {
+    if (previous_ != nullptr) previous_->OnSkippedDirectory(path, cause);
 }
 
 void JournalWatch::OnUnnamableEntry(const char* directory, const char* hostName) {

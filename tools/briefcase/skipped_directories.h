@@ -13,10 +13,6 @@
 
 namespace briefcase_cli {
 
-// The reason for a skipped directory, in the system's words where the
-// directory can still be looked at.
-std::string SkippedDirectoryReason(const std::string& path, platform::DosError dosError);
-
 class SkippedDirectories final : public kwdll::ProgressObserver {
   public:
     // Installs itself as the library's observer until destroyed.
@@ -25,7 +21,7 @@ class SkippedDirectories final : public kwdll::ProgressObserver {
     SkippedDirectories(const SkippedDirectories&) = delete;
     SkippedDirectories& operator=(const SkippedDirectories&) = delete;
 
-    void OnSkippedDirectory(const char* path, platform::DosError dosError) override;
+    void OnSkippedDirectory(const char* path, const platform::Cause& cause) override;
 
     // Prints one line per directory ("briefcase: PATH: left out: REASON");
     // the number of directories.

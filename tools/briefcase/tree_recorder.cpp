@@ -26,8 +26,8 @@ void TreeRecorder::OnTreeFile(const char* officePath, uint64_t size,
     if (previous_ != nullptr) previous_->OnTreeFile(officePath, size, outcome);
 }
 
-void TreeRecorder::OnSkippedDirectory(const char* path, platform::DosError dosError) {
-    if (previous_ != nullptr) previous_->OnSkippedDirectory(path, dosError);
+void TreeRecorder::OnSkippedDirectory(const char* path, const platform::Cause& cause) {
+    if (previous_ != nullptr) previous_->OnSkippedDirectory(path, cause);
 }
 
 void TreeRecorder::OnUnnamableEntry(const char* directory, const char* hostName) {

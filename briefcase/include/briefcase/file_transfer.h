@@ -25,10 +25,10 @@ using enum Force;
 // Compares the first file (office role) with the second (briefcase role) by
 // date, then time (two-second steps), then size, then contents: Identical,
 // OfficeNewer (first newer), BriefcaseNewer (second newer), DifferentSizes,
-// DifferentContents, FirstUnopenable or SecondUnopenable.
-// The handle is not used.
-Status CompareFiles(const Briefcase& handle, std::string_view firstPath,
-                    std::string_view secondPath);
+// DifferentContents, FirstUnopenable or SecondUnopenable, the last two with
+// the cause the file could not be opened for. The handle is not used.
+Outcome CompareFiles(const Briefcase& handle, std::string_view firstPath,
+                     std::string_view secondPath);
 
 // Puts an office file into the briefcase at handle.BriefcasePathOf(officePath),
 // creating its directories, and verifies the copy byte for byte.

@@ -6,7 +6,9 @@
 // name it without looking at the files again.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "briefcase/status_codes.h"
 #include "platform/cause.h"
@@ -16,6 +18,10 @@ namespace kwdll {
 struct Outcome {
     Status status = Status::Success;
     platform::Cause cause;  // nothing known on success, and for a comparison's result
+    // An add whose copy is another file's, whose name differs only in case
+    // (the copy it compared with, or the one that kept it from writing): that
+    // file's name as its folder lists it. Empty otherwise.
+    std::string collidesWith;
 
     Outcome() = default;
     // A status without a cause: success, a comparison, or a failure whose
@@ -26,6 +32,10 @@ struct Outcome {
     bool Succeeded() const noexcept { return status == Status::Success; }
     bool operator==(Status code) const noexcept { return status == code; }
 };
+
+inline uint16_t StatusCode(const Outcome& outcome) noexcept {
+    return StatusCode(outcome.status);
+}
 
 // "CopyFailed (10): No space left on device"; for diagnostics and tests.
 std::ostream& operator<<(std::ostream& out, const Outcome& outcome);

@@ -10,6 +10,7 @@
 #include "briefcase/file_stamp.h"
 #include "briefcase/outcome.h"
 #include "briefcase/status_codes.h"
+#include "platform/cause.h"
 #include "platform/dos_error.h"
 
 namespace kwdll {
@@ -34,11 +35,12 @@ class ProgressObserver {
     virtual void OnTreeFile(const char* /*officePath*/, uint64_t /*size*/,
                             const Outcome& /*outcome*/) {}
 
-    // A tree walk left out a directory and everything below it: its path
-    // would exceed 255 characters (dosError kNone; the path given is the one
-    // it would have had), or it could not be entered or searched (the DOS
-    // error, such as kPathNotFound or kAccessDenied).
-    virtual void OnSkippedDirectory(const char* /*path*/, platform::DosError /*dosError*/) {}
+    // A tree walk left out a directory and everything below it, with why:
+    // its path would exceed 255 characters (the refusal kPathTooLong; the path
+    // given is the one it would have had), or it could not be entered or
+    // searched (the DOS error, such as kPathNotFound or kAccessDenied, with
+    // the system's own where it gave one).
+    virtual void OnSkippedDirectory(const char* /*path*/, const platform::Cause& /*cause*/) {}
 
     // A tree walk left out an entry of directory (a file, or a directory with
     // everything below it) because no DOS path can name it: its host name
