@@ -50,8 +50,8 @@ void ByteFeed::OnTreeFile(const char* officePath, uint64_t size, const kwdll::Ou
     if (previous_ != nullptr) previous_->OnTreeFile(officePath, size, outcome);
 }
 
-void ByteFeed::OnSkippedDirectory(const char* path, platform::DosError dosError) {
-    if (previous_ != nullptr) previous_->OnSkippedDirectory(path, dosError);
+void ByteFeed::OnSkippedDirectory(const char* path, const platform::Cause& cause) {
+    if (previous_ != nullptr) previous_->OnSkippedDirectory(path, cause);
 }
 
 void ByteFeed::OnUnnamableEntry(const char* directory, const char* hostName) {

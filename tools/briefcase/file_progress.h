@@ -56,7 +56,7 @@ class ByteFeed final : public kwdll::ProgressObserver {
 
     void OnFileBytes(const char* path, uint64_t done, uint64_t total) override;
     void OnTreeFile(const char* officePath, uint64_t size, const kwdll::Outcome& outcome) override;
-    void OnSkippedDirectory(const char* path, platform::DosError dosError) override;
+    void OnSkippedDirectory(const char* path, const platform::Cause& cause) override;
     void OnUnnamableEntry(const char* directory, const char* hostName) override;
     void OnReservedEntry(const char* directory, const char* name) override;
     bool OnNewFile(const char* written, const char* target) override;
