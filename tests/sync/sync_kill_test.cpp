@@ -90,7 +90,9 @@ class KillAtRandom : public testing::TestWithParam<Medium> {
             EXPECT_GE(killed, 1) << "no run was killed before it ended";
         }
         std::printf("%d of %d runs killed (delays up to %.3f s)\n", killed, round, wholeRun);
-        return bench_->Run(args(), {}, 300);
+        // Well inside ctest's limit for the whole case (300 s), so that a run
+        // that hangs is reported here, with its output, and the stick unmounted.
+        return bench_->Run(args(), {}, 150);
     }
 
     // How long one run of args takes on this machine, from a run that
