@@ -61,16 +61,12 @@ RecordGuard RecordGuard::ForReturn(const std::string& dosRoot) {
 }
 
 std::string RecordGuard::OfficeOf(const std::string& briefcaseFile) const {
-    std::vector<char> root(root_.begin(), root_.end());
-    root.push_back('\0');
-    const kwdll::Briefcase handle(root.data());
+    const kwdll::Briefcase handle(root_);
     return handle.OfficePathOf(OnDisk(briefcaseFile)).value_or(std::string());
 }
 
 std::string RecordGuard::CopyOf(const std::string& officeFile) const {
-    std::vector<char> root(root_.begin(), root_.end());
-    root.push_back('\0');
-    const kwdll::Briefcase handle(root.data());
+    const kwdll::Briefcase handle(root_);
     return handle.BriefcasePathOf(officeFile).value_or(std::string());
 }
 
