@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/drive_mapping.h"

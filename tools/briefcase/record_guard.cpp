@@ -1,7 +1,6 @@
 #include "record_guard.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/sync/content_hash.h"
