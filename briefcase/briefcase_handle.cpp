@@ -1,7 +1,5 @@
 #include "briefcase/briefcase_handle.h"
 
-#include <cstring>
-
 #include "platform/dos_text.h"
 #include "platform/drives.h"
 
@@ -33,23 +31,18 @@ RootFault RootFaultOf(std::string_view root) {
     return RootFault::kNone;
 }
 
-Briefcase::Briefcase(char* hostRoot) noexcept {
-    if (hostRoot == nullptr) {
-        takesCopies_ = false;
-        return;
-    }
-    DropTrailingBackslash(hostRoot);
-    const size_t length = std::strlen(hostRoot);
-    if (length > kMaxRootLength) {
+Briefcase::Briefcase(std::string_view root) noexcept {
+    if (root.ends_with('\\')) root.remove_suffix(1);
+    if (root.size() > kMaxRootLength) {
         valid_ = false;
         takesCopies_ = false;
         return;
     }
-    std::memcpy(root_, hostRoot, length + 1);
-    const RootFault fault = RootFaultOf(root_);
+    root.copy(root_, root.size());
+    const RootFault fault = RootFaultOf(root);
     // An empty root keeps the standing it has for the walks, but takes no
     // copies: they would land in the current drive's root directory.
-    if (fault == RootFault::kDriveRoot && length != 0) valid_ = false;
+    if (fault == RootFault::kDriveRoot && !root.empty()) valid_ = false;
     takesCopies_ = fault == RootFault::kNone;
 }
 

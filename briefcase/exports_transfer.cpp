@@ -10,7 +10,7 @@ extern "C" {
 
 uint16_t KWDLL_CALL KWADDFILE(char* briefcaseRoot, const char* officeFile) {
     const kwdll::ExportScope scope;
-    kwdll::Briefcase handle(briefcaseRoot);
+    kwdll::ExportBriefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
         kwdll::AddFile(handle, kwdll::TextArgument(officeFile), kwdll::kUnforced).status,
         kwdll::ResultTable::Add);
@@ -18,7 +18,7 @@ uint16_t KWDLL_CALL KWADDFILE(char* briefcaseRoot, const char* officeFile) {
 
 uint16_t KWDLL_CALL KWADDFILETRUE(char* briefcaseRoot, const char* officeFile) {
     const kwdll::ExportScope scope;
-    kwdll::Briefcase handle(briefcaseRoot);
+    kwdll::ExportBriefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
         kwdll::AddFile(handle, kwdll::TextArgument(officeFile), kwdll::kForced).status,
         kwdll::ResultTable::Add);
@@ -26,7 +26,7 @@ uint16_t KWDLL_CALL KWADDFILETRUE(char* briefcaseRoot, const char* officeFile) {
 
 uint16_t KWDLL_CALL KWRETURNFILE(char* briefcaseRoot, const char* briefcaseFile) {
     const kwdll::ExportScope scope;
-    kwdll::Briefcase handle(briefcaseRoot);
+    kwdll::ExportBriefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
         kwdll::ReturnFile(handle, kwdll::TextArgument(briefcaseFile), kwdll::kUnforced).status,
         kwdll::ResultTable::Return);
@@ -34,7 +34,7 @@ uint16_t KWDLL_CALL KWRETURNFILE(char* briefcaseRoot, const char* briefcaseFile)
 
 uint16_t KWDLL_CALL KWRETURNFILETRUE(char* briefcaseRoot, const char* briefcaseFile) {
     const kwdll::ExportScope scope;
-    kwdll::Briefcase handle(briefcaseRoot);
+    kwdll::ExportBriefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
         kwdll::ReturnFile(handle, kwdll::TextArgument(briefcaseFile), kwdll::kForced).status,
         kwdll::ResultTable::Return);
@@ -43,7 +43,7 @@ uint16_t KWDLL_CALL KWRETURNFILETRUE(char* briefcaseRoot, const char* briefcaseF
 uint16_t KWDLL_CALL KWCOMPAREFILES(char* briefcaseRoot, const char* firstFile,
                                    const char* secondFile) {
     const kwdll::ExportScope scope;
-    kwdll::Briefcase handle(briefcaseRoot);
+    kwdll::ExportBriefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
         kwdll::CompareFiles(handle, kwdll::TextArgument(firstFile), kwdll::TextArgument(secondFile))
             .status,

@@ -19,7 +19,7 @@ extern "C" {
 
 uint32_t KWDLL_CALL KWFILESINBRIEFCASE(char* briefcaseRoot) {
     const kwdll::ExportScope scope;
-    kwdll::Briefcase handle(briefcaseRoot);
+    kwdll::ExportBriefcase handle(briefcaseRoot);
     return kwdll::CountBriefcaseFiles(handle);
 }
 
@@ -28,7 +28,7 @@ uint16_t KWDLL_CALL KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeD
     const kwdll::ExportScope scope;
     const std::optional<std::string> held =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
-    kwdll::Briefcase handle(briefcaseRoot);
+    kwdll::ExportBriefcase handle(briefcaseRoot);
     // A root whose copies could not come back (too long, a bare drive, empty,
     // below a folder) is refused with the export's only failure value;
     // nothing is walked.
@@ -40,7 +40,7 @@ uint16_t KWDLL_CALL KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeD
 
 uint16_t KWDLL_CALL KWCLEANUPBRIEFCASE(char* briefcaseRoot) {
     const kwdll::ExportScope scope;
-    kwdll::Briefcase handle(briefcaseRoot);
+    kwdll::ExportBriefcase handle(briefcaseRoot);
     return kwdll::StatusCode(kwdll::CleanupBriefcaseTree(handle));
 }
 

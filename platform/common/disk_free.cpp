@@ -28,11 +28,11 @@ void SetDiskFreeProvider(DiskFreeProvider provider) {
     g_provider = std::move(provider);
 }
 
-DiskFree GetDiskFree(unsigned driveNumber) {
+DiskFree GetDiskFree(int drive) {
     if (g_provider) {
-        if (auto answer = g_provider(driveNumber)) return *answer;
+        if (auto answer = g_provider(drive)) return *answer;
     }
-    const std::optional<detail::FreeBytes> bytes = detail::SystemFreeBytes(driveNumber);
+    const std::optional<detail::FreeBytes> bytes = detail::SystemFreeBytes(drive);
     if (!bytes) return DiskFree{};
     DiskFree result;
     result.bytesPerSector = kBytesPerSector;

@@ -12,8 +12,8 @@ struct FreeBytes {
     uint64_t total = 0;
 };
 
-// driveNumber as GetDiskFree takes it; nullopt for a drive that is not mapped
+// drive as GetDiskFree takes it (0 A); nullopt for a drive that is not mapped
 // or cannot be asked.
-std::optional<FreeBytes> SystemFreeBytes(unsigned driveNumber);
+std::optional<FreeBytes> SystemFreeBytes(int drive);
 
 }  // namespace platform::detail

@@ -20,10 +20,9 @@ uint64_t Bytes(uint64_t blocks, uint64_t blockSize) {
 
 }  // namespace
 
-std::optional<FreeBytes> SystemFreeBytes(unsigned driveNumber) {
+std::optional<FreeBytes> SystemFreeBytes(int drive) {
     const DriveState& state = State();
-    const int drive = driveNumber == 0 ? state.current : static_cast<int>(driveNumber) - 1;
-    if (driveNumber > kDriveCount || !Mapped(state, drive)) return std::nullopt;
+    if (!Mapped(state, drive)) return std::nullopt;
     struct statvfs fs {};
     if (::statvfs(state.table.roots[static_cast<size_t>(drive)].c_str(), &fs) != 0)
         return std::nullopt;

@@ -5,9 +5,7 @@
 
 namespace platform::detail {
 
-std::optional<FreeBytes> SystemFreeBytes(unsigned driveNumber) {
-    if (driveNumber > kDriveCount) return std::nullopt;
-    const int drive = driveNumber == 0 ? GetCurrentDrive() : static_cast<int>(driveNumber) - 1;
+std::optional<FreeBytes> SystemFreeBytes(int drive) {
     if (!IsDriveMapped(drive)) return std::nullopt;
     const wchar_t root[] = {static_cast<wchar_t>(L'A' + drive), L':', L'\\', 0};
     ULARGE_INTEGER available{}, total{}, free{};

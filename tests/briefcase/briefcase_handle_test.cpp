@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "kwdll.h"
 #include "platform/directory.h"
 #include "platform/drives.h"
 #include "support/host_files.h"
@@ -20,6 +23,17 @@ std::vector<char> HostBuffer(const std::string& text) {
     buffer.push_back('\0');
     return buffer;
 }
+
+// A root as given and as the handle holds it.
+const struct {
+    const char* given;
+    const char* held;
+} kBackslashCases[] = {
+    {"A:\\BRIEFCAS\\", "A:\\BRIEFCAS"},
+    {"A:\\BRIEFCAS\\\\", "A:\\BRIEFCAS\\"},
+    {"A:\\BRIEFCAS", "A:\\BRIEFCAS"},
+    {"", ""},
+};
 
 TEST(DropTrailingBackslash, RemovesOneBackslashOnly) {
     const struct {
@@ -41,27 +55,41 @@ TEST(DropTrailingBackslash, RemovesOneBackslashOnly) {
     }
 }
 
-TEST(BriefcaseHandle, ConstructorDropsOneBackslashInTheHostBuffer) {
-    const struct {
-        const char* given;
-        const char* held;
-    } cases[] = {
-        {"A:\\BRIEFCAS\\", "A:\\BRIEFCAS"},
-        {"A:\\BRIEFCAS\\\\", "A:\\BRIEFCAS\\"},
-        {"A:\\BRIEFCAS", "A:\\BRIEFCAS"},
-        {"", ""},
-    };
-    for (const auto& c : cases) {
-        std::vector<char> buffer = HostBuffer(c.given);
-        Briefcase handle(buffer.data());
+TEST(BriefcaseHandle, ConstructorDropsOneBackslash) {
+    for (const auto& c : kBackslashCases) {
+        const std::string given = c.given;
+        const Briefcase handle(given);
         EXPECT_STREQ(handle.Root(), c.held) << c.given;
-        EXPECT_STREQ(buffer.data(), c.held) << c.given;
+        EXPECT_EQ(given, c.given) << "the caller's text is left alone";
         EXPECT_TRUE(handle.IsValid());
         EXPECT_EQ(handle.inventoryHead, nullptr);
         EXPECT_EQ(handle.inventoryTail, nullptr);
     }
-    Briefcase fromNull(nullptr);
-    EXPECT_STREQ(fromNull.Root(), "");
+    EXPECT_STREQ(Briefcase(std::string_view{}).Root(), "");
+}
+
+// kwdll.h: the exports that take a root cut one trailing backslash from the
+// host's own buffer, once. The drive is unmapped, so none of them does more.
+TEST(BriefcaseHandle, ExportsCutOneBackslashInTheHostBuffer) {
+    using RootExport = std::function<void(char*)>;
+    const std::pair<const char*, RootExport> exports[] = {
+        {"KWADDFILE", [](char* root) { KWADDFILE(root, "C:\\W\\A.TXT"); }},
+        {"KWADDFILETRUE", [](char* root) { KWADDFILETRUE(root, "C:\\W\\A.TXT"); }},
+        {"KWRETURNFILE", [](char* root) { KWRETURNFILE(root, "A:\\BRIEFCAS\\C\\A.TXT"); }},
+        {"KWRETURNFILETRUE", [](char* root) { KWRETURNFILETRUE(root, "A:\\BRIEFCAS\\C\\A.TXT"); }},
+        {"KWCOMPAREFILES", [](char* root) { KWCOMPAREFILES(root, "C:\\A.TXT", "A:\\A.TXT"); }},
+        {"KWFILESINBRIEFCASE", [](char* root) { KWFILESINBRIEFCASE(root); }},
+        {"KWADDSUBDIRECTORIES", [](char* root) { KWADDSUBDIRECTORIES(root, "C:\\W", "*.*"); }},
+        {"KWCLEANUPBRIEFCASE", [](char* root) { KWCLEANUPBRIEFCASE(root); }},
+    };
+    for (const auto& [name, call] : exports) {
+        for (const auto& c : kBackslashCases) {
+            std::vector<char> buffer = HostBuffer(c.given);
+            call(buffer.data());
+            EXPECT_STREQ(buffer.data(), c.held) << name << " " << c.given;
+        }
+        call(nullptr);  // taken as an empty root
+    }
 }
 
 TEST(BriefcaseHandle, MapsOfficePathsToBriefcasePaths) {

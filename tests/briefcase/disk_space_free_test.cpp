@@ -12,13 +12,13 @@ namespace {
 class InjectedDiskFree {
   public:
     explicit InjectedDiskFree(platform::DiskFree figures) {
-        platform::SetDiskFreeProvider([this, figures](unsigned drive) {
+        platform::SetDiskFreeProvider([this, figures](int drive) {
             asked.push_back(drive);
             return std::optional<platform::DiskFree>(figures);
         });
     }
     ~InjectedDiskFree() { platform::SetDiskFreeProvider({}); }
-    std::vector<unsigned> asked;
+    std::vector<int> asked;
 };
 
 TEST(DiskSpaceFree, MultipliesTheFiguresInUnsigned32Bits) {
@@ -37,7 +37,7 @@ TEST(DiskSpaceFree, MultipliesTheFiguresInUnsigned32Bits) {
         InjectedDiskFree injected({c.available, 1000, c.bytesPerSector, c.sectorsPerCluster});
         EXPECT_EQ(kwdll::DiskSpaceFree("C:\\"), c.expected)
             << c.available << " " << c.bytesPerSector << " " << c.sectorsPerCluster;
-        EXPECT_EQ(injected.asked, std::vector<unsigned>{3u}) << "C is drive 3 of the query";
+        EXPECT_EQ(injected.asked, std::vector<int>{2}) << "C is drive 2 of the query";
     }
 }
 
@@ -46,7 +46,19 @@ TEST(DiskSpaceFree, OnlyTheFirstCharacterCountsInEitherCase) {
     EXPECT_EQ(kwdll::DiskSpaceFree("c:\\anything"), 40960u);
     EXPECT_EQ(kwdll::DiskSpaceFree("C"), 40960u);
     EXPECT_EQ(kwdll::DiskSpaceFree("a"), 40960u);
-    EXPECT_EQ(injected.asked, (std::vector<unsigned>{3u, 3u, 1u}));
+    EXPECT_EQ(injected.asked, (std::vector<int>{2, 2, 0}));
+}
+
+TEST(DiskSpaceFree, LettersAToZAreDrives0To25AndNothingElseIsAsked) {
+    // '@' is the DOS number of the current drive; it and the characters just
+    // outside the letters name no drive, even where figures would be given.
+    InjectedDiskFree injected({10, 1000, 512, 8});
+    EXPECT_EQ(kwdll::DiskSpaceFree("Z:\\"), 40960u);
+    EXPECT_EQ(kwdll::DiskSpaceFree("z"), 40960u);
+    for (const char* path : {"", "@", "[", "`", "{", "\xC1"}) {
+        EXPECT_EQ(kwdll::DiskSpaceFree(path), 0u) << path;
+    }
+    EXPECT_EQ(injected.asked, (std::vector<int>{25, 25}));
 }
 
 TEST(DiskSpaceFree, InvalidDrivesGiveZero) {

@@ -30,9 +30,9 @@ Drives TakeFixedDrives(kwdll::FixedDriveEntry* list) {
 class DistinctFreeSpace {
   public:
     DistinctFreeSpace() {
-        platform::SetDiskFreeProvider([](unsigned drive) -> std::optional<platform::DiskFree> {
+        platform::SetDiskFreeProvider([](int drive) -> std::optional<platform::DiskFree> {
             platform::DiskFree figures;
-            figures.availableClusters = static_cast<uint16_t>(drive * 10);
+            figures.availableClusters = static_cast<uint16_t>((drive + 1) * 10);
             figures.totalClusters = 60000;
             figures.bytesPerSector = 512;
             figures.sectorsPerCluster = 64;

@@ -21,7 +21,7 @@ using fattest::FatStickTest;
 class FatMedium : public FatStickTest {};
 
 TEST_P(FatMedium, FreeSpaceIsTheFatsOwn) {
-    const platform::DiskFree before = platform::GetDiskFree(1);  // A:
+    const platform::DiskFree before = platform::GetDiskFree(0);  // A:
     ASSERT_NE(before.sectorsPerCluster, 0xFFFF);
     const uint64_t unit = uint64_t{before.bytesPerSector} * before.sectorsPerCluster;
     const uint64_t total = before.totalClusters * unit;
@@ -33,7 +33,7 @@ TEST_P(FatMedium, FreeSpaceIsTheFatsOwn) {
     EXPECT_EQ(kwdll::DiskSpaceFree("A:\\"), available);
 
     Put(Stick("ONE_MB.BIN"), fattest::Pattern(1024 * 1024), At(9, 0, 0));
-    const platform::DiskFree after = platform::GetDiskFree(1);
+    const platform::DiskFree after = platform::GetDiskFree(0);
     EXPECT_EQ(after.totalClusters, before.totalClusters);
     const uint64_t used = (before.availableClusters - after.availableClusters) * unit;
     EXPECT_GE(used, 1024u * 1024 - unit);

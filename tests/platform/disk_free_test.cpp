@@ -23,7 +23,7 @@ TEST(DiskFree, RealDriveFiguresAreCappedDosFigures) {
     const uint64_t clusters = static_cast<uint64_t>(fs.f_bavail) * fs.f_frsize / 32768;
     const uint64_t total = static_cast<uint64_t>(fs.f_blocks) * fs.f_frsize / 32768;
 
-    const DiskFree free = GetDiskFree(4);  // D:
+    const DiskFree free = GetDiskFree(3);  // D:
     EXPECT_EQ(free.bytesPerSector, 512);
     EXPECT_EQ(free.sectorsPerCluster, 64);
     EXPECT_EQ(free.totalClusters, total > 0xFFFF ? 0xFFFF : total);
@@ -35,34 +35,36 @@ TEST(DiskFree, RealDriveFiguresAreCappedDosFigures) {
         uint32_t{free.availableClusters} * free.bytesPerSector * free.sectorsPerCluster;
     EXPECT_LE(bytes, 0xFFFFu * 512u * 64u);
 
+    // One numbering with drives.h: 0 is A (unmapped here), never the current drive.
     ASSERT_TRUE(platform::SelectDrive(3));
-    EXPECT_EQ(GetDiskFree(0).sectorsPerCluster, 64) << "0 is the current drive";
+    EXPECT_EQ(GetDiskFree(platform::GetCurrentDrive()).sectorsPerCluster, 64);
+    EXPECT_EQ(GetDiskFree(0).sectorsPerCluster, 0xFFFF) << "0 is A";
 }
 
 TEST(DiskFree, InvalidDrivesReportFFFF) {
     kwtest::TempDrives drives({'C'});
-    for (unsigned number : {2u, 17u, 27u, 200u})
+    for (int number : {-1, 1, 16, 26, 200})
         EXPECT_EQ(GetDiskFree(number).sectorsPerCluster, 0xFFFF) << number;
     platform::DriveTable table = platform::GetDriveTable();
     table.roots[3] = drives.Base() + "/no-such-directory";
     platform::SetDriveTable(table);
-    EXPECT_EQ(GetDiskFree(4).sectorsPerCluster, 0xFFFF) << "mapped but unreachable";
+    EXPECT_EQ(GetDiskFree(3).sectorsPerCluster, 0xFFFF) << "mapped but unreachable";
 }
 
 TEST(DiskFree, ProviderAnswersFirstAndCanDecline) {
     kwtest::TempDrives drives({'C'});
     ProviderGuard guard;
-    platform::SetDiskFreeProvider([](unsigned number) -> std::optional<DiskFree> {
-        if (number != 1) return std::nullopt;
+    platform::SetDiskFreeProvider([](int number) -> std::optional<DiskFree> {
+        if (number != 0) return std::nullopt;
         return DiskFree{10, 20, 512, 4};
     });
-    const DiskFree a = GetDiskFree(1);
+    const DiskFree a = GetDiskFree(0);
     EXPECT_EQ(a.availableClusters, 10);
     EXPECT_EQ(a.totalClusters, 20);
     EXPECT_EQ(a.sectorsPerCluster, 4);
-    EXPECT_EQ(GetDiskFree(3).sectorsPerCluster, 64) << "declined: the real C: answers";
+    EXPECT_EQ(GetDiskFree(2).sectorsPerCluster, 64) << "declined: the real C: answers";
     platform::SetDiskFreeProvider({});
-    EXPECT_EQ(GetDiskFree(1).sectorsPerCluster, 0xFFFF) << "cleared: A: is unmapped again";
+    EXPECT_EQ(GetDiskFree(0).sectorsPerCluster, 0xFFFF) << "cleared: A: is unmapped again";
 }
 
 }  // namespace

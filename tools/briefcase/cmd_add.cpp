@@ -56,8 +56,7 @@ tools::ExitCode Run(const Options& options) {
         }
         // The export's own operation, so that a failure comes with its cause;
         // its value and last status are the export's.
-        std::string rootText = *root;  // the handle may change its root buffer
-        const kwdll::Briefcase handle(rootText.data());
+        const kwdll::Briefcase handle(*root);
         const kwdll::Outcome outcome =
             kwdll::AddFile(handle, file, options.force ? kwdll::kForced : kwdll::kUnforced);
         const kwdll::Status status = outcome.status;

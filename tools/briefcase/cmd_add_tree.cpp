@@ -263,10 +263,9 @@ tools::ExitCode Run(const Arguments& arguments) {
             for (const platform::FindEntry& file : OwnFiles(*directory, arguments.pattern)) {
                 const std::string officePath = kwdll::JoinPath(*directory, file.name);
                 if (officePath.empty()) continue;
-                rootText = *root;
                 // KWADDFILE's own operation, which keeps the cause of a failure;
                 // the name is the one the search listed, so it is not looked up.
-                const kwdll::Briefcase handle(rootText.data());
+                const kwdll::Briefcase handle(*root);
                 const kwdll::Outcome outcome =
                     kwdll::AddOfficeFile(handle, officePath, kwdll::kUnforced, true);
                 recorder.OnTreeFile(officePath.c_str(), file.size, outcome);
@@ -288,8 +287,7 @@ tools::ExitCode Run(const Arguments& arguments) {
                     progress.OnConflict(officePath, *conflict);
                     continue;
                 }
-                std::string rootText = *root;
-                const kwdll::Briefcase handle(rootText.data());
+                const kwdll::Briefcase handle(*root);
                 const kwdll::Outcome refreshed = kwdll::AddFile(handle, officePath, kwdll::kForced);
                 if (refreshed.Succeeded()) record.Added(officePath, true);
                 progress.OnRefreshed(officePath, refreshed);

@@ -31,7 +31,6 @@ tools::ExitCode Run(const Options& options) {
     const std::optional<std::string> copy = briefcase_cli::FullDosPath(options.briefcase);
     if (!copy) return tools::ExitCode::kTrouble;
 
-    std::string rootText = *root;  // the handle may change its root buffer
     uint16_t value = 0;
     kwdll::Outcome outcome;
     {
@@ -39,7 +38,7 @@ tools::ExitCode Run(const Options& options) {
         // comes with its cause; its value and last status are the export's.
         briefcase_cli::FileProgress progress{"comparing"};
         const kwdll::ExportScope scope;
-        const kwdll::Briefcase handle(rootText.data());
+        const kwdll::Briefcase handle(*root);
         outcome = kwdll::CompareFiles(handle, *office, *copy);
         value = kwdll::StoreAndMap(outcome.status, kwdll::ResultTable::Compare);
     }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/drive_mapping.h"
@@ -31,10 +30,10 @@ std::string LettersOf(const kwdll::Briefcase& briefcase) {
 }
 
 tools::ExitCode Run(const Options& options) {
-    std::optional<std::vector<char>> text =
-        briefcase_cli::RootArgumentText(options.root, briefcase_cli::RootNeed::kReadable);
-    if (!text) return tools::ExitCode::kTrouble;
-    const kwdll::Briefcase briefcase(text->data());
+    const std::optional<std::string> root =
+        briefcase_cli::RootArgument(options.root, briefcase_cli::RootNeed::kReadable);
+    if (!root) return tools::ExitCode::kTrouble;
+    const kwdll::Briefcase briefcase(*root);
     const std::string marker = std::string(briefcase.Root()) + "\\" + kwdll::kInUseMarkerName;
 
     if (options.mark) {

@@ -68,8 +68,7 @@ tools::ExitCode Run(const Options& options) {
         const briefcase_cli::NamesBeforeWrite officeNames(office);
         // The export's own operation, so that a failure comes with its cause;
         // its value and last status are the export's.
-        std::string rootText = *root;
-        const kwdll::Briefcase handle(rootText.data());
+        const kwdll::Briefcase handle(*root);
         const kwdll::Outcome outcome =
             kwdll::ReturnFile(handle, file, options.force ? kwdll::kForced : kwdll::kUnforced);
         const kwdll::Status status = outcome.status;

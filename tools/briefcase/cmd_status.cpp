@@ -365,7 +365,7 @@ tools::ExitCode Run(const std::string& argument, bool json, bool all, bool check
     std::optional<std::string> root =
         briefcase_cli::RootArgument(argument, briefcase_cli::RootNeed::kReadable);
     if (!root) return tools::ExitCode::kTrouble;
-    kwdll::Briefcase handle(root->data());
+    kwdll::Briefcase handle(*root);
     const briefcase_cli::SkippedDirectories skipped;
 
     Report report;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/drive_mapping.h"
@@ -16,10 +15,10 @@
 namespace {
 
 tools::ExitCode Run(const std::string& argument) {
-    std::optional<std::vector<char>> text =
-        briefcase_cli::RootArgumentText(argument, briefcase_cli::RootNeed::kReadable);
-    if (!text) return tools::ExitCode::kTrouble;
-    const kwdll::Briefcase briefcase(text->data());
+    const std::optional<std::string> root =
+        briefcase_cli::RootArgument(argument, briefcase_cli::RootNeed::kReadable);
+    if (!root) return tools::ExitCode::kTrouble;
+    const kwdll::Briefcase briefcase(*root);
 
     // The marker is only read: its letters follow the substitution texts.
     for (const kwdll::DriveLetterEntry& entry : kwdll::DriveLetterDirectories(briefcase)) {

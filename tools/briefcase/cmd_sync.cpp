@@ -210,10 +210,10 @@ tools::ExitCode Run(const Options& options) {
                      "scripts\n");
         return tools::ExitCode::kTrouble;
     }
-    const std::optional<std::vector<char>> rootText =
-        briefcase_cli::RootArgumentText(options.root, briefcase_cli::RootNeed::kReadable);
-    if (!rootText) return tools::ExitCode::kTrouble;
-    const std::string root(rootText->data());
+    const std::optional<std::string> rootArgument =
+        briefcase_cli::RootArgument(options.root, briefcase_cli::RootNeed::kReadable);
+    if (!rootArgument) return tools::ExitCode::kTrouble;
+    const std::string& root = *rootArgument;
 
     briefcase_cli::SyncSession session(root, "sync", !options.dryRun);
     if (!session.Ready()) return tools::ExitCode::kTrouble;

@@ -310,14 +310,6 @@ std::optional<std::string> RootArgument(std::string_view argument, RootNeed need
     return root->dos;
 }
 
-std::optional<std::vector<char>> RootArgumentText(std::string_view argument, RootNeed need) {
-    const std::optional<std::string> root = RootArgument(argument, need);
-    if (!root) return std::nullopt;
-    std::vector<char> text(root->begin(), root->end());
-    text.push_back('\0');
-    return text;
-}
-
 std::optional<std::string> OfficeFolderArgument(std::string_view argument) {
     const std::optional<std::string> dos = DosPathArgument(argument);
     if (!dos) return std::nullopt;
@@ -329,8 +321,7 @@ std::optional<std::string> OfficeFolderArgument(std::string_view argument) {
 bool LiesBelowRoot(std::string_view dosPath, std::string_view dosRoot) {
     // Both resolved as the library opens them: "..", a drive's current
     // directory and links inside the drive cannot pass for a place below it.
-    std::string root(dosRoot);
-    const kwdll::Briefcase handle(root.data());
+    const kwdll::Briefcase handle(dosRoot);
     return handle.Contains(dosPath);
 }
 

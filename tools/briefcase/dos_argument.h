@@ -62,10 +62,6 @@ enum class RootNeed {
 // link inside the drive may lead deeper.
 std::optional<std::string> RootArgument(std::string_view argument, RootNeed need);
 
-// RootArgument in a writable, NUL-terminated buffer: the library may change
-// the host's text.
-std::optional<std::vector<char>> RootArgumentText(std::string_view argument, RootNeed need);
-
 // An office folder (add-tree's DIR): resolved to a full DOS directory path
 // ("C:\WORK"; a drive's root as "C:") that can be listed.
 std::optional<std::string> OfficeFolderArgument(std::string_view argument);

@@ -1,7 +1,6 @@
 #include "record_guard.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "briefcase/briefcase_handle.h"
 #include "briefcase/sync/content_hash.h"
@@ -61,16 +60,12 @@ RecordGuard RecordGuard::ForReturn(const std::string& dosRoot) {
 }
 
 std::string RecordGuard::OfficeOf(const std::string& briefcaseFile) const {
-    std::vector<char> root(root_.begin(), root_.end());
-    root.push_back('\0');
-    const kwdll::Briefcase handle(root.data());
+    const kwdll::Briefcase handle(root_);
     return handle.OfficePathOf(OnDisk(briefcaseFile)).value_or(std::string());
 }
 
 std::string RecordGuard::CopyOf(const std::string& officeFile) const {
-    std::vector<char> root(root_.begin(), root_.end());
-    root.push_back('\0');
-    const kwdll::Briefcase handle(root.data());
+    const kwdll::Briefcase handle(root_);
     return handle.BriefcasePathOf(officeFile).value_or(std::string());
 }
 

@@ -35,16 +35,16 @@ RootFault RootFaultOf(std::string_view root);
 
 class Briefcase {
   public:
-    // Drops one trailing backslash from the host's own text (the host sees its
-    // buffer changed) and takes the result as the root. A null text is taken
-    // as empty. A root longer than 79 characters is not taken: the handle is
-    // then invalid, holds an empty root and every mapping refuses. So is a
-    // bare drive ("A:\", "A:", or a root that resolves to a drive's root
+    // Takes the root less one trailing backslash, in its own copy (the
+    // exports cut the host's buffer themselves, as their contract says). A
+    // root longer than 79 characters is not taken: the handle is then
+    // invalid, holds an empty root and every mapping refuses. So is a bare
+    // drive ("A:\", "A:", or a root that resolves to a drive's root
     // directory), which the layout has no room for: office paths are read
     // from the pieces after the root's drive and one directory. A root below
     // a folder, or an empty one, stays valid (it can be counted, cleaned and
     // marked) but takes no copies: see TakesCopies.
-    explicit Briefcase(char* hostRoot) noexcept;
+    explicit Briefcase(std::string_view root) noexcept;
 
     Briefcase(const Briefcase&) = delete;
     Briefcase& operator=(const Briefcase&) = delete;

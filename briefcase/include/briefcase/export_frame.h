@@ -6,13 +6,16 @@
 // kwdll.map decides what leaves the library. A status-mapping export reads:
 //
 //     uint16_t KWADDFILE(char* root, const char* officeFile) {
-//         kwdll::Briefcase handle(root);
+//         const kwdll::ExportScope scope;
+//         kwdll::ExportBriefcase handle(root);
 //         return kwdll::StoreAndMap(kwdll::AddFile(handle, ...), kwdll::ResultTable::Add);
 //     }
 #pragma once
 
 #include <cstdint>
 
+#include "briefcase/briefcase_handle.h"
+#include "briefcase/path_text.h"
 #include "briefcase/status_codes.h"
 #include "platform/drives.h"
 
@@ -45,5 +48,15 @@ class ExportScope {
 inline const char* TextArgument(const char* text) noexcept {
     return text ? text : "";
 }
+
+// The handle of an export's root argument. kwdll.h promises that the host sees
+// one trailing backslash cut from its own buffer; the handle makes the same
+// cut in its copy, so the buffer is cut only after the handle has read it.
+class ExportBriefcase : public Briefcase {
+  public:
+    explicit ExportBriefcase(char* hostRoot) noexcept : Briefcase(TextArgument(hostRoot)) {
+        DropTrailingBackslash(hostRoot);
+    }
+};
 
 }  // namespace kwdll

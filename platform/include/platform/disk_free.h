@@ -14,16 +14,16 @@ struct DiskFree {
     uint16_t sectorsPerCluster = 0xFFFF;  // 0xFFFF: invalid drive
 };
 
-// driveNumber: 0 the current drive, 1 A, 2 B, ... Derived from the free space
+// drive: 0 A, 1 B, ... 25 Z, as in drives.h. Derived from the free space
 // the system reports to this user, in 512-byte sectors and 64 sectors per cluster, clusters capped
-// at 65535 (so a large drive reports just under 2 GiB). An unmapped or unreachable drive reports
-// sectorsPerCluster 0xFFFF.
-DiskFree GetDiskFree(unsigned driveNumber);
+// at 65535 (so a large drive reports just under 2 GiB). An unmapped or unreachable drive, or a
+// number outside 0-25, reports sectorsPerCluster 0xFFFF.
+DiskFree GetDiskFree(int drive);
 
 // Replaces the figures for tests: while set, GetDiskFree asks the provider
 // first and uses its answer when it gives one. Pass an empty function to clear.
 // No production caller: it stays because no real drive gives fixed figures.
-using DiskFreeProvider = std::function<std::optional<DiskFree>(unsigned driveNumber)>;
+using DiskFreeProvider = std::function<std::optional<DiskFree>(int drive)>;
 void SetDiskFreeProvider(DiskFreeProvider provider);
 
 }  // namespace platform
