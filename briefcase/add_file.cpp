@@ -48,9 +48,8 @@ void EnsureDirectory(const std::string& directory) {
             platform::ChangeDirectory(directory) == platform::DosError::kNone)
             return;
     }
-    const DirectoryPathResult made = MakeDirectoryPath(directory);
-    const platform::DosError* walked = std::get_if<platform::DosError>(&made);
-    if (absolute && walked != nullptr && *walked == platform::DosError::kNone &&
+    const Outcome made = MakeDirectoryPath(directory);
+    if (absolute && made.Succeeded() &&
         platform::DriveIndex(directory[0]) == platform::GetCurrentDrive())
         g_ensured = directory;
 }

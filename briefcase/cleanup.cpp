@@ -50,7 +50,8 @@ Status CleanupBriefcaseTree(Briefcase& handle) {
     const std::optional<std::string> held =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
     PruneDirectories(handle, handle.Root());
-    return held ? EnterDirectory(*held) : Status::BadParameter;
+    if (!held) return Status::BadParameter;
+    return EnterDirectory(*held).status;
 }
 
 }  // namespace kwdll

@@ -31,14 +31,16 @@ std::vector<std::string_view> SplitPieces(std::string_view text) {
 
 }  // namespace
 
-Status EnterDirectory(std::string_view path) {
+Outcome EnterDirectory(std::string_view path) {
     if (platform::HasDrivePrefix(path)) {
         const char letter = path[0];
-        if (letter < 'A' || letter > 'Z') return Status::BadParameter;
+        if (letter < 'A' || letter > 'Z')
+            return {Status::BadParameter, platform::Cause(platform::DosError::kInvalidDrive, 0)};
         platform::SelectDrive(letter - 'A');
     }
-    return platform::ChangeDirectory(path) == platform::DosError::kNone ? Status::Success
-                                                                        : Status::BadParameter;
+    const platform::DosError changed = platform::ChangeDirectory(path);
+    if (changed == platform::DosError::kNone) return Status::Success;
+    return {Status::BadParameter, platform::CauseOf(changed)};
 }
 
 Status DeleteDirectory(std::string_view path) {
@@ -46,13 +48,23 @@ Status DeleteDirectory(std::string_view path) {
                                                                         : Status::BadParameter;
 }
 
-DirectoryPathResult MakeDirectoryPath(std::string_view path) {
-    if (path.size() > kMaxPathLength) return Status::BadFileName;
+namespace {
+
+Outcome PathTooLong() noexcept {
+    return {Status::BadFileName,
+            platform::Cause(platform::DosError::kNone, 0, platform::Refusal::kPathTooLong)};
+}
+
+}  // namespace
+
+Outcome MakeDirectoryPath(std::string_view path) {
+    if (path.size() > kMaxPathLength) return PathTooLong();
     const std::optional<std::string> saved =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
 
     std::string_view rest = path;
     platform::DosError result = platform::DosError::kNone;
+    platform::Cause cause;
     if (platform::HasDrivePrefix(path)) {
         // The drive letter in either case; the first piece (everything before
         // the first separator) is dropped and creation starts at the root. An
@@ -63,8 +75,10 @@ DirectoryPathResult MakeDirectoryPath(std::string_view path) {
         rest = separator == std::string_view::npos ? std::string_view() : path.substr(separator);
         if (drive < 0 || !platform::SelectDrive(drive)) {
             result = platform::DosError::kInvalidDrive;
+            cause = platform::Cause(result, 0);
         } else {
             result = platform::ChangeDirectory("\\");
+            if (result != platform::DosError::kNone) cause = platform::CauseOf(result);
         }
     }
     if (result == platform::DosError::kNone) {
@@ -74,19 +88,22 @@ DirectoryPathResult MakeDirectoryPath(std::string_view path) {
             // otherwise land in the wrong directory. Its creation's error says
             // why (kAccessDenied for a file in the way); an existing one's is no failure.
             const platform::DosError made = platform::MakeDirectory(piece);
+            const platform::Cause madeCause = platform::CauseOf(made);
             const platform::DosError entered = platform::ChangeDirectory(piece);
             if (entered != platform::DosError::kNone) {
                 result = made != platform::DosError::kNone ? made : entered;
+                cause = made != platform::DosError::kNone ? madeCause : platform::CauseOf(entered);
                 break;
             }
         }
     }
     if (saved) EnterDirectory(*saved);
-    return result;
+    if (result == platform::DosError::kNone) return Status::Success;
+    return {Status::Failure, cause};
 }
 
-DirectoryPathResult CreateDirectoryOf(std::string_view path) {
-    if (path.size() > kMaxPathLength) return Status::BadFileName;
+Outcome CreateDirectoryOf(std::string_view path) {
+    if (path.size() > kMaxPathLength) return PathTooLong();
     const platform::PathParts parts = platform::SplitPath(path);
     return MakeDirectoryPath(parts.drive + parts.directory);
 }

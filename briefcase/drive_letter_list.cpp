@@ -8,6 +8,7 @@
 
 #include "briefcase/directory_primitives.h"
 #include "briefcase/library_state.h"
+#include "briefcase/outcome.h"
 #include "briefcase/status_codes.h"
 #include "platform/directory.h"
 #include "platform/drives.h"
@@ -43,27 +44,38 @@ void FreeDriveLetterList(DriveLetterEntry* list) noexcept {
     }
 }
 
+namespace {
+
+// The one-character names in the root, appended to the list. Always ends in
+// Failure, the search's end, with the search's cause when there was a search.
+Outcome CollectDriveLetterDirectories(const Briefcase& briefcase, DriveLetterListBuilder& list) {
+    if (!briefcase.IsValid()) return Status::Failure;
+    const std::optional<std::string> saved =
+        platform::GetCurrentDirectory(platform::GetCurrentDrive());
+    // The search starts (and takes its snapshot) before the root is entered:
+    // a root without a drive and leading backslash would otherwise be
+    // searched below itself.
+    platform::DirectorySearch search;
+    platform::FindEntry entry;
+    const std::string pattern = std::string(briefcase.Root()) + "\\*.*";
+    platform::DosError found = search.First(pattern, platform::kAttrDirectory, entry);
+    EnterDirectory(briefcase.Root());
+    for (; found == platform::DosError::kNone; found = search.Next(entry)) {
+        // The attribute byte is not looked at: any one-character name but
+        // "." may stand for a drive.
+        if (entry.name.size() == 1 && entry.name != "." && !list.Append(entry.name)) break;
+    }
+    const platform::Cause end =
+        found == platform::DosError::kNone ? platform::Cause() : platform::CauseOf(found);
+    if (saved) EnterDirectory(*saved);
+    return {Status::Failure, end};
+}
+
+}  // namespace
+
 DriveLetterEntry* ListDriveLetterDirectories(const Briefcase& briefcase) {
     DriveLetterListBuilder list;
-    if (briefcase.IsValid()) {
-        const std::optional<std::string> saved =
-            platform::GetCurrentDirectory(platform::GetCurrentDrive());
-        // The search starts (and takes its snapshot) before the root is
-        // entered: a root without a drive and leading backslash would
-        // otherwise be searched below itself.
-        platform::DirectorySearch search;
-        platform::FindEntry entry;
-        const std::string pattern = std::string(briefcase.Root()) + "\\*.*";
-        platform::DosError found = search.First(pattern, platform::kAttrDirectory, entry);
-        EnterDirectory(briefcase.Root());
-        for (; found == platform::DosError::kNone; found = search.Next(entry)) {
-            // The attribute byte is not looked at: any one-character name but
-            // "." may stand for a drive.
-            if (entry.name.size() == 1 && entry.name != "." && !list.Append(entry.name)) break;
-        }
-        if (saved) EnterDirectory(*saved);
-    }
-    SetLastStatus(Status::Failure);
+    SetLastStatus(CollectDriveLetterDirectories(briefcase, list).status);
     return list.Release();
 }
 

@@ -5,6 +5,7 @@
 
 #include "briefcase/drive_mapping.h"
 #include "briefcase/library_state.h"
+#include "briefcase/outcome.h"
 #include "briefcase/status_codes.h"
 #include "briefcase/tracked_file.h"
 #include "drive_letter_list.h"
@@ -24,27 +25,51 @@ char* DropTrailingNewline(char* text) noexcept {
     return text;
 }
 
-DriveLetterEntry* ReadInUseLetters(const Briefcase& briefcase) {
-    if (!briefcase.IsValid()) {
-        SetLastStatus(Status::FileNotOpen);
-        return nullptr;
-    }
+namespace {
+
+// The letters of the marker's first line, and how reading it ended: Success,
+// AtEndOfFile for an empty marker, FileNotOpen for none (with the cause that
+// kept it from opening).
+Outcome ReadMarkerLetters(const Briefcase& briefcase, DriveLetterListBuilder& list) {
+    if (!briefcase.IsValid()) return Status::FileNotOpen;
     TrackedFile marker;
-    marker.Open(InUseMarkerPath(briefcase), "rt");
+    platform::Cause unopened;
+    platform::ClearLastCause();
+    if (marker.Open(InUseMarkerPath(briefcase), "rt") != Status::Success)
+        unopened = platform::LastCause();
     const Status status = marker.ReadLine();
-    SetLastStatus(status);
-    if (status != Status::Success) return nullptr;
+    if (status != Status::Success) return {status, unopened};
 
     // The line end of a terminated first line is no drive letter.
     char line[TrackedFile::kLineCapacity];
     std::memcpy(line, marker.Line(), sizeof line);
     DropTrailingNewline(line);
 
-    DriveLetterListBuilder list;
     for (const char* c = line; *c != '\0'; ++c) {
         if (!list.Append(std::string_view(c, 1))) break;
     }
     marker.Close();
+    return Status::Success;
+}
+
+// Removes the marker by name: Success when it is gone (or never was),
+// Failure with the deletion's cause when it stays.
+Outcome RemoveMarker(const Briefcase& briefcase) {
+    if (!briefcase.IsValid()) return Status::Failure;
+    // Removed by name, never opened: opening for writing would empty the file
+    // a marker that is a link leads to; the deletion removes the link itself.
+    // A read-only marker stays (DOS refuses it); an absent one is cleared.
+    const platform::DosError error = platform::DeleteFile(InUseMarkerPath(briefcase));
+    if (error == platform::DosError::kNone || error == platform::DosError::kFileNotFound)
+        return Status::Success;
+    return {Status::Failure, platform::CauseOf(error)};
+}
+
+}  // namespace
+
+DriveLetterEntry* ReadInUseLetters(const Briefcase& briefcase) {
+    DriveLetterListBuilder list;
+    SetLastStatus(ReadMarkerLetters(briefcase, list).status);
     return list.Release();
 }
 
@@ -58,17 +83,7 @@ void MarkInUse(const Briefcase& briefcase) {
 }
 
 void ClearInUse(const Briefcase& briefcase) {
-    if (!briefcase.IsValid()) {
-        SetLastStatus(Status::Failure);
-        return;
-    }
-    // Removed by name, never opened: opening for writing would empty the file
-    // a marker that is a link leads to; the deletion removes the link itself.
-    // A read-only marker stays (DOS refuses it); an absent one is cleared.
-    const platform::DosError error = platform::DeleteFile(InUseMarkerPath(briefcase));
-    SetLastStatus(error == platform::DosError::kNone || error == platform::DosError::kFileNotFound
-                      ? Status::Success
-                      : Status::Failure);
+    SetLastStatus(RemoveMarker(briefcase).status);
 }
 
 uint16_t IsInUse(const Briefcase& briefcase) {

@@ -79,13 +79,13 @@ Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, Forc
         const Status verified = copy.CompareContents(*office);
         copy.Close();
         if (verified != Status::Success) return FailedWith(Status::NotIdentical);
-        copy.CloseAndDelete();
+        copy.Delete();
         return Status::Success;
     }
 
     switch (comparison) {
         case Status::Identical:
-            copy.CloseAndDelete();
+            copy.Delete();
             return Status::Success;
         case Status::OfficeNewer:
         case Status::DifferentSizes:

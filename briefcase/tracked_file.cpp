@@ -107,15 +107,24 @@ Status TrackedFile::Write(const void* block, uint16_t length) {
     return whole ? Status::Success : Status::ErrorWriting;
 }
 
-Status TrackedFile::CloseAndDelete() {
+Outcome TrackedFile::Delete() {
     if (stream_) stream_->Close();
     stream_.reset();
-    const bool deleted =
-        name_[0] != '\0' && platform::DeleteFile(name_) == platform::DosError::kNone;
-    const Status outcome = deleted ? Status::Success : Status::Failure;
-    SetLastStatus(outcome);
+    Outcome outcome;
+    if (name_[0] == '\0') {
+        outcome = Status::Failure;
+    } else if (const platform::DosError error = platform::DeleteFile(name_);
+               error != platform::DosError::kNone) {
+        outcome = {Status::Failure, platform::CauseOf(error)};
+    }
     Clear();
     return outcome;
+}
+
+Status TrackedFile::CloseAndDelete() {
+    const Status deleted = Delete().status;
+    SetLastStatus(deleted);
+    return deleted;
 }
 
 uint16_t TrackedFile::Exists(std::string_view path) {

@@ -13,6 +13,7 @@
 #include "drive_root.h"
 #include "drive_state.h"
 #include "errno_mapping.h"
+#include "platform/cause.h"
 #include "platform/directory.h"
 #include "platform/dos_error.h"
 #include "platform/dos_text.h"
@@ -189,7 +190,12 @@ DosError OpenDirectory(const std::string& directory, ResolvedPath& resolved, int
     resolved = std::move(*found);
     fd = ::open(resolved.host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) return DosError::kNone;
-    if (errno == ENOENT || errno == ENOTDIR) return DosError::kPathNotFound;
+    if (errno == ENOENT || errno == ENOTDIR) {
+        // DOS says only "path not found"; the system's word tells a missing
+        // folder from a file in its place.
+        NoteCause({DosError::kPathNotFound, errno});
+        return DosError::kPathNotFound;
+    }
     return DosErrorFromErrno(errno);
 }
 

@@ -8,6 +8,7 @@
 #include "current_directories.h"
 #include "file_times.h"
 #include "platform/attributes.h"
+#include "platform/cause.h"
 #include "platform/directory.h"
 #include "platform/dos_error.h"
 #include "platform/dos_text.h"
@@ -63,8 +64,13 @@ DosError DirectorySearch::First(std::string_view pattern, uint8_t filter, FindEn
     const std::optional<ResolvedPath> resolved = ResolvePath(directory, &error);
     if (!resolved) return error;
     const DWORD kind = ::GetFileAttributesW(detail::Wide(resolved->host).c_str());
-    if (kind == INVALID_FILE_ATTRIBUTES || (kind & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    if (kind == INVALID_FILE_ATTRIBUTES || (kind & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        // DOS says only "path not found"; the system's word tells a missing
+        // folder from a file in its place.
+        const DWORD why = kind == INVALID_FILE_ATTRIBUTES ? ::GetLastError() : ERROR_DIRECTORY;
+        NoteCause({DosError::kPathNotFound, static_cast<int>(why)});
         return DosError::kPathNotFound;
+    }
     if (namePattern.empty()) return DosError::kNoMoreFiles;
 
     std::string all = resolved->host;

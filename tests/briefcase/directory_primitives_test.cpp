@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -15,12 +16,33 @@ namespace {
 
 using kwdll::CreateDirectoryOf;
 using kwdll::DeleteDirectory;
-using kwdll::DirectoryPathResult;
 using kwdll::EnterDirectory;
 using kwdll::MakeDirectoryPath;
 using kwtest::HostExists;
 using kwtest::MakeHostDirs;
 using kwtest::WriteHostFile;
+
+// An expected end of creating a directory path: refused with a status before
+// anything was done, or walked to the end (kNone) or to the DOS error that
+// stopped it, which the outcome carries as its cause.
+struct DirectoryPathResult {
+    DirectoryPathResult(kwdll::Status refused) : status(refused) {}
+    DirectoryPathResult(platform::DosError walked)
+        : status(walked == platform::DosError::kNone ? kwdll::Status::Success
+                                                     : kwdll::Status::Failure),
+          error(walked) {}
+    kwdll::Status status;
+    platform::DosError error = platform::DosError::kNone;
+};
+
+bool operator==(const kwdll::Outcome& outcome, const DirectoryPathResult& expected) {
+    return outcome.status == expected.status && outcome.cause.error == expected.error;
+}
+
+std::ostream& operator<<(std::ostream& out, const DirectoryPathResult& expected) {
+    return out << kwdll::StatusCode(expected.status) << " with DOS error "
+               << platform::DosErrorNumber(expected.error);
+}
 
 // The results a directory path comes to.
 const DirectoryPathResult kMade = platform::DosError::kNone;

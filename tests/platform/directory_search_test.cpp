@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "platform/cause.h"
 #include "platform/directory.h"
 #include "platform/drives.h"
 #include "platform/packed_date.h"
@@ -158,10 +160,13 @@ TEST_F(DirectorySearchTest, ResultCodes) {
     platform::DosError rc = platform::DosError::kNone;
     EXPECT_EQ(Names("C:\\Dir\\*.XYZ", 0x10, &rc), List{});
     EXPECT_EQ(rc, platform::DosError::kNoMoreFiles);
+    // DOS has one word for both; the noted cause keeps the system's.
     Names("C:\\Nowhere\\*.*", 0x10, &rc);
     EXPECT_EQ(rc, platform::DosError::kPathNotFound);
+    EXPECT_EQ(platform::LastCause().system, ENOENT);
     Names("C:\\top.txt\\*.*", 0x10, &rc);
     EXPECT_EQ(rc, platform::DosError::kPathNotFound);
+    EXPECT_EQ(platform::LastCause().system, ENOTDIR);
     Names("Q:\\*.*", 0x10, &rc);
     EXPECT_EQ(rc, platform::DosError::kInvalidDrive);
     DirectorySearch fresh;

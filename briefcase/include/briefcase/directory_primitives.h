@@ -5,8 +5,8 @@
 
 #include <cstdint>
 #include <string_view>
-#include <variant>
 
+#include "briefcase/outcome.h"
 #include "briefcase/status_codes.h"
 #include "platform/dos_error.h"
 
@@ -14,22 +14,20 @@ namespace kwdll {
 
 // Selects the drive when the path has a prefix (upper-case A-Z only; anything
 // else is refused with 7 and nothing changes), then makes the whole path the
-// current directory. 0, or 7. A failed change leaves the drive selected.
-Status EnterDirectory(std::string_view path);
+// current directory. 0, or 7 with the cause (kInvalidDrive for a refused
+// letter). A failed change leaves the drive selected.
+Outcome EnterDirectory(std::string_view path);
 
 // Removes one empty directory. 0, or 7.
 Status DeleteDirectory(std::string_view path);
 
-// How creating a directory path ended: refused before anything was done (a
-// status: BadFileName for a path longer than 255 characters), or walked to
-// the end or to the DOS error that stopped it (kNone when every directory of
-// the path exists).
-using DirectoryPathResult = std::variant<Status, platform::DosError>;
-
-// The number KWCREATEDIRECTORY gives: the status's or the DOS error's own.
-constexpr uint16_t DirectoryPathNumber(const DirectoryPathResult& result) noexcept {
-    if (const Status* status = std::get_if<Status>(&result)) return StatusCode(*status);
-    return platform::DosErrorNumber(std::get<platform::DosError>(result));
+// The number KWCREATEDIRECTORY gives for how creating a directory path ended:
+// the DOS error that stopped the walk (its cause), 0 when every directory of
+// the path exists, or the status of a path refused before anything was done.
+constexpr uint16_t DirectoryPathNumber(const Outcome& result) noexcept {
+    if (result.cause.error != platform::DosError::kNone)
+        return platform::DosErrorNumber(result.cause.error);
+    return StatusCode(result.status);
 }
 
 // Creates every directory along the path, one level at a time, from the root
@@ -37,16 +35,17 @@ constexpr uint16_t DirectoryPathNumber(const DirectoryPathResult& result) noexce
 // the first backslash, is dropped) or from the current directory (without).
 // Runs of separators count as one. Stops at the first piece that can be neither
 // created nor entered. Makes the saved current directory (and its drive)
-// current again. kNone when every directory of the path exists; BadFileName
-// for a path longer than 255 characters (nothing done); otherwise the DOS
-// error that stopped it: kInvalidDrive for an unusable drive, or that of the
-// first piece that could not be made (kAccessDenied a file in the way or no
-// permission, kWriteProtect read-only, kDiskFull).
-DirectoryPathResult MakeDirectoryPath(std::string_view path);
+// current again. Success when every directory of the path exists; BadFileName
+// (kPathTooLong) for a path longer than 255 characters (nothing done);
+// otherwise Failure with the DOS error that stopped it as its cause:
+// kInvalidDrive for an unusable drive, or that of the first piece that could
+// not be made (kAccessDenied a file in the way or no permission, kWriteProtect
+// read-only, kDiskFull).
+Outcome MakeDirectoryPath(std::string_view path);
 
 // KWCREATEDIRECTORY: MakeDirectoryPath on the drive and directory part of the
 // path (the directory that would hold the named file), with its result.
-DirectoryPathResult CreateDirectoryOf(std::string_view path);
+Outcome CreateDirectoryOf(std::string_view path);
 
 // KWDISKSPACEFREE: free bytes on the drive named by the first character
 // (either case), as the 32-bit unsigned product available clusters x bytes per

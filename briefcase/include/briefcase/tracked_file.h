@@ -48,8 +48,11 @@ class TrackedFile {
     // Writes the block whole; stores the count of blocks written (1 or 0) in
     // the last status. Success, or ErrorWriting when not written whole.
     Status Write(const void* block, uint16_t length);
-    // Closes any stream, deletes the recorded name, stores its outcome in the
-    // last status and clears the object. Success when deleted, else Failure.
+    // Closes any stream, deletes the recorded name and clears the object.
+    // Success when deleted, else Failure with the deletion's cause (none when
+    // no name was recorded). Leaves the last status alone.
+    Outcome Delete();
+    // Delete for the exports: stores its status in the last status.
     Status CloseAndDelete();
     // 1 when the path can be opened for reading as text, else 0. Uses no field.
     static uint16_t Exists(std::string_view path);

@@ -73,7 +73,8 @@ class SyncRecord {
 
     // Writes go into the command's transaction; false (with *error) when the
     // record cannot take them, or was opened for reading. Put replaces the
-    // row of exactly copy.officePath.
+    // row of exactly copy.officePath. The error is a text, not an Outcome:
+    // SQLite's own message, which no system cause stands behind.
     bool Put(const RecordedCopy& copy, std::string* error);
     bool Remove(std::string_view officePath, std::string* error);
     // Ends the command's transaction. Without it the writes are dropped.

@@ -18,6 +18,8 @@ class WriteJournal {
     // temporary name beside the target, or the target itself when the file is
     // written in place), target the file it becomes. False, with the reason in
     // *error, when the journal cannot take it: nothing may then be written.
+    // A text, not an Outcome: it names the journal and what it met, a
+    // sentence the command prints whole rather than a cause of the file's.
     virtual bool Starting(const std::string& written, const std::string& target,
                           std::string* error) = 0;
     // The file named written was renamed into place, or removed.
