@@ -23,7 +23,7 @@ bool RecordCopy(kwdll::sync::SyncRecord& record, const std::string& officePath,
 
 // Keeps what the library tells of the copy it made last (OnCopyMade), while
 // it is the observer, and passes every event on to the one set before it.
-class CopyFactsCatcher final : public ForwardingObserver {
+class CopyFactsCatcher : public ForwardingObserver {
   public:
     // The facts of the copy made of officePath since the last Take, or null.
     const kwdll::CopyFacts* Take(const std::string& officePath);

@@ -6,20 +6,14 @@ namespace briefcase_cli {
 
 void TreeRecorder::OnTreeFile(const char* officePath, uint64_t size,
                               const kwdll::Outcome& outcome) {
-    const bool made = !madeFor_.empty() && madeFor_ == officePath;
-    madeFor_.clear();
+    // The copy made of this file, if the add made one (none where an
+    // identical copy was there).
+    const kwdll::CopyFacts* made = Take(officePath);
     if (outcome.status == kwdll::Status::Success || outcome.status == kwdll::Status::Identical) {
         record_.Added(officePath, true,
-                      made && outcome.status == kwdll::Status::Success ? &made_ : nullptr);
+                      made != nullptr && outcome.status == kwdll::Status::Success ? made : nullptr);
     }
     ForwardingObserver::OnTreeFile(officePath, size, outcome);
-}
-
-void TreeRecorder::OnCopyMade(const char* officePath, const char* copyPath,
-                              const kwdll::CopyFacts& facts) {
-    madeFor_ = officePath;
-    made_ = facts;
-    ForwardingObserver::OnCopyMade(officePath, copyPath, facts);
 }
 
 }  // namespace briefcase_cli
