@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -656,6 +657,48 @@ TEST(BriefcaseSync, ReturnAndForcedAddRefuseToOverwriteAnEdit) {
 
     const kwtest::CommandOutcome settled = f.Run("sync 'A:\\BC'");
     EXPECT_EQ(settled.exitCode, 0) << settled.output;
+}
+
+// The refusal names the side whose edit would be lost, its date and size, and
+// with a row the size it had at the last sync. Every side's size differs, so
+// a stamp of the wrong side cannot pass.
+TEST(BriefcaseSync, ConflictRefusalsNameTheSideThatWouldLoseAnEdit) {
+    const std::string stamp = "[^;()]*, ";
+    struct Case {
+        const char* name;
+        const char* command;
+        std::string expected;  // a regular expression for the line
+    };
+    const std::vector<Case> cases = {
+        {"return over an edited office file", "return 'A:\\BC' 'A:\\BC\\C\\W\\S\\A.TXT'",
+         "conflict: the office file was edited since the last sync \\(office " + stamp +
+             "13 bytes; then " + stamp + "11 bytes\\); not returned"},
+        {"forced add over an edited copy", "add --force 'A:\\BC' 'C:\\W\\S\\A.TXT'",
+         "conflict: the briefcase copy was edited since the last sync \\(briefcase " + stamp +
+             "10 bytes; then " + stamp + "11 bytes\\); not replaced"},
+        {"return with no row", "return 'A:\\BC' 'A:\\BC\\C\\W\\S\\N.TXT'",
+         "conflict: the office file differs and the sync record cannot tell whether it was "
+         "edited \\(office " +
+             stamp + "12 bytes\\); not returned"},
+        {"forced add with no row", "add --force 'A:\\BC' 'C:\\W\\S\\N.TXT'",
+         "conflict: the briefcase copy differs and the sync record cannot tell whether it was "
+         "edited \\(briefcase " +
+             stamp + "14 bytes\\); not replaced"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncFixture f;
+        TakeOut(f);
+        f.WriteOffice("W/S/A.TXT", "office edit!!", kMade + 100);
+        f.WriteCopy("W/S/A.TXT", "stick edit", kMade + 200);
+        // A pair the record has never seen.
+        f.WriteOffice("W/S/N.TXT", "office alone", kMade);
+        f.WriteCopy("W/S/N.TXT", "stick copy too", kMade + 100);
+
+        const kwtest::CommandOutcome refused = f.Run(c.command);
+        EXPECT_EQ(refused.exitCode, 1) << refused.output;
+        EXPECT_TRUE(std::regex_search(refused.output, std::regex(c.expected))) << refused.output;
+    }
 }
 
 // Every write renames a new file over its target: a second hard link to the

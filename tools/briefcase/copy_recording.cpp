@@ -33,12 +33,6 @@ bool RecordCopy(kwdll::sync::SyncRecord& record, const std::string& officePath,
     return record.Put({officePath, made.stamp, made.stamp, made.hash}, error);
 }
 
-CopyFactsCatcher::CopyFactsCatcher() : previous_(kwdll::SetProgressObserver(this)) {}
-
-CopyFactsCatcher::~CopyFactsCatcher() {
-    kwdll::SetProgressObserver(previous_);
-}
-
 const kwdll::CopyFacts* CopyFactsCatcher::Take(const std::string& officePath) {
     const bool kept = !madeFor_.empty() && madeFor_ == officePath;
     madeFor_.clear();
@@ -49,36 +43,7 @@ void CopyFactsCatcher::OnCopyMade(const char* officePath, const char* copyPath,
                                   const kwdll::CopyFacts& facts) {
     madeFor_ = officePath;
     made_ = facts;
-    if (previous_ != nullptr) previous_->OnCopyMade(officePath, copyPath, facts);
-}
-
-void CopyFactsCatcher::OnFileBytes(const char* path, uint64_t done, uint64_t total) {
-    if (previous_ != nullptr) previous_->OnFileBytes(path, done, total);
-}
-
-void CopyFactsCatcher::OnTreeFile(const char* officePath, uint64_t size,
-                                  const kwdll::Outcome& outcome) {
-    if (previous_ != nullptr) previous_->OnTreeFile(officePath, size, outcome);
-}
-
-void CopyFactsCatcher::OnSkippedDirectory(const char* path, const platform::Cause& cause) {
-    if (previous_ != nullptr) previous_->OnSkippedDirectory(path, cause);
-}
-
-void CopyFactsCatcher::OnUnnamableEntry(const char* directory, const char* hostName) {
-    if (previous_ != nullptr) previous_->OnUnnamableEntry(directory, hostName);
-}
-
-void CopyFactsCatcher::OnReservedEntry(const char* directory, const char* name) {
-    if (previous_ != nullptr) previous_->OnReservedEntry(directory, name);
-}
-
-bool CopyFactsCatcher::OnNewFile(const char* written, const char* target) {
-    return previous_ == nullptr || previous_->OnNewFile(written, target);
-}
-
-void CopyFactsCatcher::OnNewFileEnded(const char* written) {
-    if (previous_ != nullptr) previous_->OnNewFileEnded(written);
+    ForwardingObserver::OnCopyMade(officePath, copyPath, facts);
 }
 
 }  // namespace briefcase_cli

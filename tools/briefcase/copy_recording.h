@@ -7,6 +7,7 @@
 
 #include "briefcase/progress_observer.h"
 #include "briefcase/sync/sync_record.h"
+#include "forwarding_observer.h"
 
 namespace briefcase_cli {
 
@@ -22,28 +23,15 @@ bool RecordCopy(kwdll::sync::SyncRecord& record, const std::string& officePath,
 
 // Keeps what the library tells of the copy it made last (OnCopyMade), while
 // it is the observer, and passes every event on to the one set before it.
-class CopyFactsCatcher final : public kwdll::ProgressObserver {
+class CopyFactsCatcher : public ForwardingObserver {
   public:
-    CopyFactsCatcher();
-    ~CopyFactsCatcher() override;
-    CopyFactsCatcher(const CopyFactsCatcher&) = delete;
-    CopyFactsCatcher& operator=(const CopyFactsCatcher&) = delete;
-
     // The facts of the copy made of officePath since the last Take, or null.
     const kwdll::CopyFacts* Take(const std::string& officePath);
 
-    void OnFileBytes(const char* path, uint64_t done, uint64_t total) override;
-    void OnTreeFile(const char* officePath, uint64_t size, const kwdll::Outcome& outcome) override;
-    void OnSkippedDirectory(const char* path, const platform::Cause& cause) override;
-    void OnUnnamableEntry(const char* directory, const char* hostName) override;
-    void OnReservedEntry(const char* directory, const char* name) override;
-    bool OnNewFile(const char* written, const char* target) override;
-    void OnNewFileEnded(const char* written) override;
     void OnCopyMade(const char* officePath, const char* copyPath,
                     const kwdll::CopyFacts& facts) override;
 
   private:
-    kwdll::ProgressObserver* previous_;
     std::string madeFor_;  // empty when nothing is kept
     kwdll::CopyFacts made_;
 };

@@ -7,9 +7,11 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "briefcase/progress_observer.h"
+#include "forwarding_observer.h"
 #include "tools/progress.h"
 
 namespace briefcase_cli {
@@ -46,27 +48,15 @@ class FileProgress : public kwdll::ProgressObserver {
 // writes to onBytes, and every event on to the observer it replaced, so that
 // it can sit in front of any other (a command's recorder, its list of
 // skipped folders).
-class ByteFeed final : public kwdll::ProgressObserver {
+class ByteFeed final : public ForwardingObserver {
   public:
     using OnBytes = std::function<void(const char* path, uint64_t done, uint64_t total)>;
-    explicit ByteFeed(OnBytes onBytes);
-    ~ByteFeed() override;
-    ByteFeed(const ByteFeed&) = delete;
-    ByteFeed& operator=(const ByteFeed&) = delete;
+    explicit ByteFeed(OnBytes onBytes) : onBytes_(std::move(onBytes)) {}
 
     void OnFileBytes(const char* path, uint64_t done, uint64_t total) override;
-    void OnTreeFile(const char* officePath, uint64_t size, const kwdll::Outcome& outcome) override;
-    void OnSkippedDirectory(const char* path, const platform::Cause& cause) override;
-    void OnUnnamableEntry(const char* directory, const char* hostName) override;
-    void OnReservedEntry(const char* directory, const char* name) override;
-    bool OnNewFile(const char* written, const char* target) override;
-    void OnNewFileEnded(const char* written) override;
-    void OnCopyMade(const char* officePath, const char* copyPath,
-                    const kwdll::CopyFacts& facts) override;
 
   private:
     OnBytes onBytes_;
-    kwdll::ProgressObserver* previous_;
 };
 
 }  // namespace briefcase_cli

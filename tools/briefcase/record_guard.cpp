@@ -40,6 +40,38 @@ kwdll::sync::Decision Judge(const RecordedCopy* row, const std::string& officePa
     return kwdll::sync::JudgeSides(row, officePath, officeSide, briefcasePath, briefcaseSide);
 }
 
+// The side of a pair that a command would overwrite with the other.
+enum class Overwritten { kCopy, kOffice };
+
+// Why overwriting that side of office's pair would lose an edit made to it
+// since the last sync, or one the record cannot rule out; nullopt when it
+// would not.
+std::optional<std::string> OverwriteConflict(SyncSession* session, const std::string& office,
+                                             const std::string& copy, Overwritten side) {
+    const std::optional<FileStamp> officeStamp = kwdll::sync::FileStampOf(office);
+    const std::optional<FileStamp> copyStamp = kwdll::sync::FileStampOf(copy);
+    if (!officeStamp || !copyStamp) return std::nullopt;  // nothing to overwrite, or to copy
+    const RecordedCopy* row =
+        session != nullptr && session->Ready() ? session->Record().Find(office) : nullptr;
+    const kwdll::sync::Decision decision = Judge(row, office, *officeStamp, copy, *copyStamp);
+    const bool toCopy = side == Overwritten::kCopy;
+    // Sync would carry the overwritten side's edit the other way.
+    using kwdll::sync::SyncAction;
+    const SyncAction carried = toCopy ? SyncAction::kReturn : SyncAction::kRefresh;
+    if (decision.action != SyncAction::kConflict && decision.action != carried) {
+        return std::nullopt;
+    }
+    const std::string what = toCopy ? "the briefcase copy" : "the office file";
+    const std::string now = std::string(toCopy ? "briefcase " : "office ") +
+                            kwdll::sync::StampText(toCopy ? *copyStamp : *officeStamp);
+    if (row == nullptr) {
+        return what + " differs and the sync record cannot tell whether it was edited (" + now +
+               ")";
+    }
+    return what + " was edited since the last sync (" + now + "; then " +
+           kwdll::sync::StampText(toCopy ? row->briefcase : row->office) + ")";
+}
+
 }  // namespace
 
 RecordGuard::RecordGuard(std::string dosRoot, bool create)
@@ -73,48 +105,13 @@ std::optional<std::string> RecordGuard::AddConflict(const std::string& officeFil
     const std::string office = OnDisk(officeFile);
     const std::string copy = CopyOf(office);
     if (copy.empty()) return std::nullopt;
-    const std::optional<FileStamp> copyStamp = kwdll::sync::FileStampOf(copy);
-    const std::optional<FileStamp> officeStamp = kwdll::sync::FileStampOf(office);
-    if (!copyStamp || !officeStamp) return std::nullopt;  // nothing to overwrite, or to copy
-    const RecordedCopy* row =
-        session_ && session_->Ready() ? session_->Record().Find(office) : nullptr;
-    const kwdll::sync::Decision decision = Judge(row, office, *officeStamp, copy, *copyStamp);
-    using kwdll::sync::SyncAction;
-    if (decision.action != SyncAction::kConflict && decision.action != SyncAction::kReturn) {
-        return std::nullopt;
-    }
-    if (row == nullptr) {
-        return "the briefcase copy differs and the sync record cannot tell whether it was "
-               "edited (briefcase " +
-               kwdll::sync::StampText(*copyStamp) + ")";
-    }
-    return "the briefcase copy was edited since the last sync (briefcase " +
-           kwdll::sync::StampText(*copyStamp) + "; then " + kwdll::sync::StampText(row->briefcase) +
-           ")";
+    return OverwriteConflict(session_.get(), office, copy, Overwritten::kCopy);
 }
 
 std::optional<std::string> RecordGuard::ReturnConflict(const std::string& briefcaseFile) const {
     const std::string office = OfficeOf(briefcaseFile);
     if (office.empty()) return std::nullopt;
-    const std::optional<FileStamp> officeStamp = kwdll::sync::FileStampOf(office);
-    const std::optional<FileStamp> copyStamp = kwdll::sync::FileStampOf(briefcaseFile);
-    if (!officeStamp || !copyStamp) return std::nullopt;  // nothing to overwrite, or to copy
-    const RecordedCopy* row =
-        session_ && session_->Ready() ? session_->Record().Find(office) : nullptr;
-    const kwdll::sync::Decision decision =
-        Judge(row, office, *officeStamp, briefcaseFile, *copyStamp);
-    using kwdll::sync::SyncAction;
-    if (decision.action != SyncAction::kConflict && decision.action != SyncAction::kRefresh) {
-        return std::nullopt;
-    }
-    if (row == nullptr) {
-        return "the office file differs and the sync record cannot tell whether it was "
-               "edited (office " +
-               kwdll::sync::StampText(*officeStamp) + ")";
-    }
-    return "the office file was edited since the last sync (office " +
-           kwdll::sync::StampText(*officeStamp) + "; then " + kwdll::sync::StampText(row->office) +
-           ")";
+    return OverwriteConflict(session_.get(), office, briefcaseFile, Overwritten::kOffice);
 }
 
 bool RecordGuard::Writable() {
