@@ -1,4 +1,4 @@
-#include "briefcase/directory_primitives.h"
+#include "briefcase/common/directory_primitives.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "briefcase/export_frame.h"
+#include "briefcase/exports/export_frame.h"
 
 #include <gtest/gtest.h>
 
-#include "briefcase/library_state.h"
+#include "briefcase/common/library_state.h"
 
 namespace {
 

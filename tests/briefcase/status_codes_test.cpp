@@ -1,4 +1,4 @@
-#include "briefcase/status_codes.h"
+#include "briefcase/common/status_codes.h"
 
 #include <gtest/gtest.h>
 

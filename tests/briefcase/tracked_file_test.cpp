@@ -1,10 +1,10 @@
-#include "briefcase/tracked_file.h"
+#include "briefcase/common/tracked_file.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "briefcase/library_state.h"
+#include "briefcase/common/library_state.h"
 #include "platform/packed_date.h"
 #include "support/host_files.h"
 #include "support/temp_drives.h"

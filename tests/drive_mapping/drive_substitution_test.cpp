@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/drive_mapping.h"
-#include "briefcase/library_state.h"
+#include "briefcase/common/library_state.h"
+#include "briefcase/drives/drive_mapping.h"
 #include "drive_mapping_fixture.h"
 #include "platform/directory.h"
 

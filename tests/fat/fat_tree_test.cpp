@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/cleanup.h"
-#include "briefcase/file_transfer.h"
-#include "briefcase/inventory.h"
-#include "briefcase/reconciliation.h"
-#include "briefcase/tree_add.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/transfer/file_transfer.h"
+#include "briefcase/tree/cleanup.h"
+#include "briefcase/tree/inventory.h"
+#include "briefcase/tree/reconciliation.h"
+#include "briefcase/tree/tree_add.h"
 #include "fat_stick_fixture.h"
 #include "support/run_command.h"
 

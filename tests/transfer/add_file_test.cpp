@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "briefcase/file_transfer.h"
-#include "briefcase/library_state.h"
-#include "briefcase/progress_observer.h"
+#include "briefcase/common/library_state.h"
+#include "briefcase/common/progress_observer.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "kwdll.h"
 #include "transfer_fixture.h"
 

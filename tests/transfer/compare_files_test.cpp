@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "briefcase/file_transfer.h"
-#include "briefcase/library_state.h"
-#include "briefcase/tracked_file.h"
+#include "briefcase/common/library_state.h"
+#include "briefcase/common/tracked_file.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "platform/cause.h"
 #include "transfer_fixture.h"
 

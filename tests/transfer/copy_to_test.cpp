@@ -1,9 +1,9 @@
 // TrackedFile::CopyTo: blocks, stamps, unopenable ends and a full disk.
 #include <string>
 
-#include "briefcase/file_transfer.h"
-#include "briefcase/library_state.h"
-#include "briefcase/tracked_file.h"
+#include "briefcase/common/library_state.h"
+#include "briefcase/common/tracked_file.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "transfer_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "briefcase/file_transfer.h"
-#include "briefcase/tracked_file.h"
+#include "briefcase/common/tracked_file.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "transfer_fixture.h"
 
 namespace {

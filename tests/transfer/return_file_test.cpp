@@ -2,8 +2,8 @@
 // once the office file verified; every refusal and failure keeps it.
 #include <string>
 
-#include "briefcase/file_transfer.h"
-#include "briefcase/library_state.h"
+#include "briefcase/common/library_state.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "kwdll.h"
 #include "transfer_fixture.h"
 

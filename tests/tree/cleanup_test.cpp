@@ -1,8 +1,8 @@
 // Cleanup of empty briefcase directories and KWDELETEFILE.
-#include "briefcase/cleanup.h"
+#include "briefcase/tree/cleanup.h"
 
-#include "briefcase/directory_primitives.h"
-#include "briefcase/library_state.h"
+#include "briefcase/common/directory_primitives.h"
+#include "briefcase/common/library_state.h"
 #include "kwdll.h"
 #include "tree_fixture.h"
 

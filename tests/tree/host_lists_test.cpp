@@ -1,14 +1,14 @@
 // What the briefcase host takes from the library: owned lists that walk in the
 // builders' order and release every record once, moves included, and the one
 // rule for which side is newer.
-#include "briefcase/host_lists.h"
+#include "briefcase/tree/host_lists.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/newer_side.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/transfer/newer_side.h"
 #include "platform/packed_date.h"
 #include "tree_fixture.h"
 

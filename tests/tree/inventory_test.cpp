@@ -1,12 +1,12 @@
 // The inventory and the count: what is listed, with which office path and
 // stamp, what is left out, and allocation failure at every record.
-#include "briefcase/inventory.h"
+#include "briefcase/tree/inventory.h"
 
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/directory_primitives.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/common/directory_primitives.h"
 #include "kwdll.h"
 #include "platform/packed_date.h"
 #include "tree_fixture.h"

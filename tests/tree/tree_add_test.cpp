@@ -1,15 +1,15 @@
 // Adding an office tree: walk order, what is added and what is skipped, and
 // the current place restored by KWADDSUBDIRECTORIES.
-#include "briefcase/tree_add.h"
+#include "briefcase/tree/tree_add.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/directory_primitives.h"
-#include "briefcase/file_transfer.h"
-#include "briefcase/progress_observer.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/common/directory_primitives.h"
+#include "briefcase/common/progress_observer.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "kwdll.h"
 #include "platform/attributes.h"
 #include "tree_fixture.h"

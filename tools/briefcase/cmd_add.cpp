@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/export_frame.h"
-#include "briefcase/file_transfer.h"
-#include "briefcase/status_codes.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/common/status_codes.h"
+#include "briefcase/exports/export_frame.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "cli_support.h"
 #include "copy_recording.h"
 #include "dos_argument.h"

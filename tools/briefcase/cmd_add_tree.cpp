@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/file_transfer.h"
-#include "briefcase/library_state.h"
-#include "briefcase/progress_observer.h"
-#include "briefcase/status_codes.h"
-#include "briefcase/tree_walk.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/common/library_state.h"
+#include "briefcase/common/progress_observer.h"
+#include "briefcase/common/status_codes.h"
+#include "briefcase/transfer/file_transfer.h"
+#include "briefcase/tree/tree_walk.h"
 #include "cli_support.h"
 #include "dos_argument.h"
 #include "failure_text.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/export_frame.h"
-#include "briefcase/file_transfer.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/exports/export_frame.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "cli_support.h"
 #include "dos_argument.h"
 #include "failure_text.h"

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/newer_side.h"
-#include "briefcase/status_lists.h"
+#include "briefcase/common/briefcase_handle.h"
 #include "briefcase/sync/sync_engine.h"
 #include "briefcase/sync/sync_plan.h"
+#include "briefcase/transfer/newer_side.h"
+#include "briefcase/tree/status_lists.h"
 #include "cli_support.h"
 #include "dos_argument.h"
 #include "failure_text.h"

@@ -1,6 +1,6 @@
 #include "failure_text.h"
 
-#include "briefcase/status_codes.h"
+#include "briefcase/common/status_codes.h"
 #include "platform/dos_error.h"
 
 namespace briefcase_cli {

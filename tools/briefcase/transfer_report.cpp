@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "briefcase/status_codes.h"
+#include "briefcase/common/status_codes.h"
 #include "cli_support.h"
 #include "platform/drives.h"
 

@@ -1,6 +1,6 @@
 #include "tree_recorder.h"
 
-#include "briefcase/status_codes.h"
+#include "briefcase/common/status_codes.h"
 
 namespace briefcase_cli {
 
