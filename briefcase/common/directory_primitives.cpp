@@ -35,23 +35,23 @@ Outcome EnterDirectory(std::string_view path) {
     if (platform::HasDrivePrefix(path)) {
         const char letter = path[0];
         if (letter < 'A' || letter > 'Z')
-            return {Status::BadParameter, platform::Cause(platform::DosError::kInvalidDrive, 0)};
+            return {Status::kBadParameter, platform::Cause(platform::DosError::kInvalidDrive, 0)};
         platform::SelectDrive(letter - 'A');
     }
     const platform::DosError changed = platform::ChangeDirectory(path);
-    if (changed == platform::DosError::kNone) return Status::Success;
-    return {Status::BadParameter, platform::CauseOf(changed)};
+    if (changed == platform::DosError::kNone) return Status::kSuccess;
+    return {Status::kBadParameter, platform::CauseOf(changed)};
 }
 
 Status DeleteDirectory(std::string_view path) {
-    return platform::RemoveDirectory(path) == platform::DosError::kNone ? Status::Success
-                                                                        : Status::BadParameter;
+    return platform::RemoveDirectory(path) == platform::DosError::kNone ? Status::kSuccess
+                                                                        : Status::kBadParameter;
 }
 
 namespace {
 
 Outcome PathTooLong() noexcept {
-    return {Status::BadFileName,
+    return {Status::kBadFileName,
             platform::Cause(platform::DosError::kNone, 0, platform::Refusal::kPathTooLong)};
 }
 
@@ -98,8 +98,8 @@ Outcome MakeDirectoryPath(std::string_view path) {
         }
     }
     if (saved) EnterDirectory(*saved);
-    if (result == platform::DosError::kNone) return Status::Success;
-    return {Status::Failure, cause};
+    if (result == platform::DosError::kNone) return Status::kSuccess;
+    return {Status::kFailure, cause};
 }
 
 Outcome CreateDirectoryOf(std::string_view path) {

@@ -24,7 +24,7 @@ std::span<uint8_t, kTransferBufferSize> TransferBuffer(int index) noexcept {
 }
 
 void ResetLibraryState() noexcept {
-    lastStatus = Status::Success;
+    lastStatus = Status::kSuccess;
     std::memset(transferBuffers, 0, sizeof transferBuffers);
 }
 

@@ -9,55 +9,55 @@ namespace {
 
 const char* StatusName(Status status) {
     switch (status) {
-        case Status::Success:
+        case Status::kSuccess:
             return "Success";
-        case Status::BadFileName:
+        case Status::kBadFileName:
             return "BadFileName";
-        case Status::AtEndOfFile:
+        case Status::kAtEndOfFile:
             return "AtEndOfFile";
-        case Status::FileNotOpen:
+        case Status::kFileNotOpen:
             return "FileNotOpen";
-        case Status::ErrorWriting:
+        case Status::kErrorWriting:
             return "ErrorWriting";
-        case Status::BadCommand:
+        case Status::kBadCommand:
             return "BadCommand";
-        case Status::NotIdentical:
+        case Status::kNotIdentical:
             return "NotIdentical";
-        case Status::BadParameter:
+        case Status::kBadParameter:
             return "BadParameter";
-        case Status::BadBriefcasePath:
+        case Status::kBadBriefcasePath:
             return "BadBriefcasePath";
-        case Status::NoDriveInPath:
+        case Status::kNoDriveInPath:
             return "NoDriveInPath";
-        case Status::CopyFailed:
+        case Status::kCopyFailed:
             return "CopyFailed";
-        case Status::Identical:
+        case Status::kIdentical:
             return "Identical";
-        case Status::OfficeNewer:
+        case Status::kOfficeNewer:
             return "OfficeNewer";
-        case Status::BriefcaseNewer:
+        case Status::kBriefcaseNewer:
             return "BriefcaseNewer";
-        case Status::DifferentSizes:
+        case Status::kDifferentSizes:
             return "DifferentSizes";
-        case Status::DifferentContents:
+        case Status::kDifferentContents:
             return "DifferentContents";
-        case Status::NotInOffice:
+        case Status::kNotInOffice:
             return "NotInOffice";
-        case Status::DestinationInUse:
+        case Status::kDestinationInUse:
             return "DestinationInUse";
-        case Status::CopyCorrupted:
+        case Status::kCopyCorrupted:
             return "CopyCorrupted";
-        case Status::NoAccessToTarget:
+        case Status::kNoAccessToTarget:
             return "NoAccessToTarget";
-        case Status::InsufficientMemory:
+        case Status::kInsufficientMemory:
             return "InsufficientMemory";
-        case Status::ListAllocationFailed:
+        case Status::kListAllocationFailed:
             return "ListAllocationFailed";
-        case Status::FirstUnopenable:
+        case Status::kFirstUnopenable:
             return "FirstUnopenable";
-        case Status::SecondUnopenable:
+        case Status::kSecondUnopenable:
             return "SecondUnopenable";
-        case Status::Failure:
+        case Status::kFailure:
             return "Failure";
     }
     return "unnamed";

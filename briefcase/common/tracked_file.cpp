@@ -42,12 +42,12 @@ Status TrackedFile::Open(std::string_view path, std::string_view mode, platform:
     char modeText[kModeCapacity];
     if (!CopyField(name, sizeof name, path) || !CopyField(modeText, sizeof modeText, mode)) {
         Clear();
-        return Status::BadFileName;
+        return Status::kBadFileName;
     }
     stream_ = platform::Stream::Open(path, mode, nullptr, links);
     if (!stream_) {
         Clear();
-        return Status::BadFileName;
+        return Status::kBadFileName;
     }
     openFlag_ = 1;
     std::memcpy(name_, name, sizeof name);
@@ -59,7 +59,7 @@ Status TrackedFile::Open(std::string_view path, std::string_view mode, platform:
     size_ = stream_->Size();
 
     std::memcpy(mode_, modeText, sizeof modeText);
-    return Status::Success;
+    return Status::kSuccess;
 }
 
 Status TrackedFile::Reopen() {
@@ -67,22 +67,22 @@ Status TrackedFile::Reopen() {
     stream_ = platform::Stream::Open(name_, mode_);
     if (!stream_) {
         Clear();
-        return Status::BadFileName;
+        return Status::kBadFileName;
     }
     openFlag_ = 1;
-    return Status::Success;
+    return Status::kSuccess;
 }
 
 Status TrackedFile::Close() {
-    if (openFlag_ == 0) return Status::FileNotOpen;
+    if (openFlag_ == 0) return Status::kFileNotOpen;
     if (stream_) stream_->Close();
     stream_.reset();
     openFlag_ = 0;
-    return Status::Success;
+    return Status::kSuccess;
 }
 
 Status TrackedFile::ReadLine() {
-    if (openFlag_ == 0 || !stream_) return Status::FileNotOpen;
+    if (openFlag_ == 0 || !stream_) return Status::kFileNotOpen;
     // Read into a scratch line first: at end of file the buffer keeps the
     // previous line.
     char piece[kLineCapacity];
@@ -93,18 +93,18 @@ Status TrackedFile::ReadLine() {
         piece[stored++] = static_cast<char>(c);
         if (c == '\n') break;
     }
-    if (stream_->HasError()) return Status::AtEndOfFile;
-    if (stored == 0) return Status::AtEndOfFile;
+    if (stream_->HasError()) return Status::kAtEndOfFile;
+    if (stored == 0) return Status::kAtEndOfFile;
     std::memcpy(line_, piece, stored);
     line_[stored] = '\0';
-    return Status::Success;
+    return Status::kSuccess;
 }
 
 Status TrackedFile::Write(const void* block, uint16_t length) {
     const bool whole = stream_ && stream_->Write(block, length) == length;
     // The count of whole blocks written, kept in the last status as it is.
     SetLastStatus(static_cast<Status>(whole ? 1 : 0));
-    return whole ? Status::Success : Status::ErrorWriting;
+    return whole ? Status::kSuccess : Status::kErrorWriting;
 }
 
 Outcome TrackedFile::Delete() {
@@ -112,10 +112,10 @@ Outcome TrackedFile::Delete() {
     stream_.reset();
     Outcome outcome;
     if (name_[0] == '\0') {
-        outcome = Status::Failure;
+        outcome = Status::kFailure;
     } else if (const platform::DosError error = platform::DeleteFile(name_);
                error != platform::DosError::kNone) {
-        outcome = {Status::Failure, platform::CauseOf(error)};
+        outcome = {Status::kFailure, platform::CauseOf(error)};
     }
     Clear();
     return outcome;

@@ -49,7 +49,7 @@ namespace {
 // The one-character names in the root, appended to the list. Always ends in
 // Failure, the search's end, with the search's cause when there was a search.
 Outcome CollectDriveLetterDirectories(const Briefcase& briefcase, DriveLetterListBuilder& list) {
-    if (!briefcase.IsValid()) return Status::Failure;
+    if (!briefcase.IsValid()) return Status::kFailure;
     const std::optional<std::string> saved =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
     // The search starts (and takes its snapshot) before the root is entered:
@@ -68,7 +68,7 @@ Outcome CollectDriveLetterDirectories(const Briefcase& briefcase, DriveLetterLis
     const platform::Cause end =
         found == platform::DosError::kNone ? platform::Cause() : platform::CauseOf(found);
     if (saved) EnterDirectory(*saved);
-    return {Status::Failure, end};
+    return {Status::kFailure, end};
 }
 
 }  // namespace

@@ -31,14 +31,14 @@ namespace {
 // AtEndOfFile for an empty marker, FileNotOpen for none (with the cause that
 // kept it from opening).
 Outcome ReadMarkerLetters(const Briefcase& briefcase, DriveLetterListBuilder& list) {
-    if (!briefcase.IsValid()) return Status::FileNotOpen;
+    if (!briefcase.IsValid()) return Status::kFileNotOpen;
     TrackedFile marker;
     platform::Cause unopened;
     platform::ClearLastCause();
-    if (marker.Open(InUseMarkerPath(briefcase), "rt") != Status::Success)
+    if (marker.Open(InUseMarkerPath(briefcase), "rt") != Status::kSuccess)
         unopened = platform::LastCause();
     const Status status = marker.ReadLine();
-    if (status != Status::Success) return {status, unopened};
+    if (status != Status::kSuccess) return {status, unopened};
 
     // The line end of a terminated first line is no drive letter.
     char line[TrackedFile::kLineCapacity];
@@ -49,20 +49,20 @@ Outcome ReadMarkerLetters(const Briefcase& briefcase, DriveLetterListBuilder& li
         if (!list.Append(std::string_view(c, 1))) break;
     }
     marker.Close();
-    return Status::Success;
+    return Status::kSuccess;
 }
 
 // Removes the marker by name: Success when it is gone (or never was),
 // Failure with the deletion's cause when it stays.
 Outcome RemoveMarker(const Briefcase& briefcase) {
-    if (!briefcase.IsValid()) return Status::Failure;
+    if (!briefcase.IsValid()) return Status::kFailure;
     // Removed by name, never opened: opening for writing would empty the file
     // a marker that is a link leads to; the deletion removes the link itself.
     // A read-only marker stays (DOS refuses it); an absent one is cleared.
     const platform::DosError error = platform::DeleteFile(InUseMarkerPath(briefcase));
     if (error == platform::DosError::kNone || error == platform::DosError::kFileNotFound)
-        return Status::Success;
-    return {Status::Failure, platform::CauseOf(error)};
+        return Status::kSuccess;
+    return {Status::kFailure, platform::CauseOf(error)};
 }
 
 }  // namespace
@@ -78,7 +78,7 @@ void MarkInUse(const Briefcase& briefcase) {
     // A marker that is a link is not opened: emptying it would empty the
     // file it leads to.
     TrackedFile marker;
-    if (marker.Open(InUseMarkerPath(briefcase), "wt", platform::Links::kRefuse) == Status::Success)
+    if (marker.Open(InUseMarkerPath(briefcase), "wt", platform::Links::kRefuse) == Status::kSuccess)
         marker.Close();
 }
 
@@ -89,7 +89,7 @@ void ClearInUse(const Briefcase& briefcase) {
 uint16_t IsInUse(const Briefcase& briefcase) {
     if (!briefcase.IsValid()) return 0;
     TrackedFile marker;
-    if (marker.Open(InUseMarkerPath(briefcase), "rb") != Status::Success) return 0;
+    if (marker.Open(InUseMarkerPath(briefcase), "rb") != Status::kSuccess) return 0;
     marker.Close();
     return 1;
 }

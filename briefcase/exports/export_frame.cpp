@@ -15,29 +15,29 @@ struct Translation {
 
 // The listed codes in the order they are tested, then the value of any other.
 constexpr Translation kAddTable[] = {
-    {Status::Success, KWDLL_ADD_DONE},
-    {Status::OfficeNewer, KWDLL_ADD_OFFICE_NEWER},
-    {Status::BriefcaseNewer, KWDLL_ADD_BRIEFCASE_NEWER},
-    {Status::DifferentSizes, KWDLL_ADD_DIFFERENT_SIZES},
+    {Status::kSuccess, KWDLL_ADD_DONE},
+    {Status::kOfficeNewer, KWDLL_ADD_OFFICE_NEWER},
+    {Status::kBriefcaseNewer, KWDLL_ADD_BRIEFCASE_NEWER},
+    {Status::kDifferentSizes, KWDLL_ADD_DIFFERENT_SIZES},
 };
 constexpr uint16_t kAddOther = KWDLL_ADD_FAILED;
 
 constexpr Translation kReturnTable[] = {
-    {Status::Success, KWDLL_RETURN_DONE},
-    {Status::OfficeNewer, KWDLL_RETURN_OFFICE_NEWER},
-    {Status::DestinationInUse, KWDLL_RETURN_IN_USE},
-    {Status::DifferentSizes, KWDLL_RETURN_DIFFERENT_SIZES},
+    {Status::kSuccess, KWDLL_RETURN_DONE},
+    {Status::kOfficeNewer, KWDLL_RETURN_OFFICE_NEWER},
+    {Status::kDestinationInUse, KWDLL_RETURN_IN_USE},
+    {Status::kDifferentSizes, KWDLL_RETURN_DIFFERENT_SIZES},
 };
 constexpr uint16_t kReturnOther = KWDLL_RETURN_FAILED;
 
 constexpr Translation kCompareTable[] = {
-    {Status::Identical, KWDLL_COMPARE_IDENTICAL},
-    {Status::OfficeNewer, KWDLL_COMPARE_OFFICE_NEWER},
-    {Status::BriefcaseNewer, KWDLL_COMPARE_BRIEFCASE_NEWER},
-    {Status::DifferentSizes, KWDLL_COMPARE_DIFFERENT_SIZES},
-    {Status::DifferentContents, KWDLL_COMPARE_DIFFERENT_CONTENTS},
-    {Status::FirstUnopenable, KWDLL_COMPARE_FIRST_UNOPENABLE},
-    {Status::SecondUnopenable, KWDLL_COMPARE_SECOND_UNOPENABLE},
+    {Status::kIdentical, KWDLL_COMPARE_IDENTICAL},
+    {Status::kOfficeNewer, KWDLL_COMPARE_OFFICE_NEWER},
+    {Status::kBriefcaseNewer, KWDLL_COMPARE_BRIEFCASE_NEWER},
+    {Status::kDifferentSizes, KWDLL_COMPARE_DIFFERENT_SIZES},
+    {Status::kDifferentContents, KWDLL_COMPARE_DIFFERENT_CONTENTS},
+    {Status::kFirstUnopenable, KWDLL_COMPARE_FIRST_UNOPENABLE},
+    {Status::kSecondUnopenable, KWDLL_COMPARE_SECOND_UNOPENABLE},
 };
 constexpr uint16_t kCompareOther = KWDLL_COMPARE_OTHER;
 
@@ -53,11 +53,11 @@ uint16_t Translate(const Translation (&table)[N], uint16_t other, Status code) n
 
 uint16_t MapStatus(Status code, ResultTable table) noexcept {
     switch (table) {
-        case ResultTable::Add:
+        case ResultTable::kAdd:
             return Translate(kAddTable, kAddOther, code);
-        case ResultTable::Return:
+        case ResultTable::kReturn:
             return Translate(kReturnTable, kReturnOther, code);
-        case ResultTable::Compare:
+        case ResultTable::kCompare:
             return Translate(kCompareTable, kCompareOther, code);
     }
     return kCompareOther;

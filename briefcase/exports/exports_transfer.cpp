@@ -13,7 +13,7 @@ uint16_t KWDLL_CALL KWADDFILE(char* briefcaseRoot, const char* officeFile) {
     kwdll::ExportBriefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
         kwdll::AddFile(handle, kwdll::TextArgument(officeFile), kwdll::kUnforced).status,
-        kwdll::ResultTable::Add);
+        kwdll::ResultTable::kAdd);
 }
 
 uint16_t KWDLL_CALL KWADDFILETRUE(char* briefcaseRoot, const char* officeFile) {
@@ -21,7 +21,7 @@ uint16_t KWDLL_CALL KWADDFILETRUE(char* briefcaseRoot, const char* officeFile) {
     kwdll::ExportBriefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
         kwdll::AddFile(handle, kwdll::TextArgument(officeFile), kwdll::kForced).status,
-        kwdll::ResultTable::Add);
+        kwdll::ResultTable::kAdd);
 }
 
 uint16_t KWDLL_CALL KWRETURNFILE(char* briefcaseRoot, const char* briefcaseFile) {
@@ -29,7 +29,7 @@ uint16_t KWDLL_CALL KWRETURNFILE(char* briefcaseRoot, const char* briefcaseFile)
     kwdll::ExportBriefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
         kwdll::ReturnFile(handle, kwdll::TextArgument(briefcaseFile), kwdll::kUnforced).status,
-        kwdll::ResultTable::Return);
+        kwdll::ResultTable::kReturn);
 }
 
 uint16_t KWDLL_CALL KWRETURNFILETRUE(char* briefcaseRoot, const char* briefcaseFile) {
@@ -37,7 +37,7 @@ uint16_t KWDLL_CALL KWRETURNFILETRUE(char* briefcaseRoot, const char* briefcaseF
     kwdll::ExportBriefcase handle(briefcaseRoot);
     return kwdll::StoreAndMap(
         kwdll::ReturnFile(handle, kwdll::TextArgument(briefcaseFile), kwdll::kForced).status,
-        kwdll::ResultTable::Return);
+        kwdll::ResultTable::kReturn);
 }
 
 uint16_t KWDLL_CALL KWCOMPAREFILES(char* briefcaseRoot, const char* firstFile,
@@ -47,7 +47,7 @@ uint16_t KWDLL_CALL KWCOMPAREFILES(char* briefcaseRoot, const char* firstFile,
     return kwdll::StoreAndMap(
         kwdll::CompareFiles(handle, kwdll::TextArgument(firstFile), kwdll::TextArgument(secondFile))
             .status,
-        kwdll::ResultTable::Compare);
+        kwdll::ResultTable::kCompare);
 }
 
 }  // extern "C"

@@ -32,10 +32,10 @@ uint16_t KWDLL_CALL KWADDSUBDIRECTORIES(char* briefcaseRoot, const char* officeD
     // A root whose copies could not come back (too long, a bare drive, empty,
     // below a folder) is refused with the export's only failure value;
     // nothing is walked.
-    if (!handle.TakesCopies()) return kwdll::StatusCode(kwdll::Status::BadParameter);
+    if (!handle.TakesCopies()) return kwdll::StatusCode(kwdll::Status::kBadParameter);
     kwdll::AddTreeFiles(kwdll::TextArgument(officeDirectory), kwdll::TextArgument(filePattern),
                         handle);
-    return kwdll::StatusCode(held ? kwdll::EnterDirectory(*held) : kwdll::Status::BadParameter);
+    return kwdll::StatusCode(held ? kwdll::EnterDirectory(*held) : kwdll::Status::kBadParameter);
 }
 
 uint16_t KWDLL_CALL KWCLEANUPBRIEFCASE(char* briefcaseRoot) {

@@ -131,9 +131,9 @@ Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, Forc
     // stream is opened without waiting: a FIFO is refused at once.
     platform::ClearLastCause();
     TrackedFile source;
-    if (source.Open(officePath, "rt") != Status::Success) return FailedWith(Status::BadFileName);
+    if (source.Open(officePath, "rt") != Status::kSuccess) return FailedWith(Status::kBadFileName);
 
-    if (!platform::HasDriveLetter(officePath)) return Status::NoDriveInPath;
+    if (!platform::HasDriveLetter(officePath)) return Status::kNoDriveInPath;
 
     // A root or path too long to map is refused; nothing is cut. The copy's
     // path must also fit the record a return opens it with, or the file
@@ -141,21 +141,21 @@ Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, Forc
     const std::optional<std::string> directory = handle.BriefcaseDirectoryOf(officePath);
     const std::optional<std::string> mapped = handle.BriefcasePathOf(officePath);
     if (!directory || !mapped || mapped->size() >= TrackedFile::kNameCapacity)
-        return {Status::BadFileName, kPathTooLong};
+        return {Status::kBadFileName, kPathTooLong};
     // The copy is named after the office file as its folder lists it.
     std::string name;
     if (nameAsListed) {
         name = officePath.substr(officePath.find_last_of("\\:") + 1);
     } else {
         const std::optional<platform::ResolvedPath> office = platform::ResolvePath(officePath);
-        if (!office) return FailedWith(Status::BadFileName);
+        if (!office) return FailedWith(Status::kBadFileName);
         name = platform::LastName(*office);
     }
     const std::string briefcasePath = WithOfficeName(*mapped, name);
     // A name FAT cannot hold never reaches a FAT briefcase, not even as a
     // folder: nothing is written for it.
     if (const platform::Cause refused = FatRefusal(handle, briefcasePath); refused)
-        return {Status::BadFileName, refused};
+        return {Status::kBadFileName, refused};
 
     // Not tested: a directory that could not be made fails the copy below.
     // Unforced, a briefcase directory that is its drive's current directory
@@ -182,7 +182,7 @@ Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, Forc
         EnsureDirectory(*directory);  // gone meanwhile: made again, as always
         lookUp();
     }
-    if (!target) return FailedWith(Status::CopyFailed);  // a link out of the drive, say
+    if (!target) return FailedWith(Status::kCopyFailed);  // a link out of the drive, say
     if (exists) {
         // Unforced, an existing copy is never replaced, even an older one.
         if (force == kUnforced) {
@@ -196,7 +196,7 @@ Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, Forc
         // A copy that is the office file itself (a hard link, a link inside
         // the drive) already holds its bytes: nothing to write.
         const std::optional<platform::ResolvedPath> office = platform::ResolvePath(officePath);
-        if (office && NameOneFile(*office, *target)) return Status::Identical;
+        if (office && NameOneFile(*office, *target)) return Status::kIdentical;
     }
     // Forced, an old copy is not removed first: the new one takes its place
     // only once whole and verified, so a failed copy leaves the old one as it
@@ -204,9 +204,9 @@ Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, Forc
     CopyFacts made;
     const Outcome copied = source.CopyOpenVerifiedTo(*target, made);
     source.Close();
-    if (copied.status == Status::NotIdentical) return Status::NotIdentical;
+    if (copied.status == Status::kNotIdentical) return Status::kNotIdentical;
     if (!copied.Succeeded()) {
-        Outcome failed{Status::CopyFailed, copied.cause};
+        Outcome failed{Status::kCopyFailed, copied.cause};
         if (copied.cause.refusal == platform::Refusal::kCaseCollision)
             failed.collidesWith = OtherCaseName(briefcasePath, name);
         return failed;
@@ -215,7 +215,7 @@ Outcome AddOfficeFile(const Briefcase& handle, std::string_view officePath, Forc
         const std::string office(officePath);
         observer->OnCopyMade(office.c_str(), target->dos.c_str(), made);
     }
-    return Status::Success;
+    return Status::kSuccess;
 }
 
 }  // namespace kwdll

@@ -39,29 +39,29 @@ Outcome CompareFiles(const Briefcase& /*handle*/, std::string_view firstPath,
     TrackedFile first;
     TrackedFile second;
     platform::ClearLastCause();
-    if (first.Open(firstPath, "rb") != Status::Success)
-        return Unopenable(Status::FirstUnopenable, firstPath);
+    if (first.Open(firstPath, "rb") != Status::kSuccess)
+        return Unopenable(Status::kFirstUnopenable, firstPath);
     first.Close();
     platform::ClearLastCause();
-    if (second.Open(secondPath, "rb") != Status::Success)
-        return Unopenable(Status::SecondUnopenable, secondPath);
+    if (second.Open(secondPath, "rb") != Status::kSuccess)
+        return Unopenable(Status::kSecondUnopenable, secondPath);
     second.Close();
 
     switch (CompareStamps(first.Modified(), second.Modified())) {
-        case NewerSide::First:
-            return Status::OfficeNewer;
-        case NewerSide::Second:
-            return Status::BriefcaseNewer;
-        case NewerSide::Neither:
+        case NewerSide::kFirst:
+            return Status::kOfficeNewer;
+        case NewerSide::kSecond:
+            return Status::kBriefcaseNewer;
+        case NewerSide::kNeither:
             break;
     }
 
-    if (first.Size() != second.Size()) return Status::DifferentSizes;
+    if (first.Size() != second.Size()) return Status::kDifferentSizes;
 
-    if (first.Reopen() != Status::Success) return Status::DifferentContents;
+    if (first.Reopen() != Status::kSuccess) return Status::kDifferentContents;
     const Status contents = first.CompareContents(secondPath);
     first.Close();
-    return contents == Status::Success ? Status::Identical : Status::DifferentContents;
+    return contents == Status::kSuccess ? Status::kIdentical : Status::kDifferentContents;
 }
 
 Status TrackedFile::CompareContents(std::string_view otherPath) {
@@ -73,7 +73,7 @@ Status TrackedFile::CompareContents(const platform::ResolvedPath& other) {
 }
 
 Status TrackedFile::CompareWith(std::unique_ptr<platform::Stream> other) {
-    if (!other) return Status::BadFileName;
+    if (!other) return Status::kBadFileName;
 
     // A closed tracked file is opened by its recorded name for this call only.
     std::unique_ptr<platform::Stream> ownStream;
@@ -82,7 +82,7 @@ Status TrackedFile::CompareWith(std::unique_ptr<platform::Stream> other) {
         ownStream = platform::Stream::Open(name_, "rb");
         if (!ownStream) {
             other->Close();
-            return Status::BadFileName;
+            return Status::kBadFileName;
         }
         stream = ownStream.get();
     }
@@ -125,7 +125,7 @@ Status TrackedFile::CompareWith(std::unique_ptr<platform::Stream> other) {
     } else {
         stream->Seek(position, SEEK_SET);
     }
-    return same ? Status::Success : Status::NotIdentical;
+    return same ? Status::kSuccess : Status::kNotIdentical;
 }
 
 }  // namespace kwdll

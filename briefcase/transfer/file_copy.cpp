@@ -26,7 +26,7 @@ namespace kwdll {
 namespace {
 // Code 20 reports a write that failed outright (the text of the code is older
 // than this use of it).
-constexpr Status kWriteFailed = Status::InsufficientMemory;
+constexpr Status kWriteFailed = Status::kInsufficientMemory;
 
 // The owner's write bit is the DOS read-only attribute, which a copy does not
 // carry: like any new file it can be replaced and removed again.
@@ -40,9 +40,10 @@ Outcome TrackedFile::CopyTo(std::string_view targetPath) {
     // neither used nor moved. An unopenable source leaves the target alone.
     platform::ClearLastCause();
     std::unique_ptr<platform::Stream> source = platform::Stream::Open(name_, "rb");
-    if (!source) return FailedWith(Status::BadFileName);
+    if (!source) return FailedWith(Status::kBadFileName);
     const std::optional<platform::ResolvedPath> target = platform::ResolvePath(targetPath);
-    const Outcome outcome = target ? CopyStream(*source, *target) : FailedWith(Status::BadFileName);
+    const Outcome outcome =
+        target ? CopyStream(*source, *target) : FailedWith(Status::kBadFileName);
     source->Close();
     return outcome;
 }
@@ -50,14 +51,14 @@ Outcome TrackedFile::CopyTo(std::string_view targetPath) {
 Outcome TrackedFile::CopyTo(const platform::ResolvedPath& target, Rights rights) {
     platform::ClearLastCause();
     std::unique_ptr<platform::Stream> source = platform::Stream::Open(name_, "rb");
-    if (!source) return FailedWith(Status::BadFileName);
+    if (!source) return FailedWith(Status::kBadFileName);
     const Outcome outcome = CopyStream(*source, target, rights);
     source->Close();
     return outcome;
 }
 
 Outcome TrackedFile::CopyOpenTo(const platform::ResolvedPath& target) {
-    if (openFlag_ == 0 || !stream_) return Status::BadFileName;
+    if (openFlag_ == 0 || !stream_) return Status::kBadFileName;
     platform::ClearLastCause();
     return CopyStream(*stream_, target);
 }
@@ -99,7 +100,7 @@ struct ObservedReplacement {
 
 // A copy refused because its target is its source under another name.
 Outcome SameFileRefused() {
-    return {Status::BadFileName,
+    return {Status::kBadFileName,
             {platform::DosError::kAccessDenied, 0, platform::Refusal::kSameFile}};
 }
 
@@ -137,7 +138,7 @@ Outcome TrackedFile::CopyStream(platform::Stream& source, const platform::Resolv
         return SameFileRefused();
 
     ObservedReplacement observed;
-    if (!observed.Begin(target)) return FailedWith(Status::BadFileName);
+    if (!observed.Begin(target)) return FailedWith(Status::kBadFileName);
     platform::Replacement* replacement = observed.replacement.get();
     const Outcome copied = CopyBlocks(source, replacement->File());
     if (!copied.Succeeded()) return copied;  // the new file goes, the target stays
@@ -150,8 +151,8 @@ Outcome TrackedFile::CopyStream(platform::Stream& source, const platform::Resolv
         rights |= kOwnerWrite;
     }
     const platform::DosError committed = replacement->Commit(rights);
-    if (committed == platform::DosError::kNone) return Status::Success;
-    return FailedWith(committed == platform::DosError::kFileExists ? Status::BadFileName
+    if (committed == platform::DosError::kNone) return Status::kSuccess;
+    return FailedWith(committed == platform::DosError::kFileExists ? Status::kBadFileName
                                                                    : kWriteFailed);
 }
 
@@ -208,23 +209,23 @@ int64_t Floor(int64_t value, int64_t unit) {
 }  // namespace
 
 Outcome TrackedFile::CopyOpenVerifiedTo(const platform::ResolvedPath& target, CopyFacts& made) {
-    if (openFlag_ == 0 || !stream_) return Status::BadFileName;
+    if (openFlag_ == 0 || !stream_) return Status::kBadFileName;
     platform::ClearLastCause();
     platform::Stream& source = *stream_;
     // One look before the first byte: the source's size, times and rights,
     // and which file it is.
     platform::OpenFileState before;
-    if (!source.GetState(before)) return FailedWith(Status::BadFileName);
+    if (!source.GetState(before)) return FailedWith(Status::kBadFileName);
     platform::FileIdentity to;
     if (!target.lastMissing && platform::IdentityOf(target, to) && before.identity == to)
         return SameFileRefused();
     VerifiedBuffers* buffers = Buffers();
-    if (buffers == nullptr) return Status::InsufficientMemory;
+    if (buffers == nullptr) return Status::kInsufficientMemory;
     XXH3_state_t* hash = buffers->hash.get();
     XXH3_64bits_reset(hash);
 
     ObservedReplacement observed;
-    if (!observed.Begin(target)) return FailedWith(Status::BadFileName);
+    if (!observed.Begin(target)) return FailedWith(Status::kBadFileName);
     platform::Replacement* replacement = observed.replacement.get();
     platform::Stream& written = replacement->File();
     ProgressObserver* observer = GetProgressObserver();
@@ -236,15 +237,15 @@ Outcome TrackedFile::CopyOpenVerifiedTo(const platform::ResolvedPath& target, Co
     bool oneBlock = true;  // the whole file is still in the copy block
     for (;;) {
         const int64_t count = source.ReadDirect(buffers->copy.data(), buffers->copy.size());
-        if (count < 0) return FailedWith(Status::BadFileName);
+        if (count < 0) return FailedWith(Status::kBadFileName);
         if (count == 0) break;
         if (done > 0) oneBlock = false;
         done += static_cast<uint64_t>(count);
-        if (done > total) return Status::NotIdentical;
+        if (done > total) return Status::kNotIdentical;
         XXH3_64bits_update(hash, buffers->copy.data(), static_cast<size_t>(count));
         const int64_t put = written.WriteDirect(buffers->copy.data(), static_cast<size_t>(count));
         if (put < 0) return FailedWith(kWriteFailed);
-        if (put < count) return FailedWith(Status::NoAccessToTarget);
+        if (put < count) return FailedWith(Status::kNoAccessToTarget);
         if (observer != nullptr) observer->OnFileBytes(name_, done, total);
         if (static_cast<size_t>(count) < buffers->copy.size()) break;
     }
@@ -273,14 +274,14 @@ Outcome TrackedFile::CopyOpenVerifiedTo(const platform::ResolvedPath& target, Co
         });
         if (back < 0 || static_cast<uint64_t>(back) != done || !same ||
             (!oneBlock && XXH3_64bits_digest(check) != digest))
-            return Status::NotIdentical;
+            return Status::kNotIdentical;
     }
 
     // The source, by its descriptor: unchanged since before the first byte.
     // Where its file system keeps no change time (FAT), a write in place may
     // leave every stamp as it was: there its bytes are read again.
     platform::OpenFileState after;
-    if (!source.GetState(after) || after != before || done != total) return Status::NotIdentical;
+    if (!source.GetState(after) || after != before || done != total) return Status::kNotIdentical;
     if (before.changedNs == 0) {
         XXH3_64bits_reset(check);
         const int64_t again = ReadWhole(source, buffers->back, [&](size_t count) {
@@ -289,21 +290,21 @@ Outcome TrackedFile::CopyOpenVerifiedTo(const platform::ResolvedPath& target, Co
         });
         if (again < 0 || static_cast<uint64_t>(again) != done ||
             XXH3_64bits_digest(check) != digest)
-            return Status::NotIdentical;
+            return Status::kNotIdentical;
     }
 
     const platform::DosError committed = replacement->Commit(before.rights | kOwnerWrite);
     if (committed != platform::DosError::kNone)
-        return FailedWith(committed == platform::DosError::kFileExists ? Status::BadFileName
+        return FailedWith(committed == platform::DosError::kFileExists ? Status::kBadFileName
                                                                        : kWriteFailed);
     if (!readBack) {
         platform::ResolvedPath placed = target;
         placed.lastMissing = false;
         platform::ClearLastCause();
-        if (CompareContents(placed) != Status::Success) return Status::NotIdentical;
+        if (CompareContents(placed) != Status::kSuccess) return Status::kNotIdentical;
     }
     made = {{stamp, done}, digest};
-    return Status::Success;
+    return Status::kSuccess;
 }
 
 Outcome TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& target) {
@@ -314,11 +315,11 @@ Outcome TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& targ
     for (;;) {
         // A failed read is a failed copy, never the end of the file.
         const int64_t count = source.ReadDirect(buffer.data(), buffer.size());
-        if (count < 0) return FailedWith(Status::BadFileName);
+        if (count < 0) return FailedWith(Status::kBadFileName);
         if (count == 0) break;
         const int64_t written = target.WriteDirect(buffer.data(), static_cast<size_t>(count));
         if (written < 0) return FailedWith(kWriteFailed);
-        if (written < count) return FailedWith(Status::NoAccessToTarget);
+        if (written < count) return FailedWith(Status::kNoAccessToTarget);
         if (observer != nullptr) {
             done += static_cast<uint64_t>(count);
             observer->OnFileBytes(name_, done, total);
@@ -332,7 +333,7 @@ Outcome TrackedFile::CopyBlocks(platform::Stream& source, platform::Stream& targ
     // stamp and it stays as set. Failures to read or set it are not reported.
     platform::PackedDateTime stamp;
     if (source.GetDateTime(stamp) == platform::DosError::kNone) target.SetDateTime(stamp);
-    return Status::Success;
+    return Status::kSuccess;
 }
 
 }  // namespace kwdll

@@ -28,14 +28,14 @@ NewerSide CompareStamps(platform::PackedDateTime first, platform::PackedDateTime
     const int32_t firstDate = DateKey(first.date);
     const int32_t secondDate = DateKey(second.date);
     if (firstDate != secondDate) {
-        return firstDate > secondDate ? NewerSide::First : NewerSide::Second;
+        return firstDate > secondDate ? NewerSide::kFirst : NewerSide::kSecond;
     }
     const int32_t firstTime = TimeKey(first.time);
     const int32_t secondTime = TimeKey(second.time);
     if (firstTime != secondTime) {
-        return firstTime > secondTime ? NewerSide::First : NewerSide::Second;
+        return firstTime > secondTime ? NewerSide::kFirst : NewerSide::kSecond;
     }
-    return NewerSide::Neither;
+    return NewerSide::kNeither;
 }
 
 }  // namespace kwdll

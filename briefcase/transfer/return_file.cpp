@@ -24,7 +24,7 @@ constexpr int kNoSuchFile = 2;
 Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, Force force) {
     platform::ClearLastCause();
     TrackedFile copy;
-    if (copy.Open(briefcasePath, "rb") != Status::Success) return FailedWith(Status::BadFileName);
+    if (copy.Open(briefcasePath, "rb") != Status::kSuccess) return FailedWith(Status::kBadFileName);
     copy.Close();
 
     // The root is not consulted: the office path comes from the copy's path
@@ -36,7 +36,7 @@ Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, Forc
     // A path of fewer than three pieces (or too long) names no office file.
     const std::optional<std::string> mapped = handle.OfficePathOf(briefcasePath);
     const std::optional<platform::ResolvedPath> own = platform::ResolvePath(briefcasePath);
-    if (!mapped || !own) return Status::BadFileName;
+    if (!mapped || !own) return Status::kBadFileName;
 
     // The office file is looked for under the copy's own name on disk; one in
     // another case is taken only when it is no other copy's office file.
@@ -52,7 +52,7 @@ Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, Forc
     TrackedFile officeFile;
     platform::ClearLastCause();
     const bool readable =
-        office && !office->lastMissing && officeFile.Open(office->dos, "rb") == Status::Success;
+        office && !office->lastMissing && officeFile.Open(office->dos, "rb") == Status::kSuccess;
     officeFile.Close();
     // Why the office file could not be read: a missing one is "not found".
     platform::Cause unreadable = office ? platform::LastCause() : unresolved;
@@ -61,38 +61,38 @@ Outcome ReturnFile(const Briefcase& handle, std::string_view briefcasePath, Forc
     // Forced, a missing or unreadable office file is not created or emptied
     // first: the copy takes its place only once whole. Its directory must
     // exist; nothing creates it.
-    if (!readable && force == kUnforced) return {Status::DestinationInUse, unreadable};
-    if (!office) return {Status::CopyFailed, unreadable};
+    if (!readable && force == kUnforced) return {Status::kDestinationInUse, unreadable};
+    if (!office) return {Status::kCopyFailed, unreadable};
 
     // One file under both names (a hard link, a link inside the drive): it
     // is neither copied onto itself nor deleted as a finished copy.
-    if (!office->lastMissing && NameOneFile(*office, *own)) return Status::Identical;
+    if (!office->lastMissing && NameOneFile(*office, *own)) return Status::kIdentical;
 
     const Status comparison =
-        readable ? CompareFiles(handle, office->dos, copy.Name()).status : Status::FirstUnopenable;
-    if (force != kUnforced || comparison == Status::BriefcaseNewer) {
+        readable ? CompareFiles(handle, office->dos, copy.Name()).status : Status::kFirstUnopenable;
+    if (force != kUnforced || comparison == Status::kBriefcaseNewer) {
         const Outcome copied = copy.CopyTo(*office, TrackedFile::Rights::kKeepTarget);
-        if (!copied.Succeeded()) return {Status::CopyFailed, copied.cause};
+        if (!copied.Succeeded()) return {Status::kCopyFailed, copied.cause};
         office->lastMissing = false;  // made just now
         platform::ClearLastCause();
         copy.Reopen();
         const Status verified = copy.CompareContents(*office);
         copy.Close();
-        if (verified != Status::Success) return FailedWith(Status::NotIdentical);
+        if (verified != Status::kSuccess) return FailedWith(Status::kNotIdentical);
         copy.Delete();
-        return Status::Success;
+        return Status::kSuccess;
     }
 
     switch (comparison) {
-        case Status::Identical:
+        case Status::kIdentical:
             copy.Delete();
-            return Status::Success;
-        case Status::OfficeNewer:
-        case Status::DifferentSizes:
-        case Status::DifferentContents:
+            return Status::kSuccess;
+        case Status::kOfficeNewer:
+        case Status::kDifferentSizes:
+        case Status::kDifferentContents:
             return comparison;
         default:
-            return Status::Failure;
+            return Status::kFailure;
     }
 }
 

@@ -16,7 +16,7 @@ void PruneDirectories(Briefcase& handle, std::string_view directory) {
     if (directory.size() > kMaxPathLength) return;
     const std::string here(directory);
     // A directory that cannot be made current is left alone with its subtree.
-    if (EnterDirectory(here) != Status::Success) return;
+    if (EnterDirectory(here) != Status::kSuccess) return;
 
     std::vector<std::string> subdirectories;
     platform::DirectorySearch search;
@@ -46,11 +46,11 @@ void PruneDirectories(Briefcase& handle, std::string_view directory) {
 Status CleanupBriefcaseTree(Briefcase& handle) {
     // A root that is too long or a bare drive is refused with the export's
     // only failure value; nothing is pruned.
-    if (!handle.IsValid()) return Status::BadParameter;
+    if (!handle.IsValid()) return Status::kBadParameter;
     const std::optional<std::string> held =
         platform::GetCurrentDirectory(platform::GetCurrentDrive());
     PruneDirectories(handle, handle.Root());
-    if (!held) return Status::BadParameter;
+    if (!held) return Status::kBadParameter;
     return EnterDirectory(*held).status;
 }
 

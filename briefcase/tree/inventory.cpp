@@ -106,7 +106,7 @@ Status CollectInventoryWith(Briefcase& handle, std::string_view directory,
         return WalkStep::kGoOn;
     };
     return WalkBelow(directory, "*.*", visit, detail) == WalkStep::kAbort
-               ? Status::ListAllocationFailed
+               ? Status::kListAllocationFailed
                : kWalkDone;
 }
 
@@ -118,7 +118,7 @@ InventoryEntry* BuildInventoryWith(Briefcase& handle, platform::SearchDetail det
     const Status status =
         handle.IsValid() ? CollectInventoryWith(handle, handle.Root(), detail) : kWalkDone;
     if (held) EnterDirectory(*held);
-    return status == Status::ListAllocationFailed ? nullptr : handle.inventoryHead;
+    return status == Status::kListAllocationFailed ? nullptr : handle.inventoryHead;
 }
 
 }  // namespace

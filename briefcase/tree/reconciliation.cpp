@@ -71,7 +71,7 @@ InventoryEntry* RunListWalk(Briefcase& handle, Status (*collect)(Briefcase&, std
     handle.inventoryTail = nullptr;
     const Status status = handle.IsValid() ? collect(handle, handle.Root()) : kWalkDone;
     if (held) EnterDirectory(*held);
-    return status == Status::ListAllocationFailed ? nullptr : handle.inventoryHead;
+    return status == Status::kListAllocationFailed ? nullptr : handle.inventoryHead;
 }
 
 // Appends a result record, or frees the result list and says so.
@@ -100,7 +100,7 @@ bool Differs(const std::string& briefcasePath, const platform::FindEntry& copy,
     if (copy.size != office.size) return true;
     TrackedFile file;
     file.Open(briefcasePath, "rb");
-    const bool differs = file.CompareContents(officePath) != Status::Success;
+    const bool differs = file.CompareContents(officePath) != Status::kSuccess;
     file.Close();
     return differs;
 }
@@ -173,7 +173,7 @@ Status CollectChangedFiles(Briefcase& handle, std::string_view directory) {
         const std::optional<std::string> office = handle.OfficePathOf(briefcaseDirectory);
         // An office directory that is missing or cannot be entered holds no
         // office file: nothing here is listed.
-        if (!office || EnterDirectory(*office) != Status::Success) return WalkStep::kGoOn;
+        if (!office || EnterDirectory(*office) != Status::kSuccess) return WalkStep::kGoOn;
         // One read of the office directory serves every lookup below.
         const OfficeDirectoryIndex officeFiles(*office);
         for (const platform::FindEntry& copy : files) {
@@ -189,7 +189,7 @@ Status CollectChangedFiles(Briefcase& handle, std::string_view directory) {
         return WalkStep::kGoOn;
     };
     const WalkStep step = WalkBelow(directory, "*.*", visit);
-    return step == WalkStep::kAbort && outOfMemory ? Status::ListAllocationFailed : kWalkDone;
+    return step == WalkStep::kAbort && outOfMemory ? Status::kListAllocationFailed : kWalkDone;
 }
 
 Status CollectMissingFiles(Briefcase& handle, std::string_view directory) {
@@ -197,7 +197,7 @@ Status CollectMissingFiles(Briefcase& handle, std::string_view directory) {
     const DirectoryVisitor visit = [&](const std::string& briefcaseDirectory,
                                        std::vector<platform::FindEntry>& files) {
         const std::optional<std::string> office = handle.OfficePathOf(briefcaseDirectory);
-        if (!office || EnterDirectory(*office) != Status::Success) return WalkStep::kStopParent;
+        if (!office || EnterDirectory(*office) != Status::kSuccess) return WalkStep::kStopParent;
         // A briefcase directory without files reports nothing, so its office
         // directory need not be read at all.
         if (files.empty()) return WalkStep::kGoOn;
@@ -250,7 +250,7 @@ Status CollectMissingFiles(Briefcase& handle, std::string_view directory) {
     // Only the copies' names count here (the records carry the office stamps).
     const WalkStep step =
         WalkBelow(directory, "*.*", visit, platform::SearchDetail::kNamesAndKinds);
-    return step == WalkStep::kAbort && outOfMemory ? Status::ListAllocationFailed : kWalkDone;
+    return step == WalkStep::kAbort && outOfMemory ? Status::kListAllocationFailed : kWalkDone;
 }
 
 InventoryEntry* ListChangedFiles(Briefcase& handle) {

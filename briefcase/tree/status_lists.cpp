@@ -43,7 +43,7 @@ bool SameStamps(const platform::FindEntry& copy, const platform::FindEntry& offi
 bool ContentsDiffer(const std::string& briefcasePath, const std::string& officePath) {
     TrackedFile file;
     file.Open(briefcasePath, "rb");
-    const bool differs = file.CompareContents(officePath) != Status::Success;
+    const bool differs = file.CompareContents(officePath) != Status::kSuccess;
     file.Close();
     return differs;
 }
@@ -62,7 +62,7 @@ class StatusWalk {
   private:
     void Visit(const std::string& directory, bool isTop) {
         platform::ClearLastCause();
-        if (EnterDirectory(directory) != Status::Success) {
+        if (EnterDirectory(directory) != Status::kSuccess) {
             // What the change of directory noted, if anything.
             const platform::Cause noted = platform::LastCause();
             if (!isTop)
@@ -101,7 +101,7 @@ class StatusWalk {
             Visit(below, false);
         }
         if (isTop) return;
-        if (!subdirectories.empty() && EnterDirectory(directory) != Status::Success) return;
+        if (!subdirectories.empty() && EnterDirectory(directory) != Status::kSuccess) return;
         Handle(directory, listing, files);
     }
 
@@ -110,7 +110,7 @@ class StatusWalk {
                 const std::vector<const platform::FindEntry*>& files) {
         const std::optional<std::string> office = handle_.OfficePathOf(briefcase);
         if (files.empty() || !office) return;
-        const bool entered = EnterDirectory(*office) == Status::Success;
+        const bool entered = EnterDirectory(*office) == Status::kSuccess;
         const std::shared_ptr<const DirectoryListing> officeListing = Read(*office);
         if (entered) AddChanged(briefcase, *office, files, *officeListing);
         Survey(briefcase, *office, listing, files, *officeListing);

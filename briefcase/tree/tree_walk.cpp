@@ -79,7 +79,7 @@ WalkStep Visit(const std::string& directory, std::string_view pattern, bool isTo
                const DirectoryVisitor& visit, platform::SearchDetail detail,
                const DirectoryGate* gate) {
     platform::ClearLastCause();
-    if (EnterDirectory(directory) != Status::Success) {
+    if (EnterDirectory(directory) != Status::kSuccess) {
         if (!isTop) ReportSkipped(directory, NotEntered());
         return WalkStep::kGoOn;
     }
@@ -108,7 +108,7 @@ WalkStep Visit(const std::string& directory, std::string_view pattern, bool isTo
         if (step == WalkStep::kStopParent) break;
     }
     if (isTop) return WalkStep::kGoOn;
-    if (!subdirectories.empty() && EnterDirectory(directory) != Status::Success) {
+    if (!subdirectories.empty() && EnterDirectory(directory) != Status::kSuccess) {
         return WalkStep::kGoOn;
     }
     return visit(directory, files);

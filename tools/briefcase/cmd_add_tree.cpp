@@ -77,29 +77,29 @@ class TreeProgress final : public kwdll::ProgressObserver {
         const kwdll::Status status = outcome.status;
         // A copy found under another case is another file's: this one is
         // not in the briefcase, and refreshing it would overwrite that copy.
-        const bool collision = status >= kwdll::Status::Identical &&
-                               status <= kwdll::Status::DifferentContents &&
+        const bool collision = status >= kwdll::Status::kIdentical &&
+                               status <= kwdll::Status::kDifferentContents &&
                                !outcome.collidesWith.empty();
-        switch (collision ? kwdll::Status::Failure : status) {
-            case kwdll::Status::Success:
+        switch (collision ? kwdll::Status::kFailure : status) {
+            case kwdll::Status::kSuccess:
                 ++added_;
                 addedBytes_ += size;
                 Verbose("added", officePath);
                 break;
-            case kwdll::Status::Identical:
+            case kwdll::Status::kIdentical:
                 ++identical_;
                 Verbose("identical", officePath);
                 break;
-            case kwdll::Status::OfficeNewer:
+            case kwdll::Status::kOfficeNewer:
                 // Refreshed afterwards with --refresh; an unforced add leaves it.
                 officeNewer_.push_back(officePath);
                 Verbose("office newer", officePath);
                 break;
-            case kwdll::Status::BriefcaseNewer:
-            case kwdll::Status::DifferentSizes:
-            case kwdll::Status::DifferentContents:
+            case kwdll::Status::kBriefcaseNewer:
+            case kwdll::Status::kDifferentSizes:
+            case kwdll::Status::kDifferentContents:
                 ++kept_;
-                Verbose(status == kwdll::Status::BriefcaseNewer ? "briefcase newer" : "different",
+                Verbose(status == kwdll::Status::kBriefcaseNewer ? "briefcase newer" : "different",
                         officePath);
                 break;
             default:
@@ -139,7 +139,7 @@ class TreeProgress final : public kwdll::ProgressObserver {
 
     // The outcome of a forced add that refreshes an office-newer copy.
     void OnRefreshed(const std::string& officePath, const kwdll::Outcome& outcome) {
-        if (outcome.status != kwdll::Status::Success) {
+        if (outcome.status != kwdll::Status::kSuccess) {
             Fail(officePath.c_str(), outcome);
             return;
         }

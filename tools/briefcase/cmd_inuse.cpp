@@ -49,7 +49,7 @@ tools::ExitCode Run(const Options& options) {
     }
     if (options.clear) {
         kwdll::ClearInUse(briefcase);
-        if (kwdll::LastStatus() != kwdll::Status::Success || kwdll::IsInUse(briefcase) != 0) {
+        if (kwdll::LastStatus() != kwdll::Status::kSuccess || kwdll::IsInUse(briefcase) != 0) {
             std::fprintf(stderr, "briefcase: %s could not be removed\n", marker.c_str());
             return tools::ExitCode::kFailure;
         }

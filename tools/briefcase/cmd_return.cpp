@@ -72,7 +72,7 @@ tools::ExitCode Run(const Options& options) {
         const kwdll::Outcome outcome =
             kwdll::ReturnFile(handle, file, options.force ? kwdll::kForced : kwdll::kUnforced);
         const kwdll::Status status = outcome.status;
-        const uint16_t value = kwdll::StoreAndMap(status, kwdll::ResultTable::Return);
+        const uint16_t value = kwdll::StoreAndMap(status, kwdll::ResultTable::kReturn);
         progress.EndFile();
         const bool failed = value != KWDLL_RETURN_DONE;
         std::string reason;

@@ -121,11 +121,11 @@ class Report {
 // Which side is newer, by the library's own rule.
 const char* NewerText(const Stamp& office, const Stamp& briefcase) {
     switch (kwdll::CompareStamps(office.modified, briefcase.modified)) {
-        case kwdll::NewerSide::First:
+        case kwdll::NewerSide::kFirst:
             return "office";
-        case kwdll::NewerSide::Second:
+        case kwdll::NewerSide::kSecond:
             return "briefcase";
-        case kwdll::NewerSide::Neither:
+        case kwdll::NewerSide::kNeither:
             break;
     }
     return "neither";

@@ -16,7 +16,7 @@
 namespace kwdll {
 
 struct Outcome {
-    Status status = Status::Success;
+    Status status = Status::kSuccess;
     platform::Cause cause;  // nothing known on success, and for a comparison's result
     // An add whose copy is another file's, whose name differs only in case
     // (the copy it compared with, or the one that kept it from writing): that
@@ -29,7 +29,7 @@ struct Outcome {
     Outcome(Status code) noexcept : status(code) {}
     Outcome(Status code, const platform::Cause& why) noexcept : status(code), cause(why) {}
 
-    bool Succeeded() const noexcept { return status == Status::Success; }
+    bool Succeeded() const noexcept { return status == Status::kSuccess; }
     bool operator==(Status code) const noexcept { return status == code; }
 };
 

@@ -8,7 +8,7 @@
 //     uint16_t KWADDFILE(char* root, const char* officeFile) {
 //         const kwdll::ExportScope scope;
 //         kwdll::ExportBriefcase handle(root);
-//         return kwdll::StoreAndMap(kwdll::AddFile(handle, ...), kwdll::ResultTable::Add);
+//         return kwdll::StoreAndMap(kwdll::AddFile(handle, ...), kwdll::ResultTable::kAdd);
 //     }
 #pragma once
 
@@ -22,9 +22,9 @@
 namespace kwdll {
 
 enum class ResultTable {
-    Add,      // KWADDFILE, KWADDFILETRUE
-    Return,   // KWRETURNFILE, KWRETURNFILETRUE
-    Compare,  // KWCOMPAREFILES
+    kAdd,      // KWADDFILE, KWADDFILETRUE
+    kReturn,   // KWRETURNFILE, KWRETURNFILETRUE
+    kCompare,  // KWCOMPAREFILES
 };
 
 // Translates an internal status into the export value of a table.

@@ -8,7 +8,7 @@
 
 namespace kwdll {
 
-enum class NewerSide { First, Second, Neither };
+enum class NewerSide { kFirst, kSecond, kNeither };
 
 // By date, then time (two-second steps); sizes and contents are not looked at.
 NewerSide CompareStamps(platform::PackedDateTime first, platform::PackedDateTime second) noexcept;

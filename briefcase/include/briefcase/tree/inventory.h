@@ -37,7 +37,7 @@ struct InventoryEntry {
 
 // The walk status of the list-building walks: done, or a record could not be
 // allocated (the list is freed by then).
-inline constexpr Status kWalkDone = Status::Success;
+inline constexpr Status kWalkDone = Status::kSuccess;
 
 // Appends a record (whose next is null) at the handle's tail.
 void AppendEntry(Briefcase& handle, InventoryEntry* entry) noexcept;
