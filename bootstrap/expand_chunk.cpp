@@ -51,7 +51,7 @@ ExpandedChunk ExpandCompressedChunk(DosHandle archive, DosHandle output, uint32_
                 written += stored.value;
                 outputPos = 0;
             }
-        } while (inputPos < n || (final && decode && decoder.LastStop() == LzhufStop::OutputFull));
+        } while (inputPos < n || (final && decode && decoder.LastStop() == LzhufStop::kOutputFull));
         if (n == 0 || bytesRead >= dataSize) break;
     }
     if (bytesRead < dataSize)

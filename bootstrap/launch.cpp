@@ -12,7 +12,7 @@ LaunchResult LaunchAndWait(const std::string& program, const std::string& argume
         return {LaunchResult::End::kNotStarted, started, 0};
     }
     const platform::ChildProcess::WaitResult end = child.Wait();
-    if (end.end == platform::ChildProcess::WaitEnd::QuitRequested) {
+    if (end.end == platform::ChildProcess::WaitEnd::kQuitRequested) {
         return {LaunchResult::End::kQuitRequested, platform::DosError::kNone, end.code};
     }
     return {LaunchResult::End::kExited, platform::DosError::kNone, end.code};

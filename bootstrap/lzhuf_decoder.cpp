@@ -68,7 +68,7 @@ void LzhufDecoder::StartStream() {
     model_.Init();
     std::memset(window_, ' ', sizeof window_);
     writePos_ = format::kLzhufFirstWritePosition;
-    phase_ = Phase::Symbol;
+    phase_ = Phase::kSymbol;
     node_ = model_.child[kRoot];
 }
 
@@ -99,7 +99,7 @@ uint16_t LzhufDecoder::Step(const uint8_t* input, uint8_t* output, uint16_t& inp
 // so after a read that began at bit T it has fetched floor((T + 15) / 8) bytes.
 void LzhufDecoder::RunFast(const uint8_t* input, uint8_t* output, uint16_t& inputPos,
                            uint16_t& outputPos, uint16_t inputLength, uint16_t outputCapacity) {
-    if (phase_ != Phase::Symbol || node_ != model_.child[kRoot]) return;
+    if (phase_ != Phase::kSymbol || node_ != model_.child[kRoot]) return;
     if (inputLength - inputPos < kFastInputMargin || outputCapacity - outputPos < kLzhufMaxMatch) {
         return;
     }
@@ -257,7 +257,7 @@ std::optional<LzhufStop> LzhufDecoder::RunExact(const uint8_t* input, uint8_t* o
 
     for (;;) {
         switch (phase_) {
-            case Phase::Symbol: {
+            case Phase::kSymbol: {
                 while (node_ < kLeaf) {
                     if (!fetch()) {
                         if (!final) return NeedsInput;
@@ -269,31 +269,31 @@ std::optional<LzhufStop> LzhufDecoder::RunExact(const uint8_t* input, uint8_t* o
                 model_.Update(symbol);
                 if (symbol < 256) {
                     literal_ = static_cast<uint8_t>(symbol);
-                    phase_ = Phase::Literal;
+                    phase_ = Phase::kLiteral;
                 } else {
                     length_ = static_cast<uint8_t>(symbol - 253);
-                    phase_ = Phase::DistanceHigh;
+                    phase_ = Phase::kDistanceHigh;
                 }
                 break;
             }
-            case Phase::Literal:
+            case Phase::kLiteral:
                 if (outputPos >= outputCapacity) return OutputFull;
                 output[outputPos++] = literal_;
                 window_[writePos_] = literal_;
                 writePos_ = (writePos_ + 1) & kWindowMask;
-                phase_ = Phase::Symbol;
+                phase_ = Phase::kSymbol;
                 node_ = model_.child[kRoot];
                 if (roomForFast()) return kContinue;
                 break;
-            case Phase::DistanceHigh:
+            case Phase::kDistanceHigh:
                 if (!fetch()) {
                     if (!final) return NeedsInput;
                     return StreamEnded;  // fewer than 8 bits: the match is dropped
                 }
                 high_ = static_cast<uint8_t>(take(8));
-                phase_ = Phase::DistanceLow;
+                phase_ = Phase::kDistanceLow;
                 break;
-            case Phase::DistanceLow: {
+            case Phase::kDistanceLow: {
                 const int extra = kDistanceTables.codeLength[high_] - 2;
                 if (!fetch()) {
                     if (!final) return NeedsInput;
@@ -304,10 +304,10 @@ std::optional<LzhufStop> LzhufDecoder::RunExact(const uint8_t* input, uint8_t* o
                                           (((static_cast<unsigned>(high_) << extra) | x) & 63u);
                 source_ = static_cast<uint16_t>((writePos_ - distance - 1) & kWindowMask);
                 copied_ = 0;
-                phase_ = Phase::Copy;
+                phase_ = Phase::kCopy;
                 break;
             }
-            case Phase::Copy:
+            case Phase::kCopy:
                 while (copied_ < length_) {
                     if (outputPos >= outputCapacity) return OutputFull;
                     const uint8_t b = window_[(source_ + copied_) & kWindowMask];
@@ -316,7 +316,7 @@ std::optional<LzhufStop> LzhufDecoder::RunExact(const uint8_t* input, uint8_t* o
                     writePos_ = (writePos_ + 1) & kWindowMask;
                     ++copied_;
                 }
-                phase_ = Phase::Symbol;
+                phase_ = Phase::kSymbol;
                 node_ = model_.child[kRoot];
                 if (roomForFast()) return kContinue;
                 break;

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/progress_observer.h"
+#include "briefcase/common/progress_observer.h"
 #include "platform/drives.h"
 #include "platform/held_directory.h"
 #include "platform/replacement.h"

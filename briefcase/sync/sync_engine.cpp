@@ -4,7 +4,7 @@
 
 #include "briefcase/sync/checked_copy.h"
 #include "briefcase/sync/content_hash.h"
-#include "briefcase/tree_walk.h"
+#include "briefcase/tree/tree_walk.h"
 #include "platform/directory.h"
 #include "platform/drives.h"
 #include "platform/held_directory.h"

@@ -10,8 +10,7 @@
 #include <utility>
 
 #include "briefcase/sync/content_hash.h"
-#include "briefcase/tree_walk.h"
-#include "directory_listing.h"
+#include "briefcase/tree/tree_walk.h"
 #include "platform/cause.h"
 #include "platform/directory.h"
 #include "platform/dos_text.h"
@@ -19,6 +18,7 @@
 #include "platform/held_directory.h"
 #include "platform/stream.h"
 #include "sync/hash_pool.h"
+#include "tree/directory_listing.h"
 
 namespace kwdll::sync {
 

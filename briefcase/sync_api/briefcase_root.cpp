@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/path_text.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/common/path_text.h"
 #include "platform/dos_error.h"
 #include "platform/drives.h"
 #include "platform/host_entry.h"

@@ -158,15 +158,15 @@ ChildProcess::WaitResult ChildProcess::Wait() {
     for (;;) {
         // Tested before the child's end, so a request that came with it wins.
         if (const int quit = watch_.Requested(); quit != 0) {
-            return {WaitEnd::QuitRequested, quit};
+            return {WaitEnd::kQuitRequested, quit};
         }
         int status = 0;
         const pid_t ended = waitpid(pid_, &status, WNOHANG);
         if (ended == pid_ || (ended < 0 && errno == ECHILD)) {
             pid_ = -1;
             if (ended < 0) return {};
-            if (WIFSIGNALED(status)) return {WaitEnd::Exited, 128 + WTERMSIG(status)};
-            return {WaitEnd::Exited, WIFEXITED(status) ? WEXITSTATUS(status) : 0};
+            if (WIFSIGNALED(status)) return {WaitEnd::kExited, 128 + WTERMSIG(status)};
+            return {WaitEnd::kExited, WIFEXITED(status) ? WEXITSTATUS(status) : 0};
         }
         // SIGCHLD wakes us when the child ends; the timeout only covers a
         // notification taken by some other wait.
@@ -187,7 +187,7 @@ HelperResult RunHelper(const std::string& name, const std::vector<std::string>& 
     ChildProcess helper(watch);
     if (helper.Start(name, arguments, /*searchPath=*/true) != DosError::kNone) return {};
     const ChildProcess::WaitResult result = helper.Wait();
-    if (result.end == ChildProcess::WaitEnd::QuitRequested) {
+    if (result.end == ChildProcess::WaitEnd::kQuitRequested) {
         helper.Stop();
         return {HelperResult::End::kQuitRequested, result.code};
     }

@@ -162,14 +162,14 @@ DosError ChildProcess::Start(const std::string& program, const std::vector<std::
 
 ChildProcess::WaitResult ChildProcess::Wait() {
     const auto found = watch_.state_->children.find(pid_);
-    if (found == watch_.state_->children.end()) return {WaitEnd::Exited, 0};
+    if (found == watch_.state_->children.end()) return {WaitEnd::kExited, 0};
     const HANDLE handles[] = {found->second, watch_.state_->consoleEvent};
     for (;;) {
         if (const int quit = watch_.state_->Poll(); quit != 0)
-            return {WaitEnd::QuitRequested, quit};
+            return {WaitEnd::kQuitRequested, quit};
         const DWORD woke = ::MsgWaitForMultipleObjects(2, handles, FALSE, INFINITE, QS_ALLINPUT);
         if (const int quit = watch_.state_->Poll(); quit != 0)
-            return {WaitEnd::QuitRequested, quit};
+            return {WaitEnd::kQuitRequested, quit};
         if (woke == WAIT_OBJECT_0 || woke == WAIT_FAILED) break;
     }
     DWORD code = 0;
@@ -177,7 +177,7 @@ ChildProcess::WaitResult ChildProcess::Wait() {
     ::CloseHandle(found->second);
     watch_.state_->children.erase(found);
     pid_ = -1;
-    return {WaitEnd::Exited, static_cast<int>(code)};
+    return {WaitEnd::kExited, static_cast<int>(code)};
 }
 
 void ChildProcess::Stop() {
@@ -195,7 +195,7 @@ HelperResult RunHelper(const std::string& name, const std::vector<std::string>& 
     ChildProcess child(watch);
     if (child.Start(name, arguments, true) != DosError::kNone) return {};
     const ChildProcess::WaitResult end = child.Wait();
-    if (end.end == ChildProcess::WaitEnd::QuitRequested) {
+    if (end.end == ChildProcess::WaitEnd::kQuitRequested) {
         child.Stop();
         return {HelperResult::End::kQuitRequested, end.code};
     }

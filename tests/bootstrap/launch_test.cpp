@@ -86,7 +86,7 @@ TEST(ChildProcess, QuitPendingTogetherWithTheEndWins) {
     ASSERT_EQ(child.Start(dir / "installer", {}), platform::DosError::kNone);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const platform::ChildProcess::WaitResult result = child.Wait();
-    EXPECT_EQ(result.end, platform::ChildProcess::WaitEnd::QuitRequested);
+    EXPECT_EQ(result.end, platform::ChildProcess::WaitEnd::kQuitRequested);
     EXPECT_EQ(result.code, SIGTERM);
     child.Stop();  // reaps it
 }
@@ -107,7 +107,7 @@ TEST(ChildProcess, RefusesASecondStartUntilTheFirstIsWaitedFor) {
     EXPECT_EQ(child.Start(dir / "installer", {}), platform::DosError::kGeneralFailure);
     WriteFile(dir / "go", "");
     const platform::ChildProcess::WaitResult first = child.Wait();
-    EXPECT_EQ(first.end, platform::ChildProcess::WaitEnd::Exited);
+    EXPECT_EQ(first.end, platform::ChildProcess::WaitEnd::kExited);
     EXPECT_EQ(first.code, 3);
     ASSERT_EQ(child.Start(dir / "installer", {}), platform::DosError::kNone);
     EXPECT_EQ(child.Wait().code, 3);

@@ -1,4 +1,4 @@
-#include "briefcase/briefcase_handle.h"
+#include "briefcase/common/briefcase_handle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "briefcase/directory_primitives.h"
+#include "briefcase/common/directory_primitives.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ using kwtest::WriteHostFile;
 struct DirectoryPathResult {
     DirectoryPathResult(kwdll::Status refused) : status(refused) {}
     DirectoryPathResult(platform::DosError walked)
-        : status(walked == platform::DosError::kNone ? kwdll::Status::Success
-                                                     : kwdll::Status::Failure),
+        : status(walked == platform::DosError::kNone ? kwdll::Status::kSuccess
+                                                     : kwdll::Status::kFailure),
           error(walked) {}
     kwdll::Status status;
     platform::DosError error = platform::DosError::kNone;
@@ -46,7 +46,7 @@ std::ostream& operator<<(std::ostream& out, const DirectoryPathResult& expected)
 
 // The results a directory path comes to.
 const DirectoryPathResult kMade = platform::DosError::kNone;
-const DirectoryPathResult kTooLong = kwdll::Status::BadFileName;
+const DirectoryPathResult kTooLong = kwdll::Status::kBadFileName;
 
 constexpr int kC = 2;
 constexpr int kD = 3;
@@ -81,21 +81,21 @@ TEST_F(DirectoryPrimitivesTest, EnterDirectoryTakesOnlyUpperCaseDriveLetters) {
     MakeHostDirs(C("DATA"));
     StartOnD();
     for (const char* refused : {"c:\\DATA", "1:\\DATA", "[:\\DATA"}) {
-        EXPECT_EQ(EnterDirectory(refused), kwdll::Status::BadParameter) << refused;
+        EXPECT_EQ(EnterDirectory(refused), kwdll::Status::kBadParameter) << refused;
         EXPECT_EQ(platform::GetCurrentDrive(), kD) << refused;
         EXPECT_EQ(Current(kD), "D:\\HOME") << refused;
         EXPECT_EQ(Current(kC), "C:\\") << refused;
     }
-    EXPECT_EQ(EnterDirectory("C:\\DATA"), kwdll::Status::Success);
+    EXPECT_EQ(EnterDirectory("C:\\DATA"), kwdll::Status::kSuccess);
     EXPECT_EQ(platform::GetCurrentDrive(), kC);
     EXPECT_EQ(Current(kC), "C:\\DATA");
-    EXPECT_EQ(EnterDirectory(".."), kwdll::Status::Success);
+    EXPECT_EQ(EnterDirectory(".."), kwdll::Status::kSuccess);
     EXPECT_EQ(Current(kC), "C:\\");
 }
 
 TEST_F(DirectoryPrimitivesTest, EnterDirectoryKeepsTheDriveSelectedWhenTheChangeFails) {
     StartOnD();
-    EXPECT_EQ(EnterDirectory("C:\\MISSING"), kwdll::Status::BadParameter);
+    EXPECT_EQ(EnterDirectory("C:\\MISSING"), kwdll::Status::kBadParameter);
     EXPECT_EQ(platform::GetCurrentDrive(), kC);
     EXPECT_EQ(Current(kC), "C:\\");
 }
@@ -103,12 +103,12 @@ TEST_F(DirectoryPrimitivesTest, EnterDirectoryKeepsTheDriveSelectedWhenTheChange
 TEST_F(DirectoryPrimitivesTest, DeleteDirectoryRemovesOnlyEmptyDirectories) {
     MakeHostDirs(C("EMPTY"));
     WriteHostFile(C("FULL/FILE.TXT"), "x");
-    EXPECT_EQ(DeleteDirectory("C:\\EMPTY"), kwdll::Status::Success);
+    EXPECT_EQ(DeleteDirectory("C:\\EMPTY"), kwdll::Status::kSuccess);
     EXPECT_FALSE(HostExists(C("EMPTY")));
-    EXPECT_EQ(DeleteDirectory("C:\\FULL"), kwdll::Status::BadParameter);
+    EXPECT_EQ(DeleteDirectory("C:\\FULL"), kwdll::Status::kBadParameter);
     EXPECT_TRUE(HostExists(C("FULL/FILE.TXT")));
-    EXPECT_EQ(DeleteDirectory("C:\\NEVER"), kwdll::Status::BadParameter);
-    EXPECT_EQ(DeleteDirectory("C:\\FULL\\FILE.TXT"), kwdll::Status::BadParameter);
+    EXPECT_EQ(DeleteDirectory("C:\\NEVER"), kwdll::Status::kBadParameter);
+    EXPECT_EQ(DeleteDirectory("C:\\FULL\\FILE.TXT"), kwdll::Status::kBadParameter);
     EXPECT_TRUE(HostExists(C("FULL/FILE.TXT")));
 }
 
@@ -127,7 +127,7 @@ TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathCreatesEachLevelAndRestoresTheC
 
 TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathSplitsLikeTheLibraryAlwaysHas) {
     MakeHostDirs(C("WORK"));
-    ASSERT_EQ(EnterDirectory("C:\\WORK"), kwdll::Status::Success);
+    ASSERT_EQ(EnterDirectory("C:\\WORK"), kwdll::Status::kSuccess);
     const struct {
         const char* path;
         const char* created;  // host path below C
@@ -154,7 +154,7 @@ TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathStopsAtAPieceThatCannotBeEntere
     // after it must not land in the root or in the current directory.
     WriteHostFile(C("BLOCK"), "file");
     MakeHostDirs(C("WORK"));
-    ASSERT_EQ(EnterDirectory("C:\\WORK"), kwdll::Status::Success);
+    ASSERT_EQ(EnterDirectory("C:\\WORK"), kwdll::Status::kSuccess);
     const std::set<std::string> before = TreeOf(drives_.Host('C'));
     // The failure is reported: the DOS error of making BLOCK (a file in the way).
     EXPECT_EQ(MakeDirectoryPath("C:\\BLOCK\\NEXT\\LAST"),
@@ -165,7 +165,7 @@ TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathStopsAtAPieceThatCannotBeEntere
 
 TEST_F(DirectoryPrimitivesTest, MakeDirectoryPathOnAnUnmappedDriveCreatesNothing) {
     MakeHostDirs(C("WORK"));
-    ASSERT_EQ(EnterDirectory("C:\\WORK"), kwdll::Status::Success);
+    ASSERT_EQ(EnterDirectory("C:\\WORK"), kwdll::Status::kSuccess);
     const std::set<std::string> beforeC = TreeOf(drives_.Host('C'));
     const std::set<std::string> beforeD = TreeOf(drives_.Host('D'));
     EXPECT_EQ(MakeDirectoryPath("Q:\\A\\B"),

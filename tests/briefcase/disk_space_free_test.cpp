@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "briefcase/directory_primitives.h"
+#include "briefcase/common/directory_primitives.h"
 #include "platform/disk_free.h"
 #include "support/temp_drives.h"
 

@@ -1,5 +1,5 @@
 // KWDLL_DRIVES, read by the library and handed to platform.
-#include "briefcase/drive_variable.h"
+#include "briefcase/drives/drive_variable.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

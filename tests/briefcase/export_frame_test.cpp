@@ -1,8 +1,8 @@
-#include "briefcase/export_frame.h"
+#include "briefcase/exports/export_frame.h"
 
 #include <gtest/gtest.h>
 
-#include "briefcase/library_state.h"
+#include "briefcase/common/library_state.h"
 
 namespace {
 
@@ -16,31 +16,31 @@ struct MappingCase {
 
 // Every listed code of each table, and unlisted ones (identical, -1, 22).
 const MappingCase kCases[] = {
-    {ResultTable::Add, 0, 0},
-    {ResultTable::Add, 12, 3},
-    {ResultTable::Add, 13, 4},
-    {ResultTable::Add, 14, 5},
-    {ResultTable::Add, 11, 1},
-    {ResultTable::Add, 9, 1},
-    {ResultTable::Add, 22, 1},
-    {ResultTable::Add, 0xFFFF, 1},
-    {ResultTable::Return, 0, 0},
-    {ResultTable::Return, 12, 3},
-    {ResultTable::Return, 17, 7},
-    {ResultTable::Return, 14, 5},
-    {ResultTable::Return, 13, 6},
-    {ResultTable::Return, 6, 6},
-    {ResultTable::Return, 0xFFFF, 6},
-    {ResultTable::Compare, 11, 11},
-    {ResultTable::Compare, 12, 3},
-    {ResultTable::Compare, 13, 4},
-    {ResultTable::Compare, 14, 5},
-    {ResultTable::Compare, 15, 8},
-    {ResultTable::Compare, 22, 9},
-    {ResultTable::Compare, 23, 10},
-    {ResultTable::Compare, 0, 255},
-    {ResultTable::Compare, 1, 255},
-    {ResultTable::Compare, 0xFFFF, 255},
+    {ResultTable::kAdd, 0, 0},
+    {ResultTable::kAdd, 12, 3},
+    {ResultTable::kAdd, 13, 4},
+    {ResultTable::kAdd, 14, 5},
+    {ResultTable::kAdd, 11, 1},
+    {ResultTable::kAdd, 9, 1},
+    {ResultTable::kAdd, 22, 1},
+    {ResultTable::kAdd, 0xFFFF, 1},
+    {ResultTable::kReturn, 0, 0},
+    {ResultTable::kReturn, 12, 3},
+    {ResultTable::kReturn, 17, 7},
+    {ResultTable::kReturn, 14, 5},
+    {ResultTable::kReturn, 13, 6},
+    {ResultTable::kReturn, 6, 6},
+    {ResultTable::kReturn, 0xFFFF, 6},
+    {ResultTable::kCompare, 11, 11},
+    {ResultTable::kCompare, 12, 3},
+    {ResultTable::kCompare, 13, 4},
+    {ResultTable::kCompare, 14, 5},
+    {ResultTable::kCompare, 15, 8},
+    {ResultTable::kCompare, 22, 9},
+    {ResultTable::kCompare, 23, 10},
+    {ResultTable::kCompare, 0, 255},
+    {ResultTable::kCompare, 1, 255},
+    {ResultTable::kCompare, 0xFFFF, 255},
 };
 
 TEST(ExportFrame, EachTableTranslatesItsCodes) {
@@ -51,12 +51,12 @@ TEST(ExportFrame, EachTableTranslatesItsCodes) {
 }
 
 TEST(ExportFrame, StoreAndMapKeepsTheCodeAsLastStatus) {
-    EXPECT_EQ(kwdll::StoreAndMap(kwdll::Status::BriefcaseNewer, ResultTable::Add), 4);
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::BriefcaseNewer);
-    EXPECT_EQ(kwdll::StoreAndMap(kwdll::Status::Failure, ResultTable::Return), 6);
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Failure);
+    EXPECT_EQ(kwdll::StoreAndMap(kwdll::Status::kBriefcaseNewer, ResultTable::kAdd), 4);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kBriefcaseNewer);
+    EXPECT_EQ(kwdll::StoreAndMap(kwdll::Status::kFailure, ResultTable::kReturn), 6);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kFailure);
     kwdll::ResetLibraryState();
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Success);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kSuccess);
 }
 
 TEST(LibraryState, TransferBuffersAreTwoDistinctLibraryWideBlocks) {

@@ -1,4 +1,4 @@
-#include "briefcase/status_codes.h"
+#include "briefcase/common/status_codes.h"
 
 #include <gtest/gtest.h>
 
@@ -51,10 +51,10 @@ TEST(StatusCodes, PrintByNameAndNumber) {
         kwdll::Status status;
         const char* printed;
     } cases[] = {
-        {kwdll::Status::Success, "Success (0)"},
-        {kwdll::Status::BadFileName, "BadFileName (1)"},
-        {kwdll::Status::SecondUnopenable, "SecondUnopenable (23)"},
-        {kwdll::Status::Failure, "Failure (65535)"},
+        {kwdll::Status::kSuccess, "Success (0)"},
+        {kwdll::Status::kBadFileName, "BadFileName (1)"},
+        {kwdll::Status::kSecondUnopenable, "SecondUnopenable (23)"},
+        {kwdll::Status::kFailure, "Failure (65535)"},
         {static_cast<kwdll::Status>(24), "unnamed (24)"},
     };
     for (const auto& c : cases) EXPECT_EQ(testing::PrintToString(c.status), c.printed);

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "briefcase/directory_primitives.h"
-#include "briefcase/drive_mapping.h"
+#include "briefcase/common/directory_primitives.h"
+#include "briefcase/drives/drive_mapping.h"
 #include "platform/directory.h"
 #include "platform/disk_free.h"
 #include "platform/drives.h"

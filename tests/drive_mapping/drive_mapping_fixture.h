@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/drive_mapping.h"
+#include "briefcase/drives/drive_mapping.h"
 #include "platform/drives.h"
 #include "support/host_files.h"
 #include "support/temp_drives.h"

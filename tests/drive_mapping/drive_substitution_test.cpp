@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/drive_mapping.h"
-#include "briefcase/library_state.h"
+#include "briefcase/common/library_state.h"
+#include "briefcase/drives/drive_mapping.h"
 #include "drive_mapping_fixture.h"
 #include "platform/directory.h"
 
@@ -17,9 +17,9 @@ using DriveSubstitutionTest = drive_mapping_test::BriefcaseOnD;
 TEST_F(DriveSubstitutionTest, MissingRootIsNeverMarked) {
     char missing[] = "D:\\NOWHERE";
     kwdll::Briefcase nowhere(missing);
-    kwdll::SetLastStatus(kwdll::Status::Success);
+    kwdll::SetLastStatus(kwdll::Status::kSuccess);
     kwdll::ClearInUse(nowhere);
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Failure);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kFailure);
     kwdll::MarkInUse(nowhere);
     EXPECT_EQ(kwdll::IsInUse(nowhere), 0);
     EXPECT_FALSE(kwtest::HostExists(drives_.HostPath('D', "NOWHERE")));

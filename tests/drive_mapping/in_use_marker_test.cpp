@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/drive_mapping.h"
-#include "briefcase/library_state.h"
+#include "briefcase/common/library_state.h"
+#include "briefcase/drives/drive_mapping.h"
 #include "drive_mapping_fixture.h"
 #include "platform/directory.h"
 
@@ -34,11 +34,11 @@ TEST_F(InUseMarkerTest, ListsOneCharacterNamesOfTheRootAndRestoresTheCurrentDire
     MakeHostDirs(drives_.HostPath('C', "HOME"));
     ASSERT_EQ(platform::ChangeDirectory("C:\\HOME"), platform::DosError::kNone);
     ASSERT_TRUE(platform::SelectDrive(kC));
-    kwdll::SetLastStatus(kwdll::Status::Success);
+    kwdll::SetLastStatus(kwdll::Status::kSuccess);
 
     EXPECT_EQ(TakeNames(kwdll::ListDriveLetterDirectories(briefcase_)),
               (Names{"C", "D", "E", "c"}));
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Failure);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kFailure);
     EXPECT_EQ(platform::GetCurrentDrive(), kC);
     EXPECT_EQ(Current(), "C:\\HOME");
 }
@@ -71,17 +71,17 @@ TEST_F(InUseMarkerTest, MarkerStatesThroughMarkClearAndTest) {
     EXPECT_EQ(kwdll::IsInUse(briefcase_), 1);
     EXPECT_EQ(kwtest::ReadHostFile(Marker()), "");
     EXPECT_EQ(kwdll::ReadInUseLetters(briefcase_), nullptr);
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::AtEndOfFile)
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kAtEndOfFile)
         << "an empty marker reads as at end of file";
 
     kwdll::ClearInUse(briefcase_);
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Success);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kSuccess);
     EXPECT_EQ(kwdll::IsInUse(briefcase_), 0);
     EXPECT_FALSE(HostExists(Marker()));
 
     // Clearing an absent marker succeeds and leaves it absent.
     kwdll::ClearInUse(briefcase_);
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Success);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kSuccess);
     EXPECT_FALSE(HostExists(Marker()));
 
     // Marking truncates a marker that lists letters.
@@ -94,15 +94,15 @@ TEST_F(InUseMarkerTest, ClearFailsWithoutDeletingWhenTheMarkerCannotBeWritten) {
     WriteHostFile(Marker(), "DE");
     kwtest::SetHostWritable(Marker(), false);
     kwdll::ClearInUse(briefcase_);
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Failure);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kFailure);
     EXPECT_EQ(kwtest::ReadHostFile(Marker()), "DE");
     EXPECT_EQ(kwdll::IsInUse(briefcase_), 1);
 
     char missing[] = "D:\\NOWHERE";
     kwdll::Briefcase nowhere(missing);
-    kwdll::SetLastStatus(kwdll::Status::Success);
+    kwdll::SetLastStatus(kwdll::Status::kSuccess);
     kwdll::ClearInUse(nowhere);
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Failure);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kFailure);
     kwdll::MarkInUse(nowhere);
     EXPECT_EQ(kwdll::IsInUse(nowhere), 0);
     EXPECT_FALSE(HostExists(drives_.HostPath('D', "NOWHERE")));
@@ -122,7 +122,7 @@ TEST_F(InUseMarkerTest, MarkerThatIsALinkNeverEmptiesItsTarget) {
         EXPECT_EQ(kwtest::ReadHostFile(host), "keep me");
 
         kwdll::ClearInUse(briefcase_);
-        EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Success);
+        EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kSuccess);
         EXPECT_EQ(kwtest::ReadHostFile(host), "keep me");
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Marker())));
     }
@@ -141,13 +141,14 @@ TEST_F(InUseMarkerTest, ReadsOneLetterPerCharacterOfTheFirstLineWithoutItsLineEn
          }) {
         WriteHostFile(Marker(), c.content);
         EXPECT_EQ(TakeNames(kwdll::ReadInUseLetters(briefcase_)), c.letters) << c.content;
-        EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Success) << c.content;
+        EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kSuccess) << c.content;
     }
     EXPECT_TRUE(HostExists(Marker())) << "reading leaves the marker";
 
     std::remove(Marker().c_str());
     EXPECT_EQ(kwdll::ReadInUseLetters(briefcase_), nullptr);
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::FileNotOpen) << "no marker: the file is not open";
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kFileNotOpen)
+        << "no marker: the file is not open";
 }
 
 TEST_F(InUseMarkerTest, LongFirstLineGivesAtMost254Letters) {

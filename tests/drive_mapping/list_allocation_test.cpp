@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/drive_mapping.h"
+#include "briefcase/drives/drive_mapping.h"
 #include "drive_mapping_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "briefcase/progress_observer.h"
+#include "briefcase/common/progress_observer.h"
 #include "briefcase/sync/checked_copy.h"
 #include "briefcase/sync/content_hash.h"
 #include "briefcase/sync/write_journal.h"

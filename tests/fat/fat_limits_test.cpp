@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/file_transfer.h"
-#include "briefcase/inventory.h"
-#include "briefcase/reconciliation.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/transfer/file_transfer.h"
+#include "briefcase/tree/inventory.h"
+#include "briefcase/tree/reconciliation.h"
 #include "fat_stick_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "briefcase/directory_primitives.h"
+#include "briefcase/common/directory_primitives.h"
 #include "fat_stick_fixture.h"
 #include "platform/attributes.h"
 #include "platform/disk_free.h"

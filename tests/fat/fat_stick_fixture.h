@@ -13,8 +13,8 @@
 #include <set>
 #include <string>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/file_transfer.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "platform/drives.h"
 #include "platform/packed_date.h"
 #include "support/fat_image.h"

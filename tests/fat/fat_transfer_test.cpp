@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/file_transfer.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "fat_stick_fixture.h"
 #include "platform/replacement.h"
 

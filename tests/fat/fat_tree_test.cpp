@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/cleanup.h"
-#include "briefcase/file_transfer.h"
-#include "briefcase/inventory.h"
-#include "briefcase/reconciliation.h"
-#include "briefcase/tree_add.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/transfer/file_transfer.h"
+#include "briefcase/tree/cleanup.h"
+#include "briefcase/tree/inventory.h"
+#include "briefcase/tree/reconciliation.h"
+#include "briefcase/tree/tree_add.h"
 #include "fat_stick_fixture.h"
 #include "support/run_command.h"
 
@@ -77,17 +77,17 @@ TEST_P(FatTree, AddTreeCountStatusReturnAndCleanup) {
     // Return everything that can go back, then clear the emptied folders.
     kwdll::Briefcase handle(root_);
     EXPECT_EQ(kwdll::ReturnFile(handle, "A:\\BRIEFCAS\\C\\W\\B\\TWO.TXT", kwdll::kUnforced),
-              kwdll::Status::Success);
+              kwdll::Status::kSuccess);
     EXPECT_EQ(kwtest::ReadHostFile(Office("W/B/TWO.TXT")), "two, edited on the stick");
     EXPECT_EQ(kwdll::ReturnFile(handle, "A:\\BRIEFCAS\\C\\W\\A\\ONE.TXT", kwdll::kUnforced),
-              kwdll::Status::OfficeNewer);
+              kwdll::Status::kOfficeNewer);
     for (const char* copy :
          {"A:\\BRIEFCAS\\C\\W\\A\\A1\\DEEP.TXT", "A:\\BRIEFCAS\\C\\W\\A\\A1\\Mixed Case Name.txt"})
-        EXPECT_EQ(kwdll::ReturnFile(handle, copy, kwdll::kUnforced), kwdll::Status::Success)
+        EXPECT_EQ(kwdll::ReturnFile(handle, copy, kwdll::kUnforced), kwdll::Status::kSuccess)
             << copy;
     EXPECT_EQ(Count(), 1u);
 
-    EXPECT_EQ(kwdll::CleanupBriefcaseTree(handle), kwdll::Status::Success);
+    EXPECT_EQ(kwdll::CleanupBriefcaseTree(handle), kwdll::Status::kSuccess);
     EXPECT_FALSE(HostExists(Stick("BRIEFCAS/C/W/A/A1")));
     EXPECT_FALSE(HostExists(Stick("BRIEFCAS/C/W/B")));
     EXPECT_TRUE(HostExists(Stick("BRIEFCAS/C/W/A/ONE.TXT")));

@@ -65,7 +65,7 @@ class CopyCounter final : public briefcase_cli::ForwardingObserver {
 bool RaiseEveryEvent() {
     kwdll::ProgressObserver* observer = kwdll::GetProgressObserver();
     observer->OnFileBytes("C:\\A.TXT", 5, 9);
-    observer->OnTreeFile("C:\\A.TXT", 9, kwdll::Outcome(kwdll::Status::Identical));
+    observer->OnTreeFile("C:\\A.TXT", 9, kwdll::Outcome(kwdll::Status::kIdentical));
     observer->OnSkippedDirectory("C:\\DEEP",
                                  platform::Cause(platform::DosError::kAccessDenied, 13));
     observer->OnUnnamableEntry("C:\\D", "a:b");
@@ -80,7 +80,7 @@ bool RaiseEveryEvent() {
 
 const std::vector<std::string> kEveryEvent = {
     "bytes C:\\A.TXT 5/9",
-    "tree C:\\A.TXT 9 " + std::to_string(kwdll::StatusCode(kwdll::Status::Identical)),
+    "tree C:\\A.TXT 9 " + std::to_string(kwdll::StatusCode(kwdll::Status::kIdentical)),
     "skipped C:\\DEEP 13",
     "unnamable C:\\D a:b",
     "reserved C:\\D KW000001.TMP",

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "briefcase/file_transfer.h"
-#include "briefcase/library_state.h"
-#include "briefcase/progress_observer.h"
+#include "briefcase/common/library_state.h"
+#include "briefcase/common/progress_observer.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "kwdll.h"
 #include "transfer_fixture.h"
 
@@ -166,12 +166,12 @@ TEST_F(AddFileTest, ExportsTranslateAndKeepTheLastStatus) {
     char root[] = "A:\\BRIEFCAS\\";
     EXPECT_EQ(KWADDFILE(root, "C:\\WORK\\REPORT.DOC"), 0);
     EXPECT_STREQ(root, "A:\\BRIEFCAS");
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Success);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kSuccess);
     EXPECT_EQ(KWADDFILE(root, "C:\\WORK\\REPORT.DOC"), 1);
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Identical);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kIdentical);
     Put(Office("WORK/REPORT.DOC"), "edited", kTuesday);
     EXPECT_EQ(KWADDFILE(root, "C:\\WORK\\REPORT.DOC"), 3);
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::OfficeNewer);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kOfficeNewer);
     EXPECT_EQ(KWADDFILETRUE(root, "C:\\WORK\\REPORT.DOC"), 0);
     EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/WORK/REPORT.DOC")), "edited");
     SetStamp(Case("BRIEFCAS/C/WORK/REPORT.DOC"), {2024, 4, 1, 0, 0, 0});
@@ -181,7 +181,7 @@ TEST_F(AddFileTest, ExportsTranslateAndKeepTheLastStatus) {
     SetStamp(Case("BRIEFCAS/C/WORK/REPORT.DOC"), kTuesday);
     EXPECT_EQ(KWADDFILE(root, "C:\\WORK\\REPORT.DOC"), 5);
     EXPECT_EQ(KWADDFILE(root, "WORK\\REPORT.DOC"), 1);
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::NoDriveInPath);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kNoDriveInPath);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // KWCOMPAREFILES through its table, with the last status.
 #include <string>
 
-#include "briefcase/library_state.h"
+#include "briefcase/common/library_state.h"
 #include "kwdll.h"
 #include "transfer_fixture.h"
 

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "briefcase/file_transfer.h"
-#include "briefcase/library_state.h"
-#include "briefcase/tracked_file.h"
+#include "briefcase/common/library_state.h"
+#include "briefcase/common/tracked_file.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "platform/cause.h"
 #include "transfer_fixture.h"
 
@@ -120,11 +120,11 @@ TEST_F(CompareFilesTest, UnopenableFilesComeWithTheirCause) {
     Put(Office("SECOND.DAT"), "x", transfer_test::kMonday);
     kwtest::MakeHostDirs(Office("FOLDER"));
     const kwdll::Outcome missing = kwdll::CompareFiles(handle_, "C:\\NONE.DAT", "C:\\SECOND.DAT");
-    EXPECT_EQ(missing.status, kwdll::Status::FirstUnopenable);
+    EXPECT_EQ(missing.status, kwdll::Status::kFirstUnopenable);
     EXPECT_EQ(missing.cause.error, platform::DosError::kFileNotFound);
     // Not the cause of the failure before it.
     const kwdll::Outcome folder = kwdll::CompareFiles(handle_, "C:\\SECOND.DAT", "C:\\FOLDER");
-    EXPECT_EQ(folder.status, kwdll::Status::SecondUnopenable);
+    EXPECT_EQ(folder.status, kwdll::Status::kSecondUnopenable);
     EXPECT_TRUE(folder.cause);
     EXPECT_NE(folder.cause.error, platform::DosError::kFileNotFound);
     const std::string deep = "C:\\" + std::string(300, 'D');
@@ -138,7 +138,7 @@ class CompareContentsTest : public CompareFilesTest {
         kwtest::WriteHostFile(Office("MINE.DAT"), mine);
         kwtest::WriteHostFile(Office("OTHER.DAT"), other);
         kwdll::TrackedFile file;
-        EXPECT_EQ(file.Open("C:\\MINE.DAT", "rb"), kwdll::Status::Success);
+        EXPECT_EQ(file.Open("C:\\MINE.DAT", "rb"), kwdll::Status::kSuccess);
         file.Close();
         return kwdll::StatusCode(file.CompareContents("C:\\OTHER.DAT"));
     }
@@ -165,14 +165,14 @@ TEST_F(CompareContentsTest, LengthsAndBytesDecide) {
 TEST_F(CompareContentsTest, UnopenableFileGives1AndClosedStaysClosed) {
     kwtest::WriteHostFile(Office("MINE.DAT"), "abc");
     kwdll::TrackedFile file;
-    ASSERT_EQ(file.Open("C:\\MINE.DAT", "rb"), kwdll::Status::Success);
+    ASSERT_EQ(file.Open("C:\\MINE.DAT", "rb"), kwdll::Status::kSuccess);
     file.Close();
-    EXPECT_EQ(file.CompareContents("C:\\MISSING.DAT"), kwdll::Status::BadFileName);
-    EXPECT_EQ(file.CompareContents("C:\\MINE.DAT"), kwdll::Status::Success);
+    EXPECT_EQ(file.CompareContents("C:\\MISSING.DAT"), kwdll::Status::kBadFileName);
+    EXPECT_EQ(file.CompareContents("C:\\MINE.DAT"), kwdll::Status::kSuccess);
     EXPECT_FALSE(file.IsOpen());
     kwtest::RemoveHostTree(Office("MINE.DAT"));
     kwtest::WriteHostFile(Office("OTHER.DAT"), "abc");
-    EXPECT_EQ(file.CompareContents("C:\\OTHER.DAT"), kwdll::Status::BadFileName)
+    EXPECT_EQ(file.CompareContents("C:\\OTHER.DAT"), kwdll::Status::kBadFileName)
         << "its own file vanished";
 }
 
@@ -181,11 +181,11 @@ TEST_F(CompareContentsTest, OpenFileKeepsItsPosition) {
     kwtest::WriteHostFile(Office("MINE.DAT"), bytes);
     kwtest::WriteHostFile(Office("OTHER.DAT"), bytes);
     kwdll::TrackedFile file;
-    ASSERT_EQ(file.Open("C:\\MINE.DAT", "rb"), kwdll::Status::Success);
+    ASSERT_EQ(file.Open("C:\\MINE.DAT", "rb"), kwdll::Status::kSuccess);
     char head[500];
     ASSERT_EQ(file.GetStream()->Read(head, sizeof head), sizeof head);
 
-    EXPECT_EQ(file.CompareContents("C:\\OTHER.DAT"), kwdll::Status::Success);
+    EXPECT_EQ(file.CompareContents("C:\\OTHER.DAT"), kwdll::Status::kSuccess);
     ASSERT_TRUE(file.IsOpen());
     EXPECT_EQ(file.GetStream()->Tell(), 500);
     char next[4];

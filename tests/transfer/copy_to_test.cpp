@@ -1,9 +1,9 @@
 // TrackedFile::CopyTo: blocks, stamps, unopenable ends and a full disk.
 #include <string>
 
-#include "briefcase/file_transfer.h"
-#include "briefcase/library_state.h"
-#include "briefcase/tracked_file.h"
+#include "briefcase/common/library_state.h"
+#include "briefcase/common/tracked_file.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -20,7 +20,7 @@ class CopyToTest : public TransferTest {
     uint16_t CopySource(const std::string& bytes, const char* target) {
         Put(Office("SRC.DAT"), bytes, transfer_test::kMonday);
         kwdll::TrackedFile source;
-        EXPECT_EQ(source.Open("C:\\SRC.DAT", "rb"), kwdll::Status::Success);
+        EXPECT_EQ(source.Open("C:\\SRC.DAT", "rb"), kwdll::Status::kSuccess);
         source.Close();
         return kwdll::StatusCode(source.CopyTo(target).status);
     }
@@ -36,7 +36,7 @@ TEST_F(CopyToTest, CopiesEveryLengthAndCarriesTheStamp) {
         EXPECT_EQ(ReadHostFile(Case("COPY.DAT")), bytes);
         EXPECT_EQ(StampOf(Case("COPY.DAT")), transfer_test::kMonday.Packed());
         EXPECT_EQ(kwdll::CompareFiles(handle, "C:\\SRC.DAT", "A:\\COPY.DAT"),
-                  kwdll::Status::Identical);
+                  kwdll::Status::kIdentical);
     }
 }
 
@@ -50,10 +50,10 @@ TEST_F(CopyToTest, OpenFileIsNeitherUsedNorMoved) {
     const std::string bytes = Pattern(kBlock + 10);
     kwtest::WriteHostFile(Office("SRC.DAT"), bytes);
     kwdll::TrackedFile source;
-    ASSERT_EQ(source.Open("C:\\SRC.DAT", "rb"), kwdll::Status::Success);
+    ASSERT_EQ(source.Open("C:\\SRC.DAT", "rb"), kwdll::Status::kSuccess);
     char head[300];
     ASSERT_EQ(source.GetStream()->Read(head, sizeof head), sizeof head);
-    ASSERT_EQ(source.CopyTo("A:\\COPY.DAT"), kwdll::Status::Success);
+    ASSERT_EQ(source.CopyTo("A:\\COPY.DAT"), kwdll::Status::kSuccess);
     EXPECT_EQ(ReadHostFile(Case("COPY.DAT")), bytes);
     EXPECT_TRUE(source.IsOpen());
     EXPECT_EQ(source.GetStream()->Tell(), 300);
@@ -74,10 +74,10 @@ TEST_F(CopyToTest, UnopenableSourceOrTargetGives1AndTouchesNothing) {
     kwtest::WriteHostFile(Case("OLD.DAT"), "old contents");
     Put(Office("GONE.DAT"), "x", transfer_test::kMonday);
     kwdll::TrackedFile source;
-    ASSERT_EQ(source.Open("C:\\GONE.DAT", "rb"), kwdll::Status::Success);
+    ASSERT_EQ(source.Open("C:\\GONE.DAT", "rb"), kwdll::Status::kSuccess);
     source.Close();
     kwtest::RemoveHostTree(Office("GONE.DAT"));
-    EXPECT_EQ(source.CopyTo("A:\\OLD.DAT"), kwdll::Status::BadFileName);
+    EXPECT_EQ(source.CopyTo("A:\\OLD.DAT"), kwdll::Status::kBadFileName);
     EXPECT_EQ(ReadHostFile(Case("OLD.DAT")), "old contents");
 }
 
@@ -103,12 +103,12 @@ TEST_F(CopyToTest, FullDiskPartWayGives19Or20AndKeepsTheTarget) {
         if (limit.targetExists) Put(Case("COPY.DAT"), "old contents", transfer_test::kTuesday);
         const int result = transfer_test::RunWithFileSizeLimit(limit.bytes, [] {
             kwdll::TrackedFile source;
-            if (source.Open("C:\\SRC.DAT", "rb") != kwdll::Status::Success) return 100;
+            if (source.Open("C:\\SRC.DAT", "rb") != kwdll::Status::kSuccess) return 100;
             source.Close();
             const int copied = kwdll::StatusCode(source.CopyTo("A:\\COPY.DAT").status);
             kwdll::TrackedFile small;
-            if (small.Open("C:\\S1.DAT", "rb") != kwdll::Status::Success) return 101;
-            if (small.CompareContents("C:\\S2.DAT") != kwdll::Status::Success) return 102;
+            if (small.Open("C:\\S1.DAT", "rb") != kwdll::Status::kSuccess) return 101;
+            if (small.CompareContents("C:\\S2.DAT") != kwdll::Status::kSuccess) return 102;
             return copied;
         });
         EXPECT_EQ(result, limit.expected);

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "briefcase/file_transfer.h"
-#include "briefcase/tracked_file.h"
+#include "briefcase/common/tracked_file.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "transfer_fixture.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST_F(DataSafetyTest, CopiesCarryPermissionBitsAndReturnsKeepTheOfficeFiles) {
         Put(office, "secret", kMonday);
         ASSERT_EQ(::chmod(office.c_str(), row.office), 0);
         ASSERT_EQ(kwdll::AddFile(handle_, "C:\\WORK\\REPORT.DOC", kwdll::kUnforced),
-                  kwdll::Status::Success);
+                  kwdll::Status::kSuccess);
         EXPECT_EQ(ModeOf(copy), row.copy);
 
         // Edited on the road, and back: the office file keeps its own bits,
@@ -102,7 +102,7 @@ TEST_F(DataSafetyTest, CopiesCarryPermissionBitsAndReturnsKeepTheOfficeFiles) {
         ASSERT_EQ(::chmod(office.c_str(), 0640), 0);
         Put(copy, "secret, revised", kTuesday);
         ASSERT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC", kwdll::kUnforced),
-                  kwdll::Status::Success);
+                  kwdll::Status::kSuccess);
         EXPECT_EQ(ReadHostFile(office), "secret, revised");
         EXPECT_EQ(ModeOf(office), 0640u);
     }
@@ -114,27 +114,27 @@ TEST_F(DataSafetyTest, NamesThatDifferOnlyInCaseKeepTheirOwnCopies) {
     Put(Office("NET/xt_CONNMARK.h"), "target", kMonday);
     Put(Office("NET/xt_connmark.h"), "match", kMonday);
     ASSERT_EQ(kwdll::AddFile(handle_, "C:\\NET\\xt_CONNMARK.h", kwdll::kUnforced),
-              kwdll::Status::Success);
+              kwdll::Status::kSuccess);
     ASSERT_EQ(kwdll::AddFile(handle_, "C:\\NET\\xt_connmark.h", kwdll::kUnforced),
-              kwdll::Status::Success);
+              kwdll::Status::kSuccess);
     EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/NET/xt_CONNMARK.h")), "target");
     EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/NET/xt_connmark.h")), "match");
     EXPECT_EQ(kwdll::AddFile(handle_, "C:\\NET\\xt_connmark.h", kwdll::kUnforced),
-              kwdll::Status::Identical);
+              kwdll::Status::kIdentical);
 
     Put(Office("NET/xt_connmark.h"), "match, edited", kTuesday);
     ASSERT_EQ(kwdll::AddFile(handle_, "C:\\NET\\xt_connmark.h", kwdll::kForced),
-              kwdll::Status::Success);
+              kwdll::Status::kSuccess);
     EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/NET/xt_CONNMARK.h")), "target");
     EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/NET/xt_connmark.h")), "match, edited");
 
     Put(Case("BRIEFCAS/C/NET/xt_CONNMARK.h"), "target, revised", kTuesday);
     ASSERT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\NET\\xt_CONNMARK.h", kwdll::kUnforced),
-              kwdll::Status::Success);
+              kwdll::Status::kSuccess);
     EXPECT_EQ(ReadHostFile(Office("NET/xt_CONNMARK.h")), "target, revised");
     EXPECT_EQ(ReadHostFile(Office("NET/xt_connmark.h")), "match, edited");
     ASSERT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\NET\\xt_connmark.h", kwdll::kUnforced),
-              kwdll::Status::Success);
+              kwdll::Status::kSuccess);
     EXPECT_EQ(ReadHostFile(Office("NET/xt_connmark.h")), "match, edited");
     EXPECT_FALSE(HostExists(Case("BRIEFCAS/C/NET/xt_connmark.h")));
 
@@ -145,9 +145,9 @@ TEST_F(DataSafetyTest, NamesThatDifferOnlyInCaseKeepTheirOwnCopies) {
     Put(Case("BRIEFCAS/C/NET/xt_CONNMARK.h"), "target", kMonday);
     kwtest::RemoveHostTree(Office("NET/xt_connmark.h"));
     EXPECT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\NET\\xt_connmark.h", kwdll::kUnforced),
-              kwdll::Status::DestinationInUse);
+              kwdll::Status::kDestinationInUse);
     ASSERT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\NET\\xt_connmark.h", kwdll::kForced),
-              kwdll::Status::Success);
+              kwdll::Status::kSuccess);
     EXPECT_EQ(ReadHostFile(Office("NET/xt_CONNMARK.h")), "target, revised");
     EXPECT_EQ(ReadHostFile(Office("NET/xt_connmark.h")), "match");
 }
@@ -156,12 +156,12 @@ TEST_F(DataSafetyTest, NamesThatDifferOnlyInCaseKeepTheirOwnCopies) {
 TEST_F(DataSafetyTest, NameTypedInAnotherCaseFindsItsOwnCopy) {
     Put(Office("WORK/Report.doc"), "text", kMonday);
     ASSERT_EQ(kwdll::AddFile(handle_, "C:\\WORK\\REPORT.DOC", kwdll::kUnforced),
-              kwdll::Status::Success);
+              kwdll::Status::kSuccess);
     EXPECT_EQ(ReadHostFile(Case("BRIEFCAS/C/WORK/Report.doc")), "text");
     EXPECT_EQ(kwdll::AddFile(handle_, "c:\\work\\report.doc", kwdll::kUnforced),
-              kwdll::Status::Identical);
+              kwdll::Status::kIdentical);
     EXPECT_EQ(kwdll::ReturnFile(handle_, "A:\\BRIEFCAS\\C\\WORK\\REPORT.DOC", kwdll::kUnforced),
-              kwdll::Status::Success);
+              kwdll::Status::kSuccess);
     EXPECT_FALSE(HostExists(Case("BRIEFCAS/C/WORK/Report.doc")));
     EXPECT_EQ(ReadHostFile(Office("WORK/Report.doc")), "text");
 }
@@ -181,7 +181,7 @@ TEST_F(DataSafetyTest, WhatGoesInComesBack) {
             ASSERT_EQ(added, 0);
             Put(Case(("BRIEFCAS/C/D/" + name).c_str()), "long, revised", kTuesday);
             EXPECT_EQ(kwdll::ReturnFile(handle_, (prefix + name).c_str(), kwdll::kUnforced),
-                      kwdll::Status::Success);
+                      kwdll::Status::kSuccess);
             EXPECT_EQ(ReadHostFile(Office(("D/" + name).c_str())), "long, revised");
         } else {
             EXPECT_EQ(added, 1);

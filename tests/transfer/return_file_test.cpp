@@ -2,8 +2,8 @@
 // once the office file verified; every refusal and failure keeps it.
 #include <string>
 
-#include "briefcase/file_transfer.h"
-#include "briefcase/library_state.h"
+#include "briefcase/common/library_state.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "kwdll.h"
 #include "transfer_fixture.h"
 
@@ -159,16 +159,16 @@ TEST_F(ReturnFileTest, ExportsTranslateAndKeepTheLastStatus) {
     Put(CopyHost(), copy_, kMonday);
     EXPECT_EQ(KWRETURNFILE(root, kCopy), 3);
     EXPECT_STREQ(root, "A:\\BRIEFCAS");
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::OfficeNewer);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kOfficeNewer);
     SetStamp(OfficeHost(), kMonday);
     EXPECT_EQ(KWRETURNFILE(root, kCopy), 5);
     EXPECT_EQ(KWRETURNFILE(root, "A:\\BRIEFCAS\\C\\NONE.DOC"), 6);
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::BadFileName);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kBadFileName);
     kwtest::RemoveHostTree(OfficeHost());
     EXPECT_EQ(KWRETURNFILE(root, kCopy), 7);
     EXPECT_EQ(KWRETURNFILETRUE(root, kCopy), 0);
     EXPECT_EQ(ReadHostFile(OfficeHost()), copy_);
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Success);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kSuccess);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "briefcase/progress_observer.h"
+#include "briefcase/common/progress_observer.h"
 #include "platform/packed_date.h"
 #include "support/host_files.h"
 #include "support/temp_drives.h"

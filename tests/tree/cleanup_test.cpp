@@ -1,8 +1,8 @@
 // Cleanup of empty briefcase directories and KWDELETEFILE.
-#include "briefcase/cleanup.h"
+#include "briefcase/tree/cleanup.h"
 
-#include "briefcase/directory_primitives.h"
-#include "briefcase/library_state.h"
+#include "briefcase/common/directory_primitives.h"
+#include "briefcase/common/library_state.h"
 #include "kwdll.h"
 #include "tree_fixture.h"
 
@@ -21,7 +21,7 @@ TEST_F(CleanupTest, EmptyBranchesGoTheRootAndEveryFileStay) {
     Write('A', "BRIEFCAS/INUSE.FLG", "in use");
 
     kwtest::MakeHostDirs(Host('C', "HOME"));
-    ASSERT_EQ(kwdll::EnterDirectory("C:\\HOME"), kwdll::Status::Success);
+    ASSERT_EQ(kwdll::EnterDirectory("C:\\HOME"), kwdll::Status::kSuccess);
     const treetest::Place before = CurrentPlace();
     EXPECT_EQ(KWCLEANUPBRIEFCASE(root_), 0);
     EXPECT_EQ(CurrentPlace(), before);
@@ -52,7 +52,7 @@ TEST_F(CleanupTest, RestoreFailureIsSeven) {
     // The held directory lies in the briefcase and is empty: cleanup removes it,
     // so it cannot be made current again.
     kwtest::MakeHostDirs(Host('A', "BRIEFCAS/C/GONE"));
-    ASSERT_EQ(kwdll::EnterDirectory("A:\\BRIEFCAS\\C\\GONE"), kwdll::Status::Success);
+    ASSERT_EQ(kwdll::EnterDirectory("A:\\BRIEFCAS\\C\\GONE"), kwdll::Status::kSuccess);
     EXPECT_EQ(KWCLEANUPBRIEFCASE(root_), 7);
     EXPECT_FALSE(Exists('A', "BRIEFCAS/C"));
 }
@@ -61,7 +61,7 @@ TEST_F(CleanupTest, DeleteFileRemovesOnlyWhatItCanOpen) {
     Write('C', "GONE.TXT", "bye");
     KWDELETEFILE("C:\\GONE.TXT");
     EXPECT_FALSE(Exists('C', "GONE.TXT"));
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Success);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kSuccess);
 
     kwdll::SetLastStatus(static_cast<kwdll::Status>(42));
     KWDELETEFILE("C:\\NEVER.TXT");  // cannot be opened: nothing happens
@@ -77,7 +77,7 @@ TEST_F(CleanupTest, DeleteFileRemovesOnlyWhatItCanOpen) {
     kwtest::SetHostWritable(Host('C', "LOCKED.TXT"), false);
     KWDELETEFILE("C:\\LOCKED.TXT");  // read-only: refused, reported nowhere but the last status
     EXPECT_TRUE(Exists('C', "LOCKED.TXT"));
-    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::Failure);
+    EXPECT_EQ(kwdll::LastStatus(), kwdll::Status::kFailure);
 }
 
 }  // namespace

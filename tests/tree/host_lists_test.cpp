@@ -1,14 +1,14 @@
 // What the briefcase host takes from the library: owned lists that walk in the
 // builders' order and release every record once, moves included, and the one
 // rule for which side is newer.
-#include "briefcase/host_lists.h"
+#include "briefcase/tree/host_lists.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/newer_side.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/transfer/newer_side.h"
 #include "platform/packed_date.h"
 #include "tree_fixture.h"
 
@@ -59,33 +59,33 @@ TEST(NewerSideTest, DateDecidesThenTime) {
     const uint16_t noon = MakePackedTime(12, 0, 0);
     const uint16_t day = MakePackedDate(2024, 5, 17);
     const Case cases[] = {
-        {"same moment", {day, noon}, {day, noon}, NewerSide::Neither},
-        {"a day later", {MakePackedDate(2024, 5, 18), noon}, {day, noon}, NewerSide::First},
+        {"same moment", {day, noon}, {day, noon}, NewerSide::kNeither},
+        {"a day later", {MakePackedDate(2024, 5, 18), noon}, {day, noon}, NewerSide::kFirst},
         {"month beats day",
          {MakePackedDate(2024, 1, 31), noon},
          {MakePackedDate(2024, 2, 1), noon},
-         NewerSide::Second},
+         NewerSide::kSecond},
         {"date beats time",
          {MakePackedDate(2024, 5, 18), MakePackedTime(0, 0, 0)},
          {day, MakePackedTime(23, 59, 58)},
-         NewerSide::First},
-        {"two seconds", {day, MakePackedTime(12, 0, 2)}, {day, noon}, NewerSide::First},
+         NewerSide::kFirst},
+        {"two seconds", {day, MakePackedTime(12, 0, 2)}, {day, noon}, NewerSide::kFirst},
         {"minute beats seconds",
          {day, MakePackedTime(11, 59, 58)},
          {day, MakePackedTime(12, 0, 0)},
-         NewerSide::Second},
+         NewerSide::kSecond},
         {"last year the date holds",
          {MakePackedDate(2107, 12, 31), noon},
          {MakePackedDate(2106, 12, 31), noon},
-         NewerSide::First},
+         NewerSide::kFirst},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(kwdll::CompareStamps(c.first, c.second), c.expected);
         // The rule is the same whichever side is asked first.
-        const NewerSide swapped = c.expected == NewerSide::First    ? NewerSide::Second
-                                  : c.expected == NewerSide::Second ? NewerSide::First
-                                                                    : NewerSide::Neither;
+        const NewerSide swapped = c.expected == NewerSide::kFirst    ? NewerSide::kSecond
+                                  : c.expected == NewerSide::kSecond ? NewerSide::kFirst
+                                                                     : NewerSide::kNeither;
         EXPECT_EQ(kwdll::CompareStamps(c.second, c.first), swapped);
     }
 }

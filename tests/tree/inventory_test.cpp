@@ -1,12 +1,12 @@
 // The inventory and the count: what is listed, with which office path and
 // stamp, what is left out, and allocation failure at every record.
-#include "briefcase/inventory.h"
+#include "briefcase/tree/inventory.h"
 
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/directory_primitives.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/common/directory_primitives.h"
 #include "kwdll.h"
 #include "platform/packed_date.h"
 #include "tree_fixture.h"
@@ -107,7 +107,7 @@ TEST_F(InventoryTest, DirectoryThatCannotBeEnteredIsSkippedNotSearchedElsewhere)
     Write('A', "BRIEFCAS/C/X.TXT", "x");
     Write('C', "CWD/SUB/ONE.TXT", "1");
     Write('C', "CWD/SUB/TWO.TXT", "2");
-    ASSERT_EQ(kwdll::EnterDirectory("C:\\CWD\\SUB"), kwdll::Status::Success);
+    ASSERT_EQ(kwdll::EnterDirectory("C:\\CWD\\SUB"), kwdll::Status::kSuccess);
     char lower[] = "a:\\BRIEFCAS";
     EXPECT_EQ(KWFILESINBRIEFCASE(lower), 0u);
     EXPECT_EQ(KWFILESINBRIEFCASE(root_), 1u);
@@ -116,7 +116,7 @@ TEST_F(InventoryTest, DirectoryThatCannotBeEnteredIsSkippedNotSearchedElsewhere)
 TEST_F(InventoryTest, CountRestoresCurrentPlace) {
     Write('A', "BRIEFCAS/C/WORK/B.DOC", "b");
     kwtest::MakeHostDirs(Host('C', "HOME"));
-    ASSERT_EQ(kwdll::EnterDirectory("C:\\HOME"), kwdll::Status::Success);
+    ASSERT_EQ(kwdll::EnterDirectory("C:\\HOME"), kwdll::Status::kSuccess);
     const treetest::Place before = CurrentPlace();
     EXPECT_EQ(KWFILESINBRIEFCASE(root_), 1u);
     EXPECT_EQ(CurrentPlace(), before);
@@ -149,7 +149,7 @@ TEST_F(InventoryTest, AllocationFailureAtAnyRecordFreesEverythingOnce) {
     // The walk itself reports 21 and leaves nothing allocated.
     CountingAllocator failing(records - 1);
     kwdll::Briefcase handle(root_);
-    EXPECT_EQ(kwdll::CollectInventory(handle, handle.Root()), kwdll::Status::ListAllocationFailed);
+    EXPECT_EQ(kwdll::CollectInventory(handle, handle.Root()), kwdll::Status::kListAllocationFailed);
     EXPECT_EQ(failing.Live(), 0u);
 }
 

@@ -1,12 +1,12 @@
 // The changed and missing lists: what each lists, the stamps its records
 // carry, the sibling-skipping rule, and allocation failure.
-#include "briefcase/reconciliation.h"
+#include "briefcase/tree/reconciliation.h"
 
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/library_state.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/common/library_state.h"
 #include "platform/packed_date.h"
 #include "tree_fixture.h"
 

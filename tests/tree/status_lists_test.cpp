@@ -1,13 +1,13 @@
 // The status lists from one walk: the changed list as its own walk gives it
 // (order, stamps), hidden and unnamable entries, and contents compared on
 // several threads.
-#include "briefcase/status_lists.h"
+#include "briefcase/tree/status_lists.h"
 
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/reconciliation.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/tree/reconciliation.h"
 #include "platform/packed_date.h"
 #include "tree_fixture.h"
 

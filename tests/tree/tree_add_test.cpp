@@ -1,15 +1,15 @@
 // Adding an office tree: walk order, what is added and what is skipped, and
 // the current place restored by KWADDSUBDIRECTORIES.
-#include "briefcase/tree_add.h"
+#include "briefcase/tree/tree_add.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/directory_primitives.h"
-#include "briefcase/file_transfer.h"
-#include "briefcase/progress_observer.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/common/directory_primitives.h"
+#include "briefcase/common/progress_observer.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "kwdll.h"
 #include "platform/attributes.h"
 #include "tree_fixture.h"
@@ -123,8 +123,8 @@ TEST_F(TreeAddTest, CurrentDriveAndDirectoryAreRestored) {
     Write('C', "D/A/ONE.TXT", "one");
     kwtest::MakeHostDirs(Host('A', "ELSEWHERE"));
     kwtest::MakeHostDirs(Host('C', "HOME/WORK"));
-    ASSERT_EQ(kwdll::EnterDirectory("C:\\HOME\\WORK"), kwdll::Status::Success);
-    ASSERT_EQ(kwdll::EnterDirectory("A:\\ELSEWHERE"), kwdll::Status::Success);  // current drive A
+    ASSERT_EQ(kwdll::EnterDirectory("C:\\HOME\\WORK"), kwdll::Status::kSuccess);
+    ASSERT_EQ(kwdll::EnterDirectory("A:\\ELSEWHERE"), kwdll::Status::kSuccess);  // current drive A
     const treetest::Place before = CurrentPlace();
 
     EXPECT_EQ(AddSubdirectories("C:\\D", "*.*"), 0);
@@ -179,8 +179,8 @@ TEST_F(TreeAddTest, BriefcaseDirectoryRemovedBetweenTwoFilesIsMadeAgain) {
     Write('C', "D/A.TXT", "a");
     Write('C', "D/B.TXT", "b");
     kwdll::Briefcase handle(root_);
-    ASSERT_EQ(kwdll::AddFile(handle, "C:\\D\\A.TXT", kwdll::kUnforced), kwdll::Status::Success);
+    ASSERT_EQ(kwdll::AddFile(handle, "C:\\D\\A.TXT", kwdll::kUnforced), kwdll::Status::kSuccess);
     kwtest::RemoveHostTree(Host('A', "BRIEFCAS/C"));
-    EXPECT_EQ(kwdll::AddFile(handle, "C:\\D\\B.TXT", kwdll::kUnforced), kwdll::Status::Success);
+    EXPECT_EQ(kwdll::AddFile(handle, "C:\\D\\B.TXT", kwdll::kUnforced), kwdll::Status::kSuccess);
     EXPECT_EQ(kwtest::ReadHostFile(Host('A', "BRIEFCAS/C/D/B.TXT")), "b");
 }

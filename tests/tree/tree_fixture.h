@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "briefcase/entry_allocator.h"
+#include "briefcase/tree/entry_allocator.h"
 #include "platform/drives.h"
 #include "support/host_files.h"
 #include "support/temp_drives.h"

@@ -248,7 +248,7 @@ TEST_F(WindowsPlatform, AChildProcessRefusesASecondStartUntilWaitedFor) {
     EXPECT_EQ(child.Start(FAKE_INSTALLER_PATH, {}), platform::DosError::kGeneralFailure);
     kwtest::WriteHostFile(go, "");
     const platform::ChildProcess::WaitResult first = child.Wait();
-    EXPECT_EQ(first.end, platform::ChildProcess::WaitEnd::Exited);
+    EXPECT_EQ(first.end, platform::ChildProcess::WaitEnd::kExited);
     EXPECT_EQ(first.code, 3);
     ASSERT_EQ(child.Start(FAKE_INSTALLER_PATH, {}), platform::DosError::kNone);
     EXPECT_EQ(child.Wait().code, 3);

@@ -7,7 +7,7 @@
 #include <string>
 #include <system_error>
 
-#include "briefcase/status_codes.h"
+#include "briefcase/common/status_codes.h"
 #include "dos_argument.h"
 #include "kwdll.h"
 #include "platform/dos_text.h"

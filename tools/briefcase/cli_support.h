@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "briefcase/status_codes.h"
+#include "briefcase/common/status_codes.h"
 #include "tools/exit_code.h"
 
 namespace CLI {

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/export_frame.h"
-#include "briefcase/file_transfer.h"
-#include "briefcase/status_codes.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/common/status_codes.h"
+#include "briefcase/exports/export_frame.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "cli_support.h"
 #include "copy_recording.h"
 #include "dos_argument.h"
@@ -60,10 +60,10 @@ tools::ExitCode Run(const Options& options) {
         const kwdll::Outcome outcome =
             kwdll::AddFile(handle, file, options.force ? kwdll::kForced : kwdll::kUnforced);
         const kwdll::Status status = outcome.status;
-        const uint16_t value = kwdll::StoreAndMap(status, kwdll::ResultTable::Add);
+        const uint16_t value = kwdll::StoreAndMap(status, kwdll::ResultTable::kAdd);
         progress.EndFile();
         // A copy that is already identical is in the briefcase as asked.
-        const bool failed = value != KWDLL_ADD_DONE && status != kwdll::Status::Identical;
+        const bool failed = value != KWDLL_ADD_DONE && status != kwdll::Status::kIdentical;
         std::string reason;
         if (failed) {
             reason = briefcase_cli::AddFailureReason(outcome);

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/file_transfer.h"
-#include "briefcase/library_state.h"
-#include "briefcase/progress_observer.h"
-#include "briefcase/status_codes.h"
-#include "briefcase/tree_walk.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/common/library_state.h"
+#include "briefcase/common/progress_observer.h"
+#include "briefcase/common/status_codes.h"
+#include "briefcase/transfer/file_transfer.h"
+#include "briefcase/tree/tree_walk.h"
 #include "cli_support.h"
 #include "dos_argument.h"
 #include "failure_text.h"
@@ -77,29 +77,29 @@ class TreeProgress final : public kwdll::ProgressObserver {
         const kwdll::Status status = outcome.status;
         // A copy found under another case is another file's: this one is
         // not in the briefcase, and refreshing it would overwrite that copy.
-        const bool collision = status >= kwdll::Status::Identical &&
-                               status <= kwdll::Status::DifferentContents &&
+        const bool collision = status >= kwdll::Status::kIdentical &&
+                               status <= kwdll::Status::kDifferentContents &&
                                !outcome.collidesWith.empty();
-        switch (collision ? kwdll::Status::Failure : status) {
-            case kwdll::Status::Success:
+        switch (collision ? kwdll::Status::kFailure : status) {
+            case kwdll::Status::kSuccess:
                 ++added_;
                 addedBytes_ += size;
                 Verbose("added", officePath);
                 break;
-            case kwdll::Status::Identical:
+            case kwdll::Status::kIdentical:
                 ++identical_;
                 Verbose("identical", officePath);
                 break;
-            case kwdll::Status::OfficeNewer:
+            case kwdll::Status::kOfficeNewer:
                 // Refreshed afterwards with --refresh; an unforced add leaves it.
                 officeNewer_.push_back(officePath);
                 Verbose("office newer", officePath);
                 break;
-            case kwdll::Status::BriefcaseNewer:
-            case kwdll::Status::DifferentSizes:
-            case kwdll::Status::DifferentContents:
+            case kwdll::Status::kBriefcaseNewer:
+            case kwdll::Status::kDifferentSizes:
+            case kwdll::Status::kDifferentContents:
                 ++kept_;
-                Verbose(status == kwdll::Status::BriefcaseNewer ? "briefcase newer" : "different",
+                Verbose(status == kwdll::Status::kBriefcaseNewer ? "briefcase newer" : "different",
                         officePath);
                 break;
             default:
@@ -139,7 +139,7 @@ class TreeProgress final : public kwdll::ProgressObserver {
 
     // The outcome of a forced add that refreshes an office-newer copy.
     void OnRefreshed(const std::string& officePath, const kwdll::Outcome& outcome) {
-        if (outcome.status != kwdll::Status::Success) {
+        if (outcome.status != kwdll::Status::kSuccess) {
             Fail(officePath.c_str(), outcome);
             return;
         }

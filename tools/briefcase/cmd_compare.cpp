@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/export_frame.h"
-#include "briefcase/file_transfer.h"
-#include "briefcase/status_codes.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/common/status_codes.h"
+#include "briefcase/exports/export_frame.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "cli_support.h"
 #include "dos_argument.h"
 #include "failure_text.h"
@@ -40,16 +40,16 @@ tools::ExitCode Run(const Options& options) {
         const kwdll::ExportScope scope;
         const kwdll::Briefcase handle(*root);
         outcome = kwdll::CompareFiles(handle, *office, *copy);
-        value = kwdll::StoreAndMap(outcome.status, kwdll::ResultTable::Compare);
+        value = kwdll::StoreAndMap(outcome.status, kwdll::ResultTable::kCompare);
     }
     const kwdll::Status status = outcome.status;
     // As cmp: 0 identical, 1 different, 2 trouble (on standard error, with why).
     const bool trouble =
-        status == kwdll::Status::FirstUnopenable || status == kwdll::Status::SecondUnopenable;
+        status == kwdll::Status::kFirstUnopenable || status == kwdll::Status::kSecondUnopenable;
     const std::string reason = trouble ? platform::CauseText(outcome.cause) : std::string();
     briefcase_cli::PrintOutcome(*office + " and " + *copy, status, "KWCOMPAREFILES", value, trouble,
                                 reason);
-    if (status == kwdll::Status::Identical) return tools::ExitCode::kSuccess;
+    if (status == kwdll::Status::kIdentical) return tools::ExitCode::kSuccess;
     return trouble ? tools::ExitCode::kTrouble : tools::ExitCode::kFailure;
 }
 

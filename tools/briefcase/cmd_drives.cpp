@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "briefcase/directory_primitives.h"
-#include "briefcase/drive_mapping.h"
+#include "briefcase/common/directory_primitives.h"
+#include "briefcase/drives/drive_mapping.h"
 #include "cli_support.h"
 #include "platform/drives.h"
 

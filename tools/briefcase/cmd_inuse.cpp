@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/drive_mapping.h"
-#include "briefcase/host_lists.h"
-#include "briefcase/library_state.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/common/library_state.h"
+#include "briefcase/drives/drive_mapping.h"
+#include "briefcase/tree/host_lists.h"
 #include "cli_support.h"
 #include "dos_argument.h"
 
@@ -49,7 +49,7 @@ tools::ExitCode Run(const Options& options) {
     }
     if (options.clear) {
         kwdll::ClearInUse(briefcase);
-        if (kwdll::LastStatus() != kwdll::Status::Success || kwdll::IsInUse(briefcase) != 0) {
+        if (kwdll::LastStatus() != kwdll::Status::kSuccess || kwdll::IsInUse(briefcase) != 0) {
             std::fprintf(stderr, "briefcase: %s could not be removed\n", marker.c_str());
             return tools::ExitCode::kFailure;
         }

@@ -25,7 +25,7 @@ tools::ExitCode Run(const std::string& argument) {
                      static_cast<unsigned>(error));
         return tools::ExitCode::kFailure;
     }
-    briefcase_cli::PrintStatus(kwdll::Status::Success);
+    briefcase_cli::PrintStatus(kwdll::Status::kSuccess);
     return tools::ExitCode::kSuccess;
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/export_frame.h"
-#include "briefcase/file_transfer.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/exports/export_frame.h"
+#include "briefcase/transfer/file_transfer.h"
 #include "cli_support.h"
 #include "dos_argument.h"
 #include "failure_text.h"
@@ -72,7 +72,7 @@ tools::ExitCode Run(const Options& options) {
         const kwdll::Outcome outcome =
             kwdll::ReturnFile(handle, file, options.force ? kwdll::kForced : kwdll::kUnforced);
         const kwdll::Status status = outcome.status;
-        const uint16_t value = kwdll::StoreAndMap(status, kwdll::ResultTable::Return);
+        const uint16_t value = kwdll::StoreAndMap(status, kwdll::ResultTable::kReturn);
         progress.EndFile();
         const bool failed = value != KWDLL_RETURN_DONE;
         std::string reason;

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/newer_side.h"
-#include "briefcase/status_lists.h"
+#include "briefcase/common/briefcase_handle.h"
 #include "briefcase/sync/sync_engine.h"
 #include "briefcase/sync/sync_plan.h"
+#include "briefcase/transfer/newer_side.h"
+#include "briefcase/tree/status_lists.h"
 #include "cli_support.h"
 #include "dos_argument.h"
 #include "failure_text.h"
@@ -121,11 +121,11 @@ class Report {
 // Which side is newer, by the library's own rule.
 const char* NewerText(const Stamp& office, const Stamp& briefcase) {
     switch (kwdll::CompareStamps(office.modified, briefcase.modified)) {
-        case kwdll::NewerSide::First:
+        case kwdll::NewerSide::kFirst:
             return "office";
-        case kwdll::NewerSide::Second:
+        case kwdll::NewerSide::kSecond:
             return "briefcase";
-        case kwdll::NewerSide::Neither:
+        case kwdll::NewerSide::kNeither:
             break;
     }
     return "neither";

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/drive_mapping.h"
-#include "briefcase/host_lists.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/drives/drive_mapping.h"
+#include "briefcase/tree/host_lists.h"
 #include "cli_support.h"
 #include "dos_argument.h"
 

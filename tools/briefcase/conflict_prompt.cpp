@@ -156,7 +156,7 @@ bool Diff(const PlanItem& item, platform::QuitWatch& watch) {
         return true;
     }
     const platform::ChildProcess::WaitResult result = diff.Wait();
-    if (result.end == platform::ChildProcess::WaitEnd::QuitRequested) {
+    if (result.end == platform::ChildProcess::WaitEnd::kQuitRequested) {
         diff.Stop();
         return false;
     }

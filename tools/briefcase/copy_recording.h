@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "briefcase/progress_observer.h"
+#include "briefcase/common/progress_observer.h"
 #include "briefcase/sync/sync_record.h"
 #include "forwarding_observer.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "briefcase/briefcase_handle.h"
-#include "briefcase/path_text.h"
+#include "briefcase/common/briefcase_handle.h"
+#include "briefcase/common/path_text.h"
 #include "cli_support.h"
 #include "platform/dos_text.h"
 #include "platform/drives.h"

@@ -1,6 +1,6 @@
 #include "failure_text.h"
 
-#include "briefcase/status_codes.h"
+#include "briefcase/common/status_codes.h"
 #include "platform/dos_error.h"
 
 namespace briefcase_cli {
@@ -8,14 +8,14 @@ namespace briefcase_cli {
 std::string AddFailureReason(const kwdll::Outcome& outcome) {
     if (!outcome.collidesWith.empty()) return "a case collision with " + outcome.collidesWith;
     // A copy compared with: the status says how it relates.
-    if (outcome.status >= kwdll::Status::Identical &&
-        outcome.status <= kwdll::Status::DifferentContents)
+    if (outcome.status >= kwdll::Status::kIdentical &&
+        outcome.status <= kwdll::Status::kDifferentContents)
         return {};
     return platform::CauseText(outcome.cause);
 }
 
 std::string ReturnFailureReason(const kwdll::Outcome& outcome) {
-    if (outcome.status == kwdll::Status::DestinationInUse &&
+    if (outcome.status == kwdll::Status::kDestinationInUse &&
         outcome.cause.refusal == platform::Refusal::kNone &&
         outcome.cause.error == platform::DosError::kFileNotFound)
         return "(the office file does not exist; --force creates it)";

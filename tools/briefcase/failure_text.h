@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "briefcase/outcome.h"
+#include "briefcase/common/outcome.h"
 #include "platform/cause.h"
 
 namespace briefcase_cli {

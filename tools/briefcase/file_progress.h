@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "briefcase/progress_observer.h"
+#include "briefcase/common/progress_observer.h"
 #include "forwarding_observer.h"
 #include "tools/progress.h"
 

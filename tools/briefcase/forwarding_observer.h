@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "briefcase/progress_observer.h"
+#include "briefcase/common/progress_observer.h"
 
 namespace briefcase_cli {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/drive_variable.h"
+#include "briefcase/drives/drive_variable.h"
 #include "cli_support.h"
 
 int main(int argc, char** argv) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "briefcase/briefcase_handle.h"
+#include "briefcase/common/briefcase_handle.h"
 #include "briefcase/sync/content_hash.h"
 #include "briefcase/sync/decision.h"
 #include "briefcase/sync/sync_engine.h"

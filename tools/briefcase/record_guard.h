@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "briefcase/progress_observer.h"
+#include "briefcase/common/progress_observer.h"
 #include "briefcase/sync/sync_record.h"
 #include "sync_session.h"
 

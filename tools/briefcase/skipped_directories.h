@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "briefcase/progress_observer.h"
+#include "briefcase/common/progress_observer.h"
 
 namespace briefcase_cli {
 

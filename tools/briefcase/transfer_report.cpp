@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "briefcase/status_codes.h"
+#include "briefcase/common/status_codes.h"
 #include "cli_support.h"
 #include "platform/drives.h"
 
@@ -13,11 +13,11 @@ namespace {
 // Words for the codes the library has no text for.
 const char* StatusWords(kwdll::Status status) {
     switch (status) {
-        case kwdll::Status::FirstUnopenable:
+        case kwdll::Status::kFirstUnopenable:
             return "First (office) file cannot be opened";
-        case kwdll::Status::SecondUnopenable:
+        case kwdll::Status::kSecondUnopenable:
             return "Second (briefcase) file cannot be opened";
-        case kwdll::Status::Failure:
+        case kwdll::Status::kFailure:
             return "Files could not be compared";
         default:
             break;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "briefcase/status_codes.h"
+#include "briefcase/common/status_codes.h"
 
 namespace briefcase_cli {
 

@@ -1,6 +1,6 @@
 #include "tree_recorder.h"
 
-#include "briefcase/status_codes.h"
+#include "briefcase/common/status_codes.h"
 
 namespace briefcase_cli {
 
@@ -9,9 +9,10 @@ void TreeRecorder::OnTreeFile(const char* officePath, uint64_t size,
     // The copy made of this file, if the add made one (none where an
     // identical copy was there).
     const kwdll::CopyFacts* made = Take(officePath);
-    if (outcome.status == kwdll::Status::Success || outcome.status == kwdll::Status::Identical) {
-        record_.Added(officePath, true,
-                      made != nullptr && outcome.status == kwdll::Status::Success ? made : nullptr);
+    if (outcome.status == kwdll::Status::kSuccess || outcome.status == kwdll::Status::kIdentical) {
+        record_.Added(
+            officePath, true,
+            made != nullptr && outcome.status == kwdll::Status::kSuccess ? made : nullptr);
     }
     ForwardingObserver::OnTreeFile(officePath, size, outcome);
 }

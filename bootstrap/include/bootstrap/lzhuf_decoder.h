@@ -15,10 +15,10 @@
 
 namespace bootstrap {
 
-enum class LzhufStop : uint8_t { NeedsInput, OutputFull, StreamEnded };
-inline constexpr LzhufStop NeedsInput = LzhufStop::NeedsInput;
-inline constexpr LzhufStop OutputFull = LzhufStop::OutputFull;
-inline constexpr LzhufStop StreamEnded = LzhufStop::StreamEnded;
+enum class LzhufStop : uint8_t { kNeedsInput, kOutputFull, kStreamEnded };
+inline constexpr LzhufStop NeedsInput = LzhufStop::kNeedsInput;
+inline constexpr LzhufStop OutputFull = LzhufStop::kOutputFull;
+inline constexpr LzhufStop StreamEnded = LzhufStop::kStreamEnded;
 
 class LzhufDecoder {
   public:
@@ -37,7 +37,7 @@ class LzhufDecoder {
     bool InProgress() const { return inProgress_; }
 
   private:
-    enum class Phase : uint8_t { Symbol, DistanceHigh, DistanceLow, Literal, Copy };
+    enum class Phase : uint8_t { kSymbol, kDistanceHigh, kDistanceLow, kLiteral, kCopy };
 
     void StartStream();
     void RunFast(const uint8_t* input, uint8_t* output, uint16_t& inputPos, uint16_t& outputPos,
@@ -56,7 +56,7 @@ class LzhufDecoder {
     LzhufStop stop_ = StreamEnded;
 
     // Where the stream stopped.
-    Phase phase_ = Phase::Symbol;
+    Phase phase_ = Phase::kSymbol;
     uint16_t node_ = 0;    // tree walk: current node
     uint8_t high_ = 0;     // distance: first 8 bits
     uint8_t literal_ = 0;  // literal waiting to be emitted

@@ -43,9 +43,9 @@ class QuitWatch {
 // watch began.
 class ChildProcess {
   public:
-    enum class WaitEnd { Exited, QuitRequested };
+    enum class WaitEnd { kExited, kQuitRequested };
     struct WaitResult {
-        WaitEnd end = WaitEnd::Exited;
+        WaitEnd end = WaitEnd::kExited;
         // Exited: the exit status, or 128 + N when the system ended the child
         // for reason N. QuitRequested: the quit request's number.
         int code = 0;

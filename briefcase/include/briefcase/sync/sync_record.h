@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "briefcase/file_stamp.h"
+#include "briefcase/common/file_stamp.h"
 #include "briefcase/sync/record_file.h"
 
 struct sqlite3_stmt;
