@@ -5,15 +5,12 @@
 // each with one read buffer, so memory does not grow with the tree.
 #pragma once
 
-#include <condition_variable>
-#include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "briefcase/common/work_pool.h"
 #include "platform/held_directory.h"
 
 namespace kwdll::sync {
@@ -31,28 +28,17 @@ struct HashJob {
 
 class HashPool {
   public:
-    HashPool() = default;
-    ~HashPool();
-    HashPool(const HashPool&) = delete;
-    HashPool& operator=(const HashPool&) = delete;
-
     // Runs every job (the calling thread takes part) and returns when all
     // are done. Threads start at the first batch worth sharing, and only
     // where the platform lets held folders be read from several threads.
     void Run(std::vector<HashJob>& jobs);
 
   private:
-    void Work();
-    void Drain(std::unique_lock<std::mutex>& lock);
-
-    std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable finished_;
-    std::vector<HashJob>* batch_ = nullptr;
-    size_t next_ = 0;
-    size_t done_ = 0;
-    bool stop_ = false;
+    // One job at a time: a file may be large, and a batch of few large files
+    // should still spread over the threads. Hashing is bound by the medium:
+    // a few reads in flight hide each file's open and close, more only make
+    // a stick seek; one helper even on one core.
+    WorkPool pool_{{.smallestShared = 4, .chunk = 1, .leastHelpers = 1}};
 };
 
 }  // namespace kwdll::sync

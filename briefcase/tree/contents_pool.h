@@ -4,14 +4,11 @@
 // then overlap. Private to the status walk.
 #pragma once
 
-#include <condition_variable>
-#include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "briefcase/common/work_pool.h"
 #include "platform/held_directory.h"
 
 namespace kwdll {
@@ -27,28 +24,14 @@ struct ContentsJob {
 
 class ContentsPool {
   public:
-    ContentsPool() = default;
-    ~ContentsPool();
-    ContentsPool(const ContentsPool&) = delete;
-    ContentsPool& operator=(const ContentsPool&) = delete;
-
     // Runs every job (the calling thread takes part) and returns when all are
     // done. Threads start at the first batch large enough to share.
     void Run(std::vector<ContentsJob>& jobs);
 
   private:
-    void Work();
-    // Takes and runs jobs of the current batch until none is left.
-    void Drain(std::unique_lock<std::mutex>& lock);
-
-    std::vector<std::thread> threads_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable finished_;
-    std::vector<ContentsJob>* batch_ = nullptr;
-    size_t next_ = 0;
-    size_t done_ = 0;
-    bool stop_ = false;
+    // Comparisons of small files are mostly system calls on one file
+    // system: taken four at a time, so that the lock is not taken per file.
+    WorkPool pool_{{.smallestShared = 8, .chunk = 4, .leastHelpers = 0}};
 };
 
 }  // namespace kwdll
